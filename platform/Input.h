@@ -1,0 +1,37 @@
+#pragma once
+// The input of one frame, folded from backend events or from a script.
+//
+// Screen positions are pixels with the origin at the lower left of the window. A touch counts as
+// the primary pointer. The snapshot is rebuilt before the frame's callbacks run.
+
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace plat {
+
+enum class PlatformKind { Desktop, Android, Ios };
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  TouchPhase phase = TouchPhase::Began;
+  Vec2 position;       ///< Screen pixels, origin lower left.
+  Vec2 deltaPosition;  ///< Movement since the previous frame.
+};
+
+struct InputSnapshot {
+  bool pointerDown = false;  ///< The primary pointer went down during this frame.
+  bool pointerHeld = false;  ///< The primary pointer is down now.
+  bool pointerUp = false;    ///< The primary pointer went up during this frame.
+  Vec2 pointerPosition;      ///< Screen pixels, origin lower left.
+  bool rightDown = false;
+  bool rightHeld = false;
+  bool rightUp = false;
+  std::vector<Touch> touches;  ///< Empty on a desktop mouse.
+  int screenWidth = 768;
+  int screenHeight = 1148;
+  PlatformKind platform = PlatformKind::Desktop;
+};
+
+}  // namespace plat

@@ -1,0 +1,135 @@
+#pragma once
+// The world: the loaded scene, the objects that survive scene changes, and the services every
+// subsystem reaches through it (resources, input, UI events, tweens, routines, store, HTTP).
+//
+// One frame, in this fixed order (`runFrame`): input snapshot → UI event system → behaviour
+// starts and frame callbacks in scene order → stepped routines → tweens and animators → HTTP
+// poll → destroyed objects freed → pending scene load. Rendering is the caller's, after the
+// frame. A scene load asked for during a frame takes effect at its end. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Math.h"
+#include "platform/Resources.h"
+#include "platform/Routine.h"
+#include "platform/Scene.h"
+
+namespace plat {
+
+class Tweens;
+class KeyValueStore;
+class HttpClient;
+struct Template;  // A parsed layout tree (platform/Layout.h).
+
+/// Script components by name, as layouts attach them ("Common" with its "SceneNum").
+class ScriptRegistry {
+ public:
+  /// Properties are the layout's JSON object for the component, serialised ("{\"SceneNum\":1}").
+  using Factory = std::function<std::unique_ptr<Behaviour>(const std::string& propertiesJson)>;
+  void add(std::string name, Factory factory);
+  const Factory* find(std::string_view name) const;
+
+ private:
+  std::map<std::string, Factory, std::less<>> factories_;
+};
+
+/// Which control a press selected; the event system of the UI toolkit.
+class EventSystem {
+ public:
+  SceneObject* selected() const { return selected_; }
+  void setSelected(SceneObject* object) { selected_ = object; }
+
+ private:
+  SceneObject* selected_ = nullptr;
+};
+
+class World {
+ public:
+  explicit World(Resources& resources);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Resources& resources() { return resources_; }
+  ScriptRegistry& scripts() { return scripts_; }
+  EventSystem& eventSystem() { return events_; }
+  Tweens& tweens() { return *tweens_; }
+  Routines& routines() { return routines_; }
+  const InputSnapshot& input() const { return input_; }
+
+  /// Services the application plugs in; either may be absent in tests (nullptr).
+  KeyValueStore* store() const { return store_; }
+  void setStore(KeyValueStore* store) { store_ = store; }
+  HttpClient* http() const { return http_; }
+  void setHttp(HttpClient* http) { http_ = http; }
+
+  // Scenes.
+  /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests).
+  bool loadSceneNow(const std::string& name);
+  /// Loads a scene at the end of the current frame.
+  void loadScene(std::string name);
+  const std::string& sceneName() const { return sceneName_; }
+  /// Roots of the current scene, then the objects that survive scene changes.
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  const std::vector<std::unique_ptr<SceneObject>>& persistentRoots() const { return persistent_; }
+  /// Keeps a root object (and its subtree) across scene loads.
+  void dontDestroyOnLoad(SceneObject& root);
+
+  // Objects.
+  /// The first object with that name, active or not, in the scene and then the persistent roots.
+  SceneObject* find(std::string_view name) const;
+  /// A new empty object under `parent`, or a root of the current scene.
+  SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+  /// A template from "Prefabs/..." style resources; nullptr (and one logged error) when missing.
+  std::shared_ptr<const Template> loadTemplate(std::string_view resourceName);
+  /// Builds a template's objects at `localPosition` under `parent` (nullptr: a scene root).
+  SceneObject& instantiate(const Template& templ, Vec3 localPosition, SceneObject* parent = nullptr);
+  /// Hides the object at once and frees it at the end of the frame; clears a selection on it.
+  void destroy(SceneObject& object);
+  /// Drops cached pictures and templates that nothing uses.
+  void releaseUnusedAssets();
+
+  // Application.
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  void setFocus(bool focused);
+  /// The canvas rect size in canvas units for the current screen (from the "Canvas" scaler).
+  Vec2 canvasSize() const;
+  /// Screen pixels (origin lower left) to canvas units (origin at the canvas centre, y up).
+  Vec2 screenToCanvas(Vec2 screen) const;
+  /// Corners of an object's rect in canvas units: lower left and upper right, scale applied.
+  std::pair<Vec2, Vec2> canvasRect(const SceneObject& object) const;
+
+  // Frame.
+  void runFrame(float dt, const InputSnapshot& input);
+  std::uint64_t frameNumber() const { return frame_; }
+  /// Called at the end of every frame, after the pending scene load (the transcript observer).
+  void setFrameObserver(std::function<void()> observer) { frameObserver_ = std::move(observer); }
+
+ private:
+  Resources& resources_;
+  ScriptRegistry scripts_;
+  EventSystem events_;
+  std::unique_ptr<Tweens> tweens_;
+  Routines routines_;
+  InputSnapshot input_;
+  KeyValueStore* store_ = nullptr;
+  HttpClient* http_ = nullptr;
+  std::string sceneName_;
+  std::string pendingScene_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<std::unique_ptr<SceneObject>> persistent_;
+  std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
+  std::function<void()> frameObserver_;
+  std::uint64_t frame_ = 0;
+  bool quitRequested_ = false;
+};
+
+}  // namespace plat

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kamishibai needs (only the missing ones) and builds a preset.
+# Usage: scripts/setup.sh [PRESET]   (default: "default"; "asan" for the sanitizer build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-default}
+
+packages=(
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libphysfs-dev libcurl4-openssl-dev
+  libsqlite3-dev nlohmann-json3-dev libre2-dev libtweeny-dev libcpp-httplib-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev libharfbuzz-dev libfreetype-dev
+  fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core xvfb xauth nginx-light
+  librsvg2-bin imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -o DPkg::Lock::Timeout=600
+  "${sudo_cmd[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything and runs the whole test suite, then once more under ASan+UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+scripts/setup.sh default
+ctest --preset default -j "$jobs"
+scripts/setup.sh asan
+ctest --preset asan -j "$jobs"
