@@ -69,6 +69,8 @@ class World {
   void setStore(KeyValueStore* store) { store_ = store; }
   HttpClient* http() const { return http_; }
   void setHttp(HttpClient* http) { http_ = http; }
+  /// Runs once per frame at the HTTP poll step (the application polls its HTTP client here).
+  void addFramePoller(std::function<void()> poller) { pollers_.push_back(std::move(poller)); }
 
   // Scenes.
   /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests).
@@ -122,6 +124,7 @@ class World {
   InputSnapshot input_;
   KeyValueStore* store_ = nullptr;
   HttpClient* http_ = nullptr;
+  std::vector<std::function<void()>> pollers_;
   std::string sceneName_;
   std::string pendingScene_;
   std::vector<std::unique_ptr<SceneObject>> roots_;

@@ -1,0 +1,44 @@
+#pragma once
+// What the main loop needs from a window system: input, drawing, screenshots, sleeping.
+//
+// The SDL backend (platform/sdl) draws in a window or, headless, through the software renderer
+// into an offscreen surface, so both give the same pixels. The null backend draws nothing and is
+// what unit tests and benchmarks of game logic run on. Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "platform/Input.h"
+
+namespace plat {
+
+class World;
+
+struct BackendOptions {
+  bool headless = false;
+  int screenWidth = 768;
+  int screenHeight = 1148;
+  PlatformKind platform = PlatformKind::Desktop;
+  std::string title = "Kamishibai";
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  /// Folds the events that arrived since the last call into `input` (pointer, touches, screen
+  /// size). Returns false when the user closed the window.
+  virtual bool pollInput(InputSnapshot& input) = 0;
+  /// Draws the world if anything visible changed since the last draw; true when it drew.
+  virtual bool render(const World& world) = 0;
+  /// Writes what the screen shows now as a PNG file; false (and a logged error) on failure.
+  virtual bool screenshot(const World& world, const std::string& pngPath) = 0;
+  /// Sleeps until an event arrives or `seconds` pass (returns at once when headless).
+  virtual void waitForEvents(float seconds) = 0;
+  /// Whether the application window has the focus (always true headless).
+  virtual bool focused() const = 0;
+};
+
+/// Draws nothing; keeps the screen size and platform kind it was given.
+std::unique_ptr<Backend> createNullBackend(const BackendOptions& options);
+
+}  // namespace plat
