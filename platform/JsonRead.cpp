@@ -1,5 +1,6 @@
 #include "platform/JsonRead.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace plat::jsonread {
@@ -34,11 +35,17 @@ const json* member(const json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+std::string shortest(float value) {
+  char buffer[32];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
 float number(const json& value, std::string_view field, float lo, float hi) {
   if (!value.is_number()) fail(field, "expected a number");
   const double d = value.get<double>();
   if (!std::isfinite(d) || d < lo || d > hi)
-    fail(field, "must be between " + json(lo).dump() + " and " + json(hi).dump());
+    fail(field, "must be between " + shortest(lo) + " and " + shortest(hi));
   return static_cast<float>(d);
 }
 
