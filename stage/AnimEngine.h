@@ -121,7 +121,7 @@ class AnimEngine {
   void TickMosaic();
   void PlayEntry();
   void PlayWait(const std::string& entry);
-  void PlayText(std::string chunk);
+  void PlayText(const std::string& chunk);
   void Dispatch(std::string entry);
   bool FastReveal() const;
   bool DeferredWaitQueued() const;
