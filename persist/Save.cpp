@@ -49,14 +49,14 @@ Save& Save::Instance() {
   return *instance_;
 }
 
-Save& Save::Create(plat::KeyValueStore& store, const plat::Resources* resources) {
+Save& Save::Create(plat::KeyValueStore& store, SkipFlag::TextLoader loadText) {
   instance_.reset();
-  instance_.reset(new Save(store, resources));
+  instance_.reset(new Save(store, std::move(loadText)));
   return *instance_;
 }
 
-Save::Save(plat::KeyValueStore& store, const plat::Resources* resources)
-    : SysCipher{kSeed, kMultiplier, kAddend}, store_(&store), resources_(resources) {
+Save::Save(plat::KeyValueStore& store, SkipFlag::TextLoader loadText)
+    : SysCipher{kSeed, kMultiplier, kAddend}, store_(&store), loadText_(std::move(loadText)) {
   plat::setDiagnosticLogEnabled(false);
   DataLoad();
   sv = SvUnit(*this);
@@ -119,7 +119,7 @@ void Save::DelAllSaveData() {
 
 void Save::SkipInit() {
   if (Skip.empty()) {
-    for (int num = 0; num < 3; ++num) Skip.push_back(resources_ ? SkipFlag(num, *resources_) : SkipFlag());
+    for (int num = 0; num < 3; ++num) Skip.push_back(loadText_ ? SkipFlag(num, loadText_) : SkipFlag());
   }
   std::string s = store_->get(SkipKey);
   plat::logDiagnostic("load skipflag:" + s);

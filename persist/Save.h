@@ -21,8 +21,7 @@
 
 namespace plat {
 class KeyValueStore;
-class Resources;
-}  // namespace plat
+}
 
 class Save {
  public:
@@ -37,9 +36,9 @@ class Save {
 
   /// The instance built by the last `Create` (a programming error before the first one).
   static Save& Instance();
-  /// Builds the instance over `store`, replacing an earlier one. `resources` serves the
+  /// Builds the instance over `store`, replacing an earlier one. `loadText` reads the
   /// line-number files of the read-line flags; without it every flag set has no entries.
-  static Save& Create(plat::KeyValueStore& store, const plat::Resources* resources = nullptr);
+  static Save& Create(plat::KeyValueStore& store, SkipFlag::TextLoader loadText = {});
 
   Save(const Save&) = delete;
   Save& operator=(const Save&) = delete;
@@ -69,8 +68,7 @@ class Save {
   /// Reads the system record; true when a well-formed one was found (else nothing changes).
   bool DataLoad();
   static std::string IntToX3(int v);
-  /// Three hexadecimal digits read back as −2048 … 2047; −1 (and a logged error) for a string
-  /// that is not exactly three hexadecimal digits.
+  /// Three hexadecimal digits read back as −2048 … 2047; 0 for anything else.
   static int X3ToInt(std::string_view s);
   void ChangeSeason(int s);
   /// Empties all ten slots, locked ones included (not committed).
@@ -90,11 +88,11 @@ class Save {
   plat::KeyValueStore& Prefs() const { return *store_; }
 
  private:
-  Save(plat::KeyValueStore& store, const plat::Resources* resources);
+  Save(plat::KeyValueStore& store, SkipFlag::TextLoader loadText);
   /// The flag set of the scenario file being played, or nullptr.
   const SkipFlag* CurrentSkip() const;
 
   plat::KeyValueStore* store_;
-  const plat::Resources* resources_;
+  SkipFlag::TextLoader loadText_;
   static std::unique_ptr<Save> instance_;
 };

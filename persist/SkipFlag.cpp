@@ -2,7 +2,6 @@
 
 #include "persist/Records.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
 
 namespace {
 
@@ -25,9 +24,9 @@ bool AllDigits(std::string_view s) {
 
 std::string SkipFlag::LnumName(int num) { return "lumoxImg/scn_jp/scn" + std::to_string(num + 1) + "_lnum"; }
 
-SkipFlag::SkipFlag(int num, const plat::Resources& resources) {
+SkipFlag::SkipFlag(int num, const TextLoader& load) {
   std::string name = LnumName(num);
-  auto text = resources.load(name, plat::ResourceKind::Text);
+  auto text = load(name);
   if (!text) {
     plat::logError(name + ": missing line-number file; its lines count as unread");
     return;

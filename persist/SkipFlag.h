@@ -6,20 +6,22 @@
 // A line-number file that is missing or malformed gives a set without entries: every query on it
 // answers false and its string form is "". Main thread only.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace plat {
-class Resources;
-}
-
 class SkipFlag {
  public:
+  /// Reads a text resource by name; nothing when it is missing (the application passes the
+  /// resource loader, tests a table).
+  using TextLoader = std::function<std::optional<std::string>(const std::string& name)>;
+
   /// A set without entries.
   SkipFlag() = default;
   /// The set of scenario file num + 1 (num 0, 1, 2), from its line-number file.
-  SkipFlag(int num, const plat::Resources& resources);
+  SkipFlag(int num, const TextLoader& load);
   /// The set built from a line-number file's text; `fileName` names it in error messages.
   static SkipFlag FromText(std::string_view text, std::string_view fileName);
   /// The resource name of the line-number file of scenario file num + 1.
