@@ -45,8 +45,9 @@ class Builder {
     DrawItem box;
     float left = map_.x(low.x), right = map_.x(high.x);
     float top = map_.y(high.y), bottom = map_.y(low.y);
-    box.flipX = left > right;
-    box.flipY = top > bottom;
+    // The rect comes back ordered; mirroring shows only in the sign of the scale.
+    box.flipX = scale.x < 0;
+    box.flipY = scale.y < 0;
     box.x = snap(std::fmin(left, right));
     box.y = snap(std::fmin(top, bottom));
     box.width = snap(std::fmax(left, right)) - box.x;
@@ -92,8 +93,8 @@ class Builder {
     item.kind = DrawKind::Picture;
     item.picture = &sprite.picture;
     item.color = sprite.color;
-    item.flipX = (left > right) != sprite.flipX;
-    item.flipY = top > bottom;
+    item.flipX = (scale.x < 0) != sprite.flipX;
+    item.flipY = scale.y < 0;
     item.x = snap(std::fmin(left, right));
     item.y = snap(std::fmin(top, bottom));
     item.width = snap(std::fmax(left, right)) - item.x;
