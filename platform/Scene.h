@@ -131,7 +131,7 @@ class Behaviour {
   SceneObject& owner() const { return *owner_; }
   World& world() const;
 
-  /// Once, before the first frame callback of the object's scene.
+  /// Once, before the component's first frame callback.
   virtual void start() {}
   /// Every frame while the object is active in the hierarchy and the component is enabled.
   virtual void update(float dt) { (void)dt; }
@@ -141,6 +141,8 @@ class Behaviour {
   virtual void onDestroy() {}
   /// When the application gains (true) or loses (false) the focus.
   virtual void onFocus(bool focused) { (void)focused; }
+  /// False while the component still has work queued that needs no input (`--until-idle`).
+  virtual bool idle() const { return true; }
 
   bool enabled = true;
 
@@ -189,6 +191,11 @@ class SceneObject {
   /// Position of the pivot relative to the parent's pivot (what tweens of local position move).
   Vec3 localPosition() const;
   void setLocalPosition(Vec3 position);
+  /// The rect's size in canvas units: the anchors' span of the parent's size plus `sizeDelta`.
+  /// A root carrying a canvas scaler is the canvas itself (`World::canvasSize`).
+  Vec2 rectSize() const;
+  /// Whether `other` is this object or lies in its subtree.
+  bool contains(const SceneObject& other) const;
 
   Image* image() { return image_.get(); }
   Text* text() { return text_.get(); }

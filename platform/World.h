@@ -111,11 +111,32 @@ class World {
 
   // Frame.
   void runFrame(float dt, const InputSnapshot& input);
+  /// Nothing left to happen without input: no tween, routine, playing animation or pending
+  /// scene load, and every behaviour reports idle.
+  bool idle() const;
   std::uint64_t frameNumber() const { return frame_; }
   /// Called at the end of every frame, after the pending scene load (the transcript observer).
   void setFrameObserver(std::function<void()> observer) { frameObserver_ = std::move(observer); }
 
  private:
+  friend class SceneObject;
+  /// The list that holds `object`: its parent's children, the scene roots or the persistent roots.
+  std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
+  void reparent(SceneObject& object, SceneObject* parent);
+  /// Ends the routines and tweens of a subtree and drops a selection inside it.
+  void retire(SceneObject& root);
+  /// Calls `onDestroy` on a subtree that is about to be freed, after retiring it.
+  void bury(SceneObject& root);
+  void freeDestroyed(std::vector<std::unique_ptr<SceneObject>>& list);
+  void unloadScene();
+  /// Calls `onDisable` on the enabled behaviours of the part of a subtree that is shown.
+  static void disableShownOf(SceneObject& root);
+  void collectShown(SceneObject& object);
+  /// The UI event system step: presses select controls, releases click them, taps fall through.
+  void dispatchUiEvents();
+  SceneObject& build(const Template& templ, SceneObject* parent);
+  void updateBehaviours(float dt);
+
   Resources& resources_;
   ScriptRegistry scripts_;
   EventSystem events_;
@@ -131,6 +152,9 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
   std::function<void()> frameObserver_;
+  std::vector<Behaviour*> frameList_;  ///< Reused every frame: no allocation in the steady state.
+  int destroyedPending_ = 0;
+  bool inFrame_ = false;
   std::uint64_t frame_ = 0;
   bool quitRequested_ = false;
 };

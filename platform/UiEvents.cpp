@@ -1,0 +1,7 @@
+#include "platform/World.h"
+
+namespace plat {
+
+void World::dispatchUiEvents() {}
+
+}  // namespace plat

@@ -1,0 +1,86 @@
+// One frame of the world, in the fixed order the header gives.
+#include <algorithm>
+
+#include "platform/Tween.h"
+#include "platform/World.h"
+
+namespace plat {
+
+void World::collectShown(SceneObject& object) {
+  if (!object.active_) return;
+  for (auto& b : object.behaviours_)
+    if (b->enabled) frameList_.push_back(b.get());
+  for (auto& child : object.children_) collectShown(*child);
+}
+
+void World::updateBehaviours(float dt) {
+  // The list is fixed before any callback runs: objects made during the frame start next frame,
+  // and callbacks may reparent or create objects without disturbing the walk.
+  frameList_.clear();
+  for (auto& root : roots_) collectShown(*root);
+  for (auto& root : persistent_) collectShown(*root);
+  auto runnable = [](const Behaviour* b) { return b->enabled && b->owner_->activeInHierarchy(); };
+  for (std::size_t i = 0; i < frameList_.size(); ++i) {
+    Behaviour* b = frameList_[i];
+    if (!b->started_ && runnable(b)) {
+      b->started_ = true;
+      b->start();
+    }
+  }
+  for (std::size_t i = 0; i < frameList_.size(); ++i) {
+    Behaviour* b = frameList_[i];
+    if (b->started_ && runnable(b)) b->update(dt);
+  }
+}
+
+void World::freeDestroyed(std::vector<std::unique_ptr<SceneObject>>& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SceneObject& o = *list[i];
+    if (o.destroyed_) bury(o);
+    else freeDestroyed(o.children_);
+  }
+  std::erase_if(list, [](const auto& o) { return o->destroyed_; });
+}
+
+void World::runFrame(float dt, const InputSnapshot& input) {
+  ++frame_;
+  inFrame_ = true;
+  input_ = input;
+  dispatchUiEvents();
+  updateBehaviours(dt);
+  routines_.advance(dt);
+  tweens_->advance(dt);
+  for (auto& poll : pollers_) poll();
+  if (destroyedPending_ > 0) {
+    destroyedPending_ = 0;
+    freeDestroyed(roots_);
+    freeDestroyed(persistent_);
+  }
+  inFrame_ = false;
+  if (!pendingScene_.empty()) {
+    const std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    loadSceneNow(name);
+  }
+  if (frameObserver_) frameObserver_();
+}
+
+namespace {
+
+bool allIdle(const std::vector<std::unique_ptr<SceneObject>>& list) {
+  for (auto& o : list) {
+    for (auto& b : o->behaviours())
+      if (!b->idle()) return false;
+    if (!allIdle(o->children())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool World::idle() const {
+  return pendingScene_.empty() && routines_.running() == 0 && tweens_->running() == 0 &&
+         allIdle(roots_) && allIdle(persistent_);
+}
+
+}  // namespace plat

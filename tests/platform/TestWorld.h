@@ -1,0 +1,40 @@
+#pragma once
+// A world over an empty resource search path, and a behaviour that records its callbacks.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+namespace kstest {
+
+struct TestWorld {
+  plat::Resources resources;
+  plat::World world{resources};
+  plat::InputSnapshot input;
+
+  void frame(float dt = 0.02f) { world.runFrame(dt, input); }
+};
+
+/// Appends "<tag>.<callback>" to a shared log for every lifecycle callback.
+class Recorder : public plat::Behaviour {
+ public:
+  Recorder(std::vector<std::string>& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+  void start() override { log_.push_back(tag_ + ".start"); }
+  void update(float) override { log_.push_back(tag_ + ".update"); }
+  void onDisable() override { log_.push_back(tag_ + ".disable"); }
+  void onDestroy() override { log_.push_back(tag_ + ".destroy"); }
+  void onFocus(bool focused) override { log_.push_back(tag_ + (focused ? ".focus" : ".blur")); }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string tag_;
+};
+
+inline Recorder& record(plat::SceneObject& object, std::vector<std::string>& log, std::string tag) {
+  return static_cast<Recorder&>(object.addBehaviour(std::make_unique<Recorder>(log, std::move(tag))));
+}
+
+}  // namespace kstest
