@@ -1,6 +1,7 @@
 // One frame of the world, in the fixed order the header gives.
 #include <algorithm>
 
+#include "platform/Animation.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 
@@ -50,6 +51,7 @@ void World::runFrame(float dt, const InputSnapshot& input) {
   updateBehaviours(dt);
   routines_.advance(dt);
   tweens_->advance(dt);
+  animations_->advance(*this, dt);
   for (auto& poll : pollers_) poll();
   if (destroyedPending_ > 0) {
     destroyedPending_ = 0;
@@ -69,6 +71,7 @@ namespace {
 
 bool allIdle(const std::vector<std::unique_ptr<SceneObject>>& list) {
   for (auto& o : list) {
+    if (Animations::busy(*o)) return false;
     for (auto& b : o->behaviours())
       if (!b->idle()) return false;
     if (!allIdle(o->children())) return false;
