@@ -123,8 +123,8 @@ class World {
 
   // Frame.
   void runFrame(float dt, const InputSnapshot& input);
-  /// Nothing left to happen without input: no tween, routine, playing animation or pending
-  /// scene load, and every behaviour reports idle.
+  /// Nothing left to happen without input: no tween, routine, playing animation, HTTP transfer
+  /// or pending scene load, and every behaviour has started and reports idle.
   bool idle() const;
   std::uint64_t frameNumber() const { return frame_; }
   /// Called at the end of every frame, after the pending scene load (the transcript observer).
