@@ -42,6 +42,7 @@ void World::freeDestroyed(std::vector<std::unique_ptr<SceneObject>>& list) {
     else freeDestroyed(o.children_);
   }
   std::erase_if(list, [](const auto& o) { return o->destroyed_; });
+  structureChanged();
 }
 
 void World::runFrame(float dt, const InputSnapshot& input) {
