@@ -129,6 +129,8 @@ class World {
   std::uint64_t frameNumber() const { return frame_; }
   /// Called at the end of every frame, after the pending scene load (the transcript observer).
   void setFrameObserver(std::function<void()> observer) { frameObserver_ = std::move(observer); }
+  /// Called after every scene load that succeeded, the first one at start-up included.
+  void setSceneObserver(std::function<void()> observer) { sceneObserver_ = std::move(observer); }
 
  private:
   friend class SceneObject;
@@ -167,6 +169,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
   std::function<void()> frameObserver_;
+  std::function<void()> sceneObserver_;
   std::vector<Behaviour*> frameList_;  ///< Reused every frame: no allocation in the steady state.
   int destroyedPending_ = 0;
   bool inFrame_ = false;

@@ -73,7 +73,6 @@ PictureCache::Source* PictureCache::source(const std::string& name) {
   }
   source->width = probe->w;
   source->height = probe->h;
-  source->opaque = source->decoded && allOpaque(source->decoded);
   source->lastUsed = draws_;
   if (probe != source->decoded) SDL_FreeSurface(probe);
   return sources_.emplace(name, std::move(source)).first->second.get();
@@ -115,10 +114,10 @@ PictureCache::Drawable PictureCache::get(const std::string& name, int width, int
     Entry entry;
     if (SDL_Surface* surface = rasterise(*s, width, height)) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      entry.opaque = allOpaque(surface);
       SDL_FreeSurface(surface);
     }
     if (!entry.texture) return {};
-    entry.opaque = s->opaque;
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
     entry.bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;

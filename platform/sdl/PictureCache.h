@@ -42,7 +42,6 @@ class PictureCache {
     std::string bytes;       ///< SVG text, kept to rasterise at new sizes.
     SDL_Surface* decoded = nullptr;  ///< Raster pictures, ARGB8888.
     int width = 0, height = 0;
-    bool opaque = false;
     std::uint64_t lastUsed = 0;
   };
   struct Entry {

@@ -232,6 +232,12 @@ std::u32string decodeUtf8(std::string_view utf8) {
   return out;
 }
 
+std::string encodeUtf8(std::u32string_view codepoints) {
+  std::string out;
+  for (char32_t cp : codepoints) appendUtf8(out, cp);
+  return out;
+}
+
 std::vector<PlacedLine> layoutText(const std::vector<TextRun>& runs, const TextBox& box,
                                    const TextStyle& base, TextMeasurer& measurer) {
   std::vector<Glyph> glyphs;
