@@ -55,26 +55,25 @@ PictureCache::Source* PictureCache::source(const std::string& name) {
   auto file = resources_.resolve(name, ResourceKind::Picture);
   auto bytes = resources_.load(name, ResourceKind::Picture);
   auto source = std::make_unique<Source>();
-  SDL_Surface* probe = nullptr;
   if (file && bytes) {
     if (endsWith(*file, ".svg")) {
       source->bytes = std::move(*bytes);
-      probe = loadSvg(source->bytes, 0, 0);
+      source->svg = true;
+      source->decoded = loadSvg(source->bytes, 0, 0);
     } else {
       SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-      probe = source->decoded = toArgb(IMG_Load_RW(rw, 1));
+      source->decoded = toArgb(IMG_Load_RW(rw, 1));
     }
   }
-  if (!probe) {
+  if (!source->decoded) {
     missing_.insert(name);
     logError(file ? "picture " + *file + " cannot be decoded: " + IMG_GetError()
                   : "picture not found: " + name);
     return nullptr;
   }
-  source->width = probe->w;
-  source->height = probe->h;
+  source->width = source->decoded->w;
+  source->height = source->decoded->h;
   source->lastUsed = draws_;
-  if (probe != source->decoded) SDL_FreeSurface(probe);
   return sources_.emplace(name, std::move(source)).first->second.get();
 }
 
@@ -85,17 +84,14 @@ std::optional<std::pair<int, int>> PictureCache::naturalSize(const std::string& 
 }
 
 SDL_Surface* PictureCache::rasterise(const Source& source, int width, int height) {
-  SDL_Surface* surface = source.decoded ? source.decoded : loadSvg(source.bytes, width, height);
-  if (!surface) return nullptr;
-  if (surface->w == width && surface->h == height) {
-    return surface == source.decoded ? SDL_DuplicateSurface(surface) : surface;
-  }
+  if (source.width == width && source.height == height) return SDL_DuplicateSurface(source.decoded);
+  // Vector art is drawn afresh at the new size; raster art is scaled smoothly.
+  if (source.svg) return loadSvg(source.bytes, width, height);
   SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (scaled && SDL_SoftStretchLinear(surface, nullptr, scaled, nullptr) != 0) {
+  if (scaled && SDL_SoftStretchLinear(source.decoded, nullptr, scaled, nullptr) != 0) {
     SDL_FreeSurface(scaled);
     scaled = nullptr;
   }
-  if (surface != source.decoded) SDL_FreeSurface(surface);
   return scaled;
 }
 

@@ -39,8 +39,9 @@ class PictureCache {
 
  private:
   struct Source {
-    std::string bytes;       ///< SVG text, kept to rasterise at new sizes.
-    SDL_Surface* decoded = nullptr;  ///< Raster pictures, ARGB8888.
+    std::string bytes;  ///< SVG text, kept to rasterise at new sizes.
+    bool svg = false;
+    SDL_Surface* decoded = nullptr;  ///< At its own size, ARGB8888.
     int width = 0, height = 0;
     std::uint64_t lastUsed = 0;
   };

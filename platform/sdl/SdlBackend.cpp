@@ -166,6 +166,9 @@ class SdlBackend final : public Backend {
         height = static_cast<int>(height * fit);
       }
     }
+    // The window's pixels go to the screen as they are (X11 shared memory) rather than through an
+    // OpenGL texture, which would load a GL driver for nothing: it costs tens of megabytes.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
