@@ -129,6 +129,8 @@ class SdlBackend final : public Backend {
     std::uint64_t signature = list_.signature();
     if (lastSignature_ == signature) return false;
     lastSignature_ = signature;
+    const InputSnapshot& input = world.input();
+    pictures_->beginDraw(!world.idle() || input.pointerHeld || !input.touches.empty());
     draw();
     return true;
   }
@@ -208,6 +210,7 @@ class SdlBackend final : public Backend {
       for (const DrawItem& item : list_.items) drawItem(item);
     }
     SDL_RenderPresent(renderer_);
+    if (pictures_->takeApproximated()) lastSignature_.reset();
     pictures_->endDraw();
     texts_->sweep();
   }
