@@ -4,7 +4,7 @@
 // Mounts are folders or ZIP archives; the first mount that has a name wins. The kind decides
 // which extensions are tried: text ".txt" then none; pictures ".png", ".svg", ".jpg"; layouts,
 // templates and animator controllers ".json". A missing resource is an empty optional, never an
-// exception; callers log what it meant for them. Main thread only.
+// exception; callers log what it meant for them. Names are case-sensitive. Main thread only.
 
 #include <optional>
 #include <string>
@@ -34,6 +34,11 @@ class Resources {
   std::optional<std::string> resolve(std::string_view name, ResourceKind kind) const;
   /// A name passed through as it stands, for files that carry their own extension.
   std::optional<std::string> loadFile(std::string_view fileName) const;
+
+ private:
+  // The search path is process-wide (PhysicsFS): an instance unmounts what it mounted when it
+  // ends, and live instances share one search path.
+  std::vector<std::string> mounts_;
 };
 
 }  // namespace plat

@@ -1,0 +1,38 @@
+#pragma once
+// The read-line flags of one scenario file: the listed line indices of its line-number file
+// "lumoxImg/scn_jp/scn<N>_lnum", a block index per hundred lines for fast look-up, and one read
+// flag per entry, stored as hexadecimal digits (four flags per digit, first flag highest bit).
+//
+// A line-number file that is missing or malformed gives a set without entries: every query on it
+// answers false and its string form is "". Main thread only.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SkipFlag {
+ public:
+  /// Reads a text resource by name; nothing when it is missing (the application passes the
+  /// resource loader, tests a table).
+  using TextLoader = std::function<std::optional<std::string>(const std::string& name)>;
+
+  /// A set without entries.
+  SkipFlag() = default;
+  /// The set of scenario file num + 1 (num 0, 1, 2), from its line-number file.
+  SkipFlag(int num, const TextLoader& load);
+  /// The set built from a line-number file's text; `fileName` names it in error messages.
+  static SkipFlag FromText(std::string_view text, std::string_view fileName);
+  /// The resource name of the line-number file of scenario file num + 1.
+  static std::string LnumName(int num);
+
+  std::vector<bool> Flag;
+  std::vector<int> Lnum;
+  std::vector<int> Ldic;
+
+  std::string ToString() const;
+  /// Sets the flags from a string form. Too short a string changes nothing; a character that is
+  /// not a hexadecimal digit clears every flag and logs a warning.
+  void StringTo(std::string_view prm);
+};

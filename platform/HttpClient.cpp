@@ -1,0 +1,287 @@
+#include "platform/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace plat {
+namespace {
+
+// Body bytes a transfer may hold for the main thread before the worker pauses it.
+constexpr std::size_t kMaxPendingBytes = 1 << 20;
+// A transfer that moves less than one byte a second for this long ends as a network error.
+constexpr long kStallSeconds = 30;
+constexpr long kConnectSeconds = 10;
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct HttpRequest::State {
+  std::string url;
+  std::shared_ptr<DownloadSink> sink;
+
+  // Main thread only.
+  bool done = false;
+  bool httpError = false;
+  bool networkError = false;
+  std::string error;
+  long status = 0;
+  std::uint64_t delivered = 0;
+  std::string body;
+  bool lengthAnnounced = false;
+  CURLM* multi = nullptr;  ///< For waking the worker; cleared when the client goes away.
+
+  // Shared with the worker, under `mutex`.
+  std::mutex mutex;
+  std::string pending;  ///< Received by the worker, not yet seen by the main thread.
+  bool headersDone = false;
+  long workerStatus = 0;
+  curl_off_t contentLength = -1;
+  bool paused = false;
+  bool stopWanted = false;  ///< Aborted or refused on the main thread.
+  bool finished = false;
+  CURLcode result = CURLE_OK;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  // Worker only.
+  CURL* easy = nullptr;
+
+  /// Ends the request on the main thread and tells the worker to drop the transfer.
+  void stop(std::string why) {
+    done = true;
+    networkError = true;
+    error = std::move(why);
+    {
+      std::lock_guard lock(mutex);
+      stopWanted = true;
+      pending.clear();
+    }
+    if (multi) curl_multi_wakeup(multi);
+  }
+};
+
+const std::string& HttpRequest::url() const { return state_->url; }
+bool HttpRequest::isDone() const { return state_->done; }
+bool HttpRequest::isHttpError() const { return state_->httpError; }
+bool HttpRequest::isNetworkError() const { return state_->networkError; }
+const std::string& HttpRequest::error() const { return state_->error; }
+long HttpRequest::status() const { return state_->status; }
+std::uint64_t HttpRequest::downloadedBytes() const { return state_->delivered; }
+const std::string& HttpRequest::text() const { return state_->body; }
+
+void HttpRequest::abort() {
+  if (!state_->done) state_->stop("aborted");
+}
+
+struct HttpClient::Impl {
+  CURLM* multi = nullptr;
+  std::thread worker;
+  std::atomic<bool> quit{false};
+
+  std::mutex mutex;  // Guards `incoming`.
+  std::vector<std::shared_ptr<HttpRequest::State>> incoming;
+
+  std::vector<std::shared_ptr<HttpRequest::State>> live;    // Main thread: not yet done.
+  std::vector<std::shared_ptr<HttpRequest::State>> active;  // Worker: handles in the multi.
+
+  static std::size_t onBody(char* data, std::size_t, std::size_t length, void* user) {
+    auto* s = static_cast<HttpRequest::State*>(user);
+    std::lock_guard lock(s->mutex);
+    if (s->stopWanted) return 0;  // Makes the transfer end with a write error.
+    if (s->pending.size() >= kMaxPendingBytes) {
+      s->paused = true;
+      return CURL_WRITEFUNC_PAUSE;  // libcurl keeps this chunk and offers it again on resume.
+    }
+    s->pending.append(data, length);
+    return length;
+  }
+
+  static std::size_t onHeader(char* data, std::size_t, std::size_t length, void* user) {
+    auto* s = static_cast<HttpRequest::State*>(user);
+    std::string_view line(data, length);
+    if (line == "\r\n" || line == "\n") {  // The end of a header block.
+      long code = 0;
+      curl_off_t size = -1;
+      curl_easy_getinfo(s->easy, CURLINFO_RESPONSE_CODE, &code);
+      curl_easy_getinfo(s->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+      std::lock_guard lock(s->mutex);
+      s->workerStatus = code;
+      s->contentLength = size;
+      s->headersDone = code >= 200;
+    }
+    return length;
+  }
+
+  void addTransfer(const std::shared_ptr<HttpRequest::State>& s) {
+    CURL* easy = curl_easy_init();
+    s->easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, s->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Kamishibai");
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s->errorBuffer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, s.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, s.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, s.get());
+    curl_multi_add_handle(multi, easy);
+    active.push_back(s);
+  }
+
+  void dropTransfer(HttpRequest::State& s) {
+    curl_multi_remove_handle(multi, s.easy);
+    curl_easy_cleanup(s.easy);
+    s.easy = nullptr;
+  }
+
+  void run() {
+    while (!quit) {
+      std::vector<std::shared_ptr<HttpRequest::State>> added;
+      {
+        std::lock_guard lock(mutex);
+        added.swap(incoming);
+      }
+      for (auto& s : added) addTransfer(s);
+
+      for (auto& s : active) {
+        bool stop, resume;
+        {
+          std::lock_guard lock(s->mutex);
+          stop = s->stopWanted;
+          resume = s->paused && s->pending.empty();
+          if (resume) s->paused = false;
+        }
+        if (stop) dropTransfer(*s);
+        // Resuming may deliver data at once, so no lock of the request is held here.
+        else if (resume) curl_easy_pause(s->easy, CURLPAUSE_CONT);
+      }
+      std::erase_if(active, [](const auto& s) { return s->easy == nullptr; });
+
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        HttpRequest::State* s = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &s);
+        long code = 0;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &code);
+        {
+          std::lock_guard lock(s->mutex);
+          s->finished = true;
+          s->result = msg->data.result;
+          s->workerStatus = code;
+        }
+        dropTransfer(*s);
+      }
+      std::erase_if(active, [](const auto& s) { return s->easy == nullptr; });
+      curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    for (auto& s : active) dropTransfer(*s);
+    active.clear();
+  }
+
+  // Moves what the worker has for one request to the main thread's view.
+  void deliver(HttpRequest::State& s) {
+    std::string chunk;
+    bool finished, headersDone, paused;
+    CURLcode result;
+    long status;
+    curl_off_t length;
+    std::string workerError;
+    {
+      std::lock_guard lock(s.mutex);
+      chunk.swap(s.pending);
+      paused = s.paused;
+      finished = s.finished;
+      headersDone = s.headersDone;
+      result = s.result;
+      status = s.workerStatus;
+      length = s.contentLength;
+      if (finished) workerError = s.errorBuffer;
+    }
+    if (paused && s.multi) curl_multi_wakeup(s.multi);  // The worker resumes it now, not later.
+    if (headersDone || finished) s.status = status;
+    bool ok = status >= 200 && status < 300;
+    if (s.sink && headersDone && ok && !s.lengthAnnounced) {
+      s.lengthAnnounced = true;
+      if (length >= 0) s.sink->receiveContentLength(static_cast<std::uint64_t>(length));
+    }
+    // An error page is kept for a GET in memory but never reaches a sink.
+    if (!chunk.empty() && (!s.sink || ok)) {
+      s.delivered += chunk.size();
+      if (!s.sink) {
+        s.body += chunk;
+      } else if (!s.sink->receiveData(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size())) {
+        s.stop("the download sink refused the data");
+        return;
+      }
+    }
+    if (!finished) return;
+    s.done = true;
+    if (result != CURLE_OK) {
+      s.networkError = true;
+      s.error = workerError.empty() ? curl_easy_strerror(result) : workerError;
+    } else if (!ok) {
+      s.httpError = true;
+      s.error = "HTTP " + std::to_string(status);
+    } else if (s.sink) {
+      s.sink->completeContent();
+    }
+  }
+};
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
+  globalInit();
+  impl_->multi = curl_multi_init();
+  impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+HttpClient::~HttpClient() {
+  impl_->quit = true;
+  curl_multi_wakeup(impl_->multi);
+  impl_->worker.join();
+  for (auto& s : impl_->live) {
+    s->multi = nullptr;
+    if (!s->done) s->stop("the HTTP client was shut down");
+  }
+  curl_multi_cleanup(impl_->multi);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url) { return get(std::move(url), nullptr); }
+
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<DownloadSink> sink) {
+  auto state = std::make_shared<HttpRequest::State>();
+  state->url = std::move(url);
+  state->sink = std::move(sink);
+  state->multi = impl_->multi;
+  impl_->live.push_back(state);
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->incoming.push_back(state);
+  }
+  curl_multi_wakeup(impl_->multi);
+  return std::make_shared<HttpRequest>(state);
+}
+
+void HttpClient::poll() {
+  for (auto& s : impl_->live)
+    if (!s->done) impl_->deliver(*s);
+  std::erase_if(impl_->live, [](const auto& s) { return s->done; });
+}
+
+std::size_t HttpClient::running() const { return impl_->live.size(); }
+
+}  // namespace plat

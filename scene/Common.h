@@ -1,0 +1,70 @@
+#pragma once
+// Common: the scene driver on "Main Camera" of every scene that plays stage commands.
+//
+// At start it builds the canvas geometry, the stage command engine and the scene controller
+// (GameMain when SceneNum is not 0, else TitleScript), binds the menu button and the menu panel,
+// and starts the controller. Every frame it gathers time in a single-precision accumulator and
+// runs at most one 0.023 s stage tick, then passes a press that selected no UI control to the
+// controller. It owns the choice buttons on screen. A choice entry that is not a label, "&" and
+// an integer is logged and gets no button. Main thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Scene.h"
+#include "scene/SceneBase.h"
+#include "scene/Vpos.h"
+#include "stage/AnimEngine.h"
+
+namespace plat {
+struct Template;
+}
+
+class GameMain;
+class TitleScript;
+class MenuBox;
+
+class Common : public plat::Behaviour {
+ public:
+  explicit Common(int sceneNum = 0) : SceneNum(sceneNum) {}
+  ~Common() override;
+
+  void start() override;
+  void update(float dt) override;
+  void onDisable() override;
+  /// Idle when the queue is drained and no wait runs (headless runs stop on it).
+  bool idle() const override;
+
+  /// Shows or hides the menu button.
+  void DispMenuBtn(bool show);
+  /// Click handler of the menu button.
+  void ClickMenuBtn();
+  /// Closes the menu: the controller hears of it, the choice buttons come back, the panel closes.
+  void CloseMenuPanel();
+  /// One choice button per well-formed entry ("label&number"; "#label" takes the dark button
+  /// and adds 100 to the number), centred on y = 105 with 94 between neighbours.
+  void SelectBtn(const std::vector<std::string>& jmps);
+  /// Shows or hides every choice button on screen.
+  void DispSelect(bool disp);
+  /// Destroys every choice button.
+  void CloseSelectBtn();
+  /// Click handler behind every choice button.
+  void SelBtnClick(int num);
+
+  static constexpr float IntervalSec = 0.023f;
+
+  int SceneNum = 0;
+  std::unique_ptr<::Vpos> vpos;
+  std::unique_ptr<AnimEngine> Anim;
+  std::unique_ptr<SceneBase> Scene;
+  ::GameMain* GameMain = nullptr;
+  ::TitleScript* TitleScript = nullptr;
+  float deltaTime = 0;
+  plat::SceneObject* MenuBtn = nullptr;
+  plat::SceneObject* MenuPanel = nullptr;
+  ::MenuBox* MenuBox = nullptr;
+  std::vector<plat::SceneObject*> SelList;
+  std::shared_ptr<const plat::Template> BtnSel;
+  std::shared_ptr<const plat::Template> BtnSelDark;
+};

@@ -1,0 +1,9 @@
+#pragma once
+// The game's script components, attached from layouts by name.
+
+namespace plat {
+class ScriptRegistry;
+}
+
+/// Registers "Common" (property "SceneNum") and "MenuBox".
+void RegisterGameScripts(plat::ScriptRegistry& registry);

@@ -1,0 +1,159 @@
+#pragma once
+// AnimEngine: the stage command queue of one scene and the stage tick that plays it.
+//
+// The scenario engine, the scene controllers and the menu append stage commands; the scene driver
+// calls `Update` at most once per frame, and each call plays one entry: a wait ("#" and a tick
+// count), a text chunk revealed into the dialogue window, or an opcode ("$", the opcode and its
+// space-separated arguments). An entry is consumed before it is handled, so a malformed command is
+// logged once, its earlier effects stay, and the next entry plays at the next tick. Appending from
+// inside a tick (opcode 0 runs the scenario interpreter) is allowed: the engine never keeps a
+// reference into the queue across a dispatch. Main thread only.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Tween.h"
+
+namespace plat {
+class SceneObject;
+struct Animator;
+struct LegacyAnimation;
+}  // namespace plat
+
+class Common;
+class GameMain;
+class TitleScript;
+
+class AnimEngine {
+ public:
+  enum class BgState { CLEAR = 0, GRAY = 1, BLACK = 2 };
+
+  /// The fields of one opcode command: field 0 is the opcode, then its arguments. The views
+  /// point into `text`, a copy of the command taken out of the queue.
+  class CmdFields {
+   public:
+    explicit CmdFields(std::string command);
+    CmdFields(const CmdFields&) = delete;
+    CmdFields& operator=(const CmdFields&) = delete;
+
+    const std::string& text() const { return text_; }
+    std::size_t size() const { return fields_.size(); }
+    /// Field k as written, or nothing (logged as malformed) when the command has fewer fields.
+    std::optional<std::string_view> Str(std::size_t k) const;
+    /// Field k as an integer, or nothing (logged as malformed) when missing or not a number.
+    std::optional<int> Int(std::size_t k) const;
+    /// Field k as a decimal number, or nothing (logged as malformed).
+    std::optional<float> Decimal(std::size_t k) const;
+    /// Logs this command as malformed with a reason.
+    void Fail(std::string_view reason) const;
+
+   private:
+    std::string text_;
+    std::vector<std::string_view> fields_;
+  };
+
+  AnimEngine();
+  AnimEngine(const AnimEngine&) = delete;
+  AnimEngine& operator=(const AnimEngine&) = delete;
+
+  /// Binds the driver, the scene controller and the stage objects "Bg" and "Curtain".
+  void Init(::Common& cs);
+  /// Appends one stage command at the end of the queue.
+  void Add(std::string arg);
+  /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
+  void ClearCmd();
+  /// One stage tick: the long-press counter, the mosaic cycling, then a wait or one entry.
+  void Update();
+
+  /// True when nothing is left to play: no wait runs and every entry has been played.
+  bool Drained() const { return wait <= 0 && sIdx >= static_cast<int>(cmd.size()); }
+
+  // Backgrounds, sky and curtain; filled in with the game scene's stage.
+  void BgChg(const std::string& bgName);
+  void SkyChg(const std::string& skyName);
+  void BgRtSet(plat::Vec2 anc, plat::Vec2 size);
+  void SkyRtSet(plat::Vec2 anc, plat::Vec2 size);
+  void Bg_in();
+  void Bg_gray();
+  void Bg_black();
+
+  // Face motion; filled in with the game scene's stage.
+  void FaceIn(int ichi, int en);
+  void FaceOut(int ichi, int dir);
+  void DwnFaceIn(int ichi, int en);
+  void DwnFaceOut(int en);
+  void KillTween();
+
+  ::Common* Common = nullptr;
+  ::GameMain* GameMain = nullptr;
+  ::TitleScript* TitleScript = nullptr;
+  int wait = 0;
+  int sIdx = 0;
+  int MosCnt = 0;
+  int MosPat = -1;
+  std::string MosFile;
+  int Scroll_x = 0;
+  int LongPress = 0;
+  int Ctime = 0;
+  std::string Scn;
+  std::vector<std::string> cmd;
+  plat::SceneObject* Bg = nullptr;
+  plat::SceneObject* Curtain = nullptr;
+  plat::Animator* CurtainAnim = nullptr;
+  plat::TweenHandle TwHeart;  ///< Stays empty: the heart effect has no object to move.
+  plat::TweenHandle TwInOut;
+  plat::TweenHandle TwBg;
+  plat::TweenHandle TwSky;
+  plat::LegacyAnimation* anim = nullptr;
+  std::array<plat::Vec3, 3> HimeDiveIn{{{-400, -929, 0}, {-400, -700, 0}, {-84, 120, 0}}};
+  std::array<plat::Vec3, 3> HimeDiveOut{{{-84, 120, 0}, {60, 50, 0}, {447, -929, 0}}};
+  std::array<std::string, 3> Scenes{"Title", "Game", "ShowMaking"};
+  BgState BgBlack = BgState::BLACK;
+  bool BgIsBlack = true;
+
+ private:
+  using Handler = void (AnimEngine::*)(const CmdFields&);
+  struct Opcode {
+    Handler handler = nullptr;
+    bool needsGame = false;  ///< Acts on the game scene's objects.
+  };
+  static const std::array<Opcode, 47>& OpcodeTable();
+
+  void TickLongPress();
+  void TickMosaic();
+  void PlayEntry();
+  void PlayWait(const std::string& entry);
+  void PlayText(const std::string& chunk);
+  void Dispatch(std::string entry);
+  bool FastReveal() const;
+  bool DeferredWaitQueued() const;
+
+  // Opcodes played here.
+  void Op0Continue(const CmdFields& f);
+  void Op5Expression(const CmdFields& f);
+  void Op7SpeechMark(const CmdFields& f);
+  void Op8NameBox(const CmdFields& f);
+  void Op17Bobon(const CmdFields& f);
+  void Op23LoadScene(const CmdFields& f);
+  // Opcodes of the game scene's stage, filled in with it.
+  void Op3Heart(const CmdFields& f);
+  void Op6FaceMotion(const CmdFields& f);
+  void Op12HimeB1(const CmdFields& f);
+  void Op20Background(const CmdFields& f);
+  void Op21EyeCatch(const CmdFields& f);
+  void Op22Curtain(const CmdFields& f);
+  void Op24Mosaic(const CmdFields& f);
+  void Op26WideBg(const CmdFields& f);
+  void Op27Layout(const CmdFields& f);
+  void Op28Pan(const CmdFields& f);
+  void Op42FaceIn(const CmdFields& f);
+  void Op43FaceOut(const CmdFields& f);
+  void Op44FaceSlideY(const CmdFields& f);
+  void Op45FaceRise(const CmdFields& f);
+  void Op46DwnFaceIn(const CmdFields& f);
+};

@@ -1,0 +1,83 @@
+#include "platform/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TestWorld.h"
+
+namespace {
+
+using plat::ResourceKind;
+
+const std::string kZip = std::string(KS_TEST_DATA_DIR) + "/platform/bundle.zip";
+
+// A folder of loose resources.
+struct Folder : kstest::TempFolder {
+  Folder() {
+    put("Common/GStrings.txt", "from folder\n");
+    put("Common/GStrings", "bare");
+    put("lumoxImg/scn_jp/scn1_lnum", "no extension");
+    put("lumoxImg/bg/room1.png", "png");
+    put("lumoxImg/bg/room1.svg", "svg");
+    put("lumoxImg/bg/sky.jpg", "jpg");
+    put("scenes/Game.json", "{}");
+    std::filesystem::create_directories(root / "Prefabs/BtnSel");  // A folder is no text resource.
+  }
+};
+
+TEST(Resources, KindsTryTheirExtensionsInOrder) {
+  Folder folder;
+  plat::Resources res;
+  ASSERT_TRUE(res.mount(folder.root.string()));
+  struct Case {
+    const char* name;
+    ResourceKind kind;
+    std::optional<std::string> bytes;
+  };
+  const Case cases[] = {
+      {"Common/GStrings", ResourceKind::Text, "from folder\n"},  // ".txt" before the bare name.
+      {"lumoxImg/scn_jp/scn1_lnum", ResourceKind::Text, "no extension"},
+      {"lumoxImg/bg/room1", ResourceKind::Picture, "png"},
+      {"lumoxImg/bg/sky", ResourceKind::Picture, "jpg"},
+      {"scenes/Game", ResourceKind::Json, "{}"},
+      {"scenes/Game", ResourceKind::Text, std::nullopt},
+      {"common/gstrings", ResourceKind::Text, std::nullopt},  // Case-sensitive.
+      {"Prefabs/BtnSel", ResourceKind::Text, std::nullopt},
+      {"../etc/passwd", ResourceKind::Text, std::nullopt},
+      {"", ResourceKind::Text, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(res.load(c.name, c.kind), c.bytes) << c.name;
+  EXPECT_EQ(res.resolve("lumoxImg/bg/room1", ResourceKind::Picture), "lumoxImg/bg/room1.png");
+  EXPECT_EQ(res.loadFile("lumoxImg/bg/room1.svg"), "svg");
+}
+
+TEST(Resources, FirstMountWinsOverTheExtensionOrder) {
+  Folder folder;
+  plat::Resources res;
+  ASSERT_TRUE(res.mount(folder.root.string()));
+  ASSERT_TRUE(res.mount(kZip, /*front=*/true));
+  EXPECT_EQ(res.mounts(), (std::vector<std::string>{kZip, folder.root.string()}));
+  EXPECT_EQ(res.load("Common/GStrings", ResourceKind::Text), "from zip\n");
+  // The ZIP in front has only the SVG; it still wins over the folder's PNG.
+  EXPECT_EQ(res.load("lumoxImg/bg/room1", ResourceKind::Picture), "<svg zip/>");
+
+  ASSERT_TRUE(res.mount(kZip));  // Mounting again moves it to the back.
+  EXPECT_EQ(res.load("Common/GStrings", ResourceKind::Text), "from folder\n");
+  EXPECT_TRUE(res.unmount(kZip));
+  EXPECT_FALSE(res.unmount(kZip));
+  EXPECT_FALSE(res.mount(folder.root.string() + "/missing"));
+}
+
+TEST(Resources, AnInstanceUnmountsWhatItMountedWhenItEnds) {
+  Folder folder;
+  {
+    plat::Resources res;
+    res.mount(folder.root.string());
+  }
+  plat::Resources fresh;
+  EXPECT_TRUE(fresh.mounts().empty());
+  EXPECT_FALSE(fresh.exists("scenes/Game", ResourceKind::Json));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// A world over an empty resource search path, and a behaviour that records its callbacks.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+namespace kstest {
+
+/// A temporary resource folder, removed at the end of the test.
+struct TempFolder {
+  std::filesystem::path root;
+  TempFolder() {
+    static std::atomic<int> serial{0};
+    root = std::filesystem::temp_directory_path() /
+           ("ks_platform_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+    std::filesystem::create_directories(root);
+  }
+  ~TempFolder() { std::filesystem::remove_all(root); }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories((root / name).parent_path());
+    std::ofstream(root / name, std::ios::binary) << bytes;
+  }
+};
+
+struct TestWorld {
+  TempFolder folder;  // Mounted: tests put their layouts and clips here.
+  std::vector<std::string> log;  // For recorders: outlives the world, whose end still calls them.
+  plat::Resources resources;
+  plat::World world{resources};
+  plat::InputSnapshot input;
+
+  TestWorld() { resources.mount(folder.root.string()); }
+  void frame(float dt = 0.02f) { world.runFrame(dt, input); }
+};
+
+/// Appends "<tag>.<callback>" to a shared log for every lifecycle callback.
+class Recorder : public plat::Behaviour {
+ public:
+  Recorder(std::vector<std::string>& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+  void start() override { log_.push_back(tag_ + ".start"); }
+  void update(float) override { log_.push_back(tag_ + ".update"); }
+  void onDisable() override { log_.push_back(tag_ + ".disable"); }
+  void onDestroy() override { log_.push_back(tag_ + ".destroy"); }
+  void onFocus(bool focused) override { log_.push_back(tag_ + (focused ? ".focus" : ".blur")); }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string tag_;
+};
+
+inline Recorder& record(plat::SceneObject& object, std::vector<std::string>& log, std::string tag) {
+  return static_cast<Recorder&>(object.addBehaviour(std::make_unique<Recorder>(log, std::move(tag))));
+}
+
+}  // namespace kstest
