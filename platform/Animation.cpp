@@ -1,17 +1,186 @@
+#include "platform/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "platform/World.h"
 
 namespace plat {
 
 void Animator::play(std::string_view stateName) {
   state = std::string(stateName);
   time = 0;
+  playing = true;
   ++plays;
+}
+
+void Animator::setController(std::string resourceName) {
+  controllerName = std::move(resourceName);
+  controller.reset();
+  playing = false;
 }
 
 void LegacyAnimation::play(std::string_view clipName) {
   playing = std::string(clipName);
+  clip.reset();
   time = 0;
   ++plays;
+}
+
+namespace {
+
+Color mix(const Color& a, const Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// The track's value at `time`: held before the first and after the last key, linear between.
+Color sample(const Track& track, float time, bool stepped) {
+  const auto& keys = track.keys;
+  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+  if (next == keys.begin()) return keys.front().value;
+  if (next == keys.end() || stepped) return std::prev(next)->value;
+  const Keyframe& a = *std::prev(next);
+  const float span = next->time - a.time;
+  return span > 0 ? mix(a.value, next->value, (time - a.time) / span) : next->value;
+}
+
+void setColor(SceneObject& o, const Color& c, bool alphaOnly) {
+  auto put = [&](Color& target) { target = alphaOnly ? Color{target.r, target.g, target.b, c.a} : c; };
+  if (o.image()) put(o.image()->color);
+  if (o.text()) put(o.text()->color);
+  if (o.sprite()) put(o.sprite()->color);
+}
+
+}  // namespace
+
+void applyClip(const AnimationClip& clip, SceneObject& root, float time) {
+  for (const Track& track : clip.tracks) {
+    SceneObject* target = track.path.empty() ? &root : root.findChild(track.path);
+    if (!target) continue;  // A clip may serve several layouts that lack some of its objects.
+    const Color v = sample(track, time, track.property == TrackProperty::Active);
+    switch (track.property) {
+      case TrackProperty::Color: setColor(*target, v, false); break;
+      case TrackProperty::Alpha: setColor(*target, v, true); break;
+      case TrackProperty::AnchoredPosition: target->rect.anchoredPosition = {v.r, v.g}; break;
+      case TrackProperty::Scale: target->rect.scale = {v.r, v.g, v.b}; break;
+      case TrackProperty::Active: target->setActive(v.r > 0.5f); break;
+    }
+  }
+}
+
+namespace {
+
+// Moves a clip on by dt and applies it; false once a clip that does not loop has ended.
+bool run(const AnimationClip& clip, SceneObject& root, float& time, float dt) {
+  time += dt;
+  bool more = true;
+  float at = time;
+  if (clip.loop && clip.duration > 0) {
+    at = std::fmod(time, clip.duration);
+  } else if (time >= clip.duration) {
+    at = clip.duration;
+    more = false;
+  }
+  applyClip(clip, root, at);
+  return more;
+}
+
+}  // namespace
+
+std::shared_ptr<const AnimatorController> Animations::controller(const std::string& name) {
+  if (auto it = controllers_.find(name); it != controllers_.end()) return it->second;
+  std::shared_ptr<const AnimatorController> loaded;
+  if (auto text = resources_.load(name, ResourceKind::Json)) {
+    auto parsed = parseAnimatorController(*text, name + ".json");
+    if (auto* c = std::get_if<AnimatorController>(&parsed))
+      loaded = std::make_shared<const AnimatorController>(std::move(*c));
+    else
+      logError(std::get<AnimationError>(parsed).message);
+  } else {
+    logError("animator controller \"" + name + "\" not found");
+  }
+  controllers_.emplace(name, loaded);  // A failure is remembered too: it is logged once.
+  return loaded;
+}
+
+std::shared_ptr<const AnimationClip> Animations::clip(const std::string& resourceName) {
+  if (auto it = clips_.find(resourceName); it != clips_.end()) return it->second;
+  std::shared_ptr<const AnimationClip> loaded;
+  if (auto text = resources_.load(resourceName, ResourceKind::Json)) {
+    const auto slash = resourceName.rfind('/');
+    auto parsed = parseAnimationClip(*text, resourceName + ".json",
+                                     slash == std::string::npos ? resourceName : resourceName.substr(slash + 1));
+    if (auto* c = std::get_if<AnimationClip>(&parsed))
+      loaded = std::make_shared<const AnimationClip>(std::move(*c));
+    else
+      logError(std::get<AnimationError>(parsed).message);
+  } else {
+    logError("animation clip \"" + resourceName + "\" not found");
+  }
+  clips_.emplace(resourceName, loaded);
+  return loaded;
+}
+
+void Animations::advanceObject(SceneObject& o, float dt) {
+  if (Animator* a = o.animator(); a && a->enabled) {
+    if (!a->controller && !a->controllerName.empty()) {
+      a->controller = controller(a->controllerName);
+      if (a->controller && a->state.empty() && !a->controller->defaultState.empty()) a->play(a->controller->defaultState);
+    }
+    if (a->playing && a->controller) {
+      const AnimationClip* state = a->controller->find(a->state);
+      if (!state) {
+        logError("animator of \"" + o.name() + "\": no state \"" + a->state + "\" in " + a->controllerName);
+        a->playing = false;
+      } else {
+        a->playing = run(*state, o, a->time, dt);
+      }
+    }
+  }
+  if (LegacyAnimation* l = o.legacyAnimation(); l && !l->playing.empty()) {
+    if (!l->clip) {
+      auto named = std::find_if(l->clipNames.begin(), l->clipNames.end(), [&](const std::string& n) {
+        return n == l->playing || (n.size() > l->playing.size() && n.ends_with(l->playing) &&
+                                   n[n.size() - l->playing.size() - 1] == '/');
+      });
+      if (named != l->clipNames.end()) l->clip = clip(*named);
+      if (!l->clip) {
+        if (named == l->clipNames.end()) logError("\"" + o.name() + "\" has no animation clip \"" + l->playing + "\"");
+        l->playing.clear();
+        return;
+      }
+    }
+    if (!run(*l->clip, o, l->time, dt)) l->playing.clear();
+  }
+}
+
+void Animations::advance(World& world, float dt) {
+  // Animations may hide objects (and so call game code): walk by index, skip what was hidden.
+  auto walk = [&](auto& self, SceneObject& o) -> void {
+    if (!o.activeSelf()) return;
+    advanceObject(o, dt);
+    for (std::size_t i = 0; i < o.children().size(); ++i) self(self, *o.children()[i]);
+  };
+  for (std::size_t i = 0; i < world.roots().size(); ++i) walk(walk, *world.roots()[i]);
+  for (std::size_t i = 0; i < world.persistentRoots().size(); ++i) walk(walk, *world.persistentRoots()[i]);
+}
+
+bool Animations::busy(const SceneObject& o) {
+  if (!o.activeInHierarchy()) return false;
+  if (const Animator* a = o.animator(); a && a->enabled && a->playing) {
+    const AnimationClip* state = a->controller ? a->controller->find(a->state) : nullptr;
+    if (!state || !state->loop) return true;
+  }
+  if (const LegacyAnimation* l = o.legacyAnimation(); l && !l->playing.empty()) return !l->clip || !l->clip->loop;
+  return false;
+}
+
+void Animations::releaseUnused() {
+  std::erase_if(controllers_, [](const auto& e) { return e.second.use_count() == 1; });
+  std::erase_if(clips_, [](const auto& e) { return e.second.use_count() == 1; });
 }
 
 }  // namespace plat

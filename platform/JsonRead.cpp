@@ -1,5 +1,6 @@
 #include "platform/JsonRead.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace plat::jsonread {
@@ -34,13 +35,23 @@ const json* member(const json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
-float number(const json& value, std::string_view field, float lo, float hi) {
+std::string shortest(float value) {
+  char buffer[32];
+  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
+}  // namespace
+
+float asNumber(const json& value, std::string_view field, float lo, float hi) {
   if (!value.is_number()) fail(field, "expected a number");
   const double d = value.get<double>();
   if (!std::isfinite(d) || d < lo || d > hi)
-    fail(field, "must be between " + json(lo).dump() + " and " + json(hi).dump());
+    fail(field, "must be between " + shortest(lo) + " and " + shortest(hi));
   return static_cast<float>(d);
 }
+
+namespace {
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -66,23 +77,24 @@ void read(const json& object, const char* key, std::string_view field, std::stri
 }
 
 void read(const json& object, const char* key, std::string_view field, float& out, float lo, float hi) {
-  if (const json* v = member(object, key)) out = number(*v, field, lo, hi);
+  if (const json* v = member(object, key)) out = asNumber(*v, field, lo, hi);
 }
 
 void read(const json& object, const char* key, std::string_view field, Vec2& out, float lo, float hi) {
   const json* v = member(object, key);
   if (!v) return;
   if (!v->is_array() || v->size() != 2) fail(field, "expected [x, y]");
-  out = {number((*v)[0], field, lo, hi), number((*v)[1], field, lo, hi)};
+  out = {asNumber((*v)[0], field, lo, hi), asNumber((*v)[1], field, lo, hi)};
+}
+
+Vec3 asVec(const json& value, std::string_view field, float lo, float hi, float z) {
+  if (!value.is_array() || value.size() < 2 || value.size() > 3) fail(field, "expected [x, y] or [x, y, z]");
+  return {asNumber(value[0], field, lo, hi), asNumber(value[1], field, lo, hi),
+          value.size() == 3 ? asNumber(value[2], field, lo, hi) : z};
 }
 
 void read(const json& object, const char* key, std::string_view field, Vec3& out, float lo, float hi) {
-  const json* v = member(object, key);
-  if (!v) return;
-  if (!v->is_array() || v->size() < 2 || v->size() > 3) fail(field, "expected [x, y] or [x, y, z]");
-  out.x = number((*v)[0], field, lo, hi);
-  out.y = number((*v)[1], field, lo, hi);
-  if (v->size() == 3) out.z = number((*v)[2], field, lo, hi);
+  if (const json* v = member(object, key)) out = asVec(*v, field, lo, hi, out.z);
 }
 
 bool parseColor(std::string_view text, Color& out) {
@@ -97,11 +109,15 @@ bool parseColor(std::string_view text, Color& out) {
   return true;
 }
 
-void readColor(const json& object, const char* key, std::string_view field, Color& out) {
-  const json* v = member(object, key);
-  if (!v) return;
-  if (!v->is_string() || !parseColor(v->get_ref<const std::string&>(), out))
+Color asColor(const json& value, std::string_view field) {
+  Color c;
+  if (!value.is_string() || !parseColor(value.get_ref<const std::string&>(), c))
     fail(field, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+  return c;
+}
+
+void readColor(const json& object, const char* key, std::string_view field, Color& out) {
+  if (const json* v = member(object, key)) out = asColor(*v, field);
 }
 
 }  // namespace plat::jsonread

@@ -41,6 +41,12 @@ void read(const json& object, const char* key, std::string_view field, Vec3& out
 void readColor(const json& object, const char* key, std::string_view field, Color& out);
 bool parseColor(std::string_view text, Color& out);
 
+// The same checks on a value that is already at hand (an array element).
+float asNumber(const json& value, std::string_view field, float lo, float hi);
+/// [x, y] (z = `z`) or [x, y, z].
+Vec3 asVec(const json& value, std::string_view field, float lo, float hi, float z);
+Color asColor(const json& value, std::string_view field);
+
 /// "where.key", or "key" when `where` is empty.
 std::string fieldName(std::string_view where, std::string_view key);
 

@@ -63,6 +63,17 @@ std::unique_ptr<KeyValueStore> KeyValueStore::open(const std::string& path, std:
   return std::unique_ptr<KeyValueStore>(new KeyValueStore(db));
 }
 
+std::unique_ptr<KeyValueStore> KeyValueStore::openInFolder(const std::filesystem::path& folder,
+                                                           std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    if (error) *error = folder.string() + ": " + ec.message();
+    return nullptr;
+  }
+  return open((folder / fileName()).string(), error);
+}
+
 std::unique_ptr<KeyValueStore> KeyValueStore::inMemory() {
   auto store = open(":memory:");
   if (!store) std::abort();  // Only a broken SQLite build fails to open memory.

@@ -7,6 +7,7 @@
 // destructor commits, so a clean exit keeps everything. Keys and values are bound as SQL
 // parameters, never spliced into statements. Main thread only.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@ class KeyValueStore {
   /// Opens (creating if needed) the store file at `path`. On failure returns nullptr and puts a
   /// one-line reason into `error`.
   static std::unique_ptr<KeyValueStore> open(const std::string& path, std::string* error = nullptr);
+  /// Opens the store file inside a data folder, creating the folder first.
+  static std::unique_ptr<KeyValueStore> openInFolder(const std::filesystem::path& folder,
+                                                     std::string* error = nullptr);
   /// A store that lives in memory only (tests and benchmarks).
   static std::unique_ptr<KeyValueStore> inMemory();
   /// The file name of the store inside a data folder ("kamishibai.db").

@@ -151,9 +151,6 @@ struct Parser {
   Template object(const json& j, int depth) {
     if (!j.is_object()) fail("", "expected an object");
     if (depth > kMaxDepth) fail("children", "nested more than 64 levels deep");
-    onlyKeys(j, {"name", "active", "rect", "image", "text", "sprite", "button", "animator", "legacy",
-                 "particles", "canvasScaler", "scripts", "children"},
-             "");
     Template t;
     t.file = std::string(file);
     auto name = j.find("name");
@@ -161,6 +158,9 @@ struct Parser {
     t.name = name->get<std::string>();
     const std::size_t pathLength = path.size();
     path += path.empty() ? t.name : "/" + t.name;
+    onlyKeys(j, {"name", "active", "rect", "image", "text", "sprite", "button", "animator", "legacy",
+                 "particles", "canvasScaler", "scripts", "children"},
+             "");
     read(j, "active", "active", t.active);
     if (auto it = j.find("rect"); it != j.end()) readRect(*it, t.rect);
     if (auto it = j.find("image"); it != j.end()) t.image = readImage(*it);

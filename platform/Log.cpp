@@ -37,6 +37,7 @@ void logWarning(std::string_view message) { emit(LogLevel::Warning, message); }
 void logDiagnostic(std::string_view message) { emit(LogLevel::Diagnostic, message); }
 
 void setLogThreshold(LogLevel threshold) { g_threshold = threshold; }
+LogLevel logThreshold() { return g_threshold; }
 void setDiagnosticLogEnabled(bool enabled) { g_diagnosticEnabled = enabled; }
 void forceDiagnosticLog(bool forced) { g_diagnosticForced = forced; }
 bool diagnosticLogEnabled() { return g_diagnosticForced || g_diagnosticEnabled; }

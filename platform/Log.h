@@ -19,6 +19,7 @@ void logDiagnostic(std::string_view message);
 
 /// Which levels reach stderr: Error (the default) prints errors only, Diagnostic prints all.
 void setLogThreshold(LogLevel threshold);
+LogLevel logThreshold();
 /// Switches the diagnostic log on or off process-wide (ignored while it is forced on).
 void setDiagnosticLogEnabled(bool enabled);
 /// Forces the diagnostic log on whatever `setDiagnosticLogEnabled` says (`--log debug`).

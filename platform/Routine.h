@@ -33,6 +33,10 @@ class Routine {
   struct promise_type {
     float waitLeft = 0;  ///< Seconds still to wait before the next step.
 
+    // Declared so that the promise is no aggregate: otherwise a routine whose first parameter
+    // converts to float would have the promise built from it, and so start with a wait.
+    promise_type() = default;
+
     Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }

@@ -78,27 +78,34 @@ struct PointerHandlers {
 };
 
 struct AnimatorController;  // Parsed states and clips (platform/Animation.h).
+struct AnimationClip;
 
 /// Plays the states of an animator controller resource on its object and its children.
 struct Animator {
   std::string controllerName;  ///< Resource name of the controller.
-  std::shared_ptr<const AnimatorController> controller;
+  std::shared_ptr<const AnimatorController> controller;  ///< Loaded on the first frame it runs.
   bool enabled = true;
   std::string state;  ///< The state playing (or last played); empty before the first play.
   float time = 0;     ///< Seconds into `state`.
+  bool playing = false;  ///< False once a state that does not loop has reached its end.
   int plays = 0;      ///< How many times `play` was called (tests read it).
 
-  /// Plays `stateName` from its start. A name the controller lacks logs once and keeps the state.
+  /// Plays `stateName` from its start (on this frame's animation step). A name the controller
+  /// lacks logs one error and leaves the objects as they are.
   void play(std::string_view stateName);
+  /// Replaces the controller by another resource; the current state stops.
+  void setController(std::string resourceName);
 };
 
-/// Old-style clip player: named clips that animate the object's own properties.
+/// Old-style clip player: named clips that animate the object and its children.
 struct LegacyAnimation {
   std::vector<std::string> clipNames;  ///< Resource names of the clips it may play.
-  std::string playing;                 ///< Clip playing now, empty when idle.
+  std::string playing;                 ///< Clip playing now (last part of its name), empty when idle.
+  std::shared_ptr<const AnimationClip> clip;  ///< The clip of `playing`, once loaded.
   float time = 0;
   int plays = 0;
 
+  /// Plays the clip whose resource name is `clipName` or ends in "/" + `clipName`.
   void play(std::string_view clipName);
 };
 
@@ -210,6 +217,7 @@ class SceneObject {
   const Text* text() const { return text_.get(); }
   const SpriteRenderer* sprite() const { return sprite_.get(); }
   const Button* button() const { return button_.get(); }
+  const PointerHandlers* pointer() const { return pointer_.get(); }
   const Animator* animator() const { return animator_.get(); }
   const LegacyAnimation* legacyAnimation() const { return legacy_.get(); }
   const ParticleSystem* particles() const { return particles_.get(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Animation.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
 
@@ -14,7 +15,10 @@ const ScriptRegistry::Factory* ScriptRegistry::find(std::string_view name) const
   return it == factories_.end() ? nullptr : &it->second;
 }
 
-World::World(Resources& resources) : resources_(resources), tweens_(std::make_unique<Tweens>()) {}
+World::World(Resources& resources)
+    : resources_(resources),
+      tweens_(std::make_unique<Tweens>()),
+      animations_(std::make_unique<Animations>(resources)) {}
 
 World::~World() {
   // Components see the game end: hidden first, then destroyed, while the world is still whole.
@@ -102,7 +106,8 @@ void World::reparent(SceneObject& object, SceneObject* parent) {
 void World::retire(SceneObject& root) {
   routines_.endOwnedBy(root);
   tweens_->endOwnedBy(root);
-  if (events_.selected() == &root) events_.setSelected(nullptr);
+  if (events_.selected_ == &root) events_.selected_ = nullptr;
+  if (events_.pressed_ == &root) events_.pressed_ = nullptr;
   for (auto& child : root.children_) retire(*child);
 }
 
@@ -139,6 +144,7 @@ void World::setFocus(bool focused) {
 
 void World::releaseUnusedAssets() {
   std::erase_if(templates_, [](const auto& entry) { return entry.second.use_count() == 1; });
+  animations_->releaseUnused();
 }
 
 }  // namespace plat

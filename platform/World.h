@@ -24,6 +24,7 @@
 namespace plat {
 
 class Tweens;
+class Animations;
 class KeyValueStore;
 class HttpClient;
 struct Template;  // A parsed layout tree (platform/Layout.h).
@@ -41,13 +42,23 @@ class ScriptRegistry {
 };
 
 /// Which control a press selected; the event system of the UI toolkit.
+///
+/// A press lands on the topmost shown object under the pointer that takes presses (an image
+/// with `raycastTarget`, a button, pointer handlers; later siblings and deeper children are on
+/// top) and goes to it or to its nearest ancestor with a button or pointer handlers. An
+/// interactable button there becomes the selection; any other press clears it, and so reaches
+/// the game as a tap. The click fires when the pointer goes up over the pressed button.
 class EventSystem {
  public:
   SceneObject* selected() const { return selected_; }
   void setSelected(SceneObject* object) { selected_ = object; }
+  /// The control the pointer went down on, until it goes up.
+  SceneObject* pressed() const { return pressed_; }
 
  private:
+  friend class World;
   SceneObject* selected_ = nullptr;
+  SceneObject* pressed_ = nullptr;
 };
 
 class World {
@@ -61,6 +72,7 @@ class World {
   ScriptRegistry& scripts() { return scripts_; }
   EventSystem& eventSystem() { return events_; }
   Tweens& tweens() { return *tweens_; }
+  Animations& animations() { return *animations_; }
   Routines& routines() { return routines_; }
   const InputSnapshot& input() const { return input_; }
 
@@ -95,7 +107,7 @@ class World {
   SceneObject& instantiate(const Template& templ, Vec3 localPosition, SceneObject* parent = nullptr);
   /// Hides the object at once and frees it at the end of the frame; clears a selection on it.
   void destroy(SceneObject& object);
-  /// Drops cached pictures and templates that nothing uses.
+  /// Drops cached templates, controllers and clips that nothing uses.
   void releaseUnusedAssets();
 
   // Application.
@@ -117,6 +129,8 @@ class World {
   std::uint64_t frameNumber() const { return frame_; }
   /// Called at the end of every frame, after the pending scene load (the transcript observer).
   void setFrameObserver(std::function<void()> observer) { frameObserver_ = std::move(observer); }
+  /// Called after every scene load that succeeded, the first one at start-up included.
+  void setSceneObserver(std::function<void()> observer) { sceneObserver_ = std::move(observer); }
 
  private:
   friend class SceneObject;
@@ -134,6 +148,8 @@ class World {
   void collectShown(SceneObject& object);
   /// The UI event system step: presses select controls, releases click them, taps fall through.
   void dispatchUiEvents();
+  /// The control a press at `screen` goes to (see EventSystem), or nullptr.
+  SceneObject* controlAt(Vec2 screen) const;
   SceneObject& build(const Template& templ, SceneObject* parent);
   void updateBehaviours(float dt);
 
@@ -141,6 +157,7 @@ class World {
   ScriptRegistry scripts_;
   EventSystem events_;
   std::unique_ptr<Tweens> tweens_;
+  std::unique_ptr<Animations> animations_;
   Routines routines_;
   InputSnapshot input_;
   KeyValueStore* store_ = nullptr;
@@ -152,6 +169,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
   std::function<void()> frameObserver_;
+  std::function<void()> sceneObserver_;
   std::vector<Behaviour*> frameList_;  ///< Reused every frame: no allocation in the steady state.
   int destroyedPending_ = 0;
   bool inFrame_ = false;

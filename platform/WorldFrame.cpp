@@ -1,6 +1,7 @@
 // One frame of the world, in the fixed order the header gives.
 #include <algorithm>
 
+#include "platform/Animation.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 
@@ -50,6 +51,7 @@ void World::runFrame(float dt, const InputSnapshot& input) {
   updateBehaviours(dt);
   routines_.advance(dt);
   tweens_->advance(dt);
+  animations_->advance(*this, dt);
   for (auto& poll : pollers_) poll();
   if (destroyedPending_ > 0) {
     destroyedPending_ = 0;
@@ -65,22 +67,22 @@ void World::runFrame(float dt, const InputSnapshot& input) {
   if (frameObserver_) frameObserver_();
 }
 
-namespace {
-
-bool allIdle(const std::vector<std::unique_ptr<SceneObject>>& list) {
-  for (auto& o : list) {
-    for (auto& b : o->behaviours())
-      if (!b->idle()) return false;
-    if (!allIdle(o->children())) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool World::idle() const {
-  return pendingScene_.empty() && routines_.running() == 0 && tweens_->running() == 0 &&
-         allIdle(roots_) && allIdle(persistent_);
+  if (!pendingScene_.empty() || routines_.running() > 0 || tweens_->running() > 0) return false;
+  // A behaviour that has not started yet (a scene just loaded) has all its work ahead of it.
+  auto quiet = [](auto& self, const SceneObject& o) -> bool {
+    if (Animations::busy(o)) return false;
+    for (auto& b : o.behaviours_)
+      if (!b->idle() || (b->enabled && !b->started_ && o.activeInHierarchy())) return false;
+    for (auto& child : o.children_)
+      if (!self(self, *child)) return false;
+    return true;
+  };
+  for (auto& root : roots_)
+    if (!quiet(quiet, *root)) return false;
+  for (auto& root : persistent_)
+    if (!quiet(quiet, *root)) return false;
+  return true;
 }
 
 }  // namespace plat

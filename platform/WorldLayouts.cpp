@@ -21,6 +21,7 @@ bool World::loadSceneNow(const std::string& name) {
   // A scene layout's root stands for the scene itself: its children become the scene roots.
   for (const Template& child : templ->children) build(child, nullptr);
   templates_.erase(resource);
+  if (sceneObserver_) sceneObserver_();
   return true;
 }
 

@@ -34,7 +34,7 @@ class Common : public plat::Behaviour {
   void update(float dt) override;
   void onDisable() override;
   /// Idle when the queue is drained and no wait runs (headless runs stop on it).
-  bool idle() const;
+  bool idle() const override;
 
   /// Shows or hides the menu button.
   void DispMenuBtn(bool show);

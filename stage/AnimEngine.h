@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Tween.h"
 
 namespace plat {
 class SceneObject;
 struct Animator;
+struct LegacyAnimation;
 }  // namespace plat
 
 class Common;
@@ -103,6 +105,11 @@ class AnimEngine {
   plat::SceneObject* Bg = nullptr;
   plat::SceneObject* Curtain = nullptr;
   plat::Animator* CurtainAnim = nullptr;
+  plat::TweenHandle TwHeart;  ///< Stays empty: the heart effect has no object to move.
+  plat::TweenHandle TwInOut;
+  plat::TweenHandle TwBg;
+  plat::TweenHandle TwSky;
+  plat::LegacyAnimation* anim = nullptr;
   std::array<plat::Vec3, 3> HimeDiveIn{{{-400, -929, 0}, {-400, -700, 0}, {-84, 120, 0}}};
   std::array<plat::Vec3, 3> HimeDiveOut{{{-84, 120, 0}, {60, 50, 0}, {447, -929, 0}}};
   std::array<std::string, 3> Scenes{"Title", "Game", "ShowMaking"};

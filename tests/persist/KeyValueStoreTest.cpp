@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -66,6 +67,10 @@ TEST_F(KeyValueStoreTest, AnUnopenableFileIsAReasonNotACrash) {
   std::string error;
   EXPECT_EQ(plat::KeyValueStore::open((dir / "no/such/dir/x.db").string(), &error), nullptr);
   EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
+  std::ofstream(dir / "file") << "x";
+  EXPECT_EQ(plat::KeyValueStore::openInFolder(dir / "file" / "sub", &error), nullptr);
+  EXPECT_NE(error.find("file/sub"), std::string::npos) << error;
+  EXPECT_NE(plat::KeyValueStore::openInFolder(dir / "new" / "data"), nullptr);
 }
 
 // A child saves slots in a loop until it is killed at a random moment; after every kill the

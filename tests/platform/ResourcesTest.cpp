@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "TestWorld.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using plat::ResourceKind;
 
 const std::string kZip = std::string(KS_TEST_DATA_DIR) + "/platform/bundle.zip";
 
-// A folder of loose resources, removed when the test ends.
-struct Folder {
-  fs::path root = fs::temp_directory_path() / ("ks_res_" + std::to_string(::getpid()));
+// A folder of loose resources.
+struct Folder : kstest::TempFolder {
   Folder() {
-    fs::remove_all(root);
     put("Common/GStrings.txt", "from folder\n");
     put("Common/GStrings", "bare");
     put("lumoxImg/scn_jp/scn1_lnum", "no extension");
@@ -24,12 +22,7 @@ struct Folder {
     put("lumoxImg/bg/room1.svg", "svg");
     put("lumoxImg/bg/sky.jpg", "jpg");
     put("scenes/Game.json", "{}");
-    fs::create_directories(root / "Prefabs/BtnSel");  // A folder is no text resource.
-  }
-  ~Folder() { fs::remove_all(root); }
-  void put(const std::string& name, const std::string& bytes) {
-    fs::create_directories((root / name).parent_path());
-    std::ofstream(root / name, std::ios::binary) << bytes;
+    std::filesystem::create_directories(root / "Prefabs/BtnSel");  // A folder is no text resource.
   }
 };
 

@@ -287,3 +287,24 @@ TEST(Routines, FirstStepRunsAtStartThenOncePerFrameAndWaitsSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+plat::Routine StepsAfter(float seconds, int& steps) {
+  ++steps;
+  co_await plat::Seconds{seconds};
+  ++steps;
+}
+
+// A number as the first parameter once became the routine's initial wait.
+TEST(Routines, ANumberAsFirstParameterIsNoInitialWait) {
+  kstest::TestWorld t;
+  int steps = 0;
+  t.world.routines().start(t.world.createObject("Owner"), StepsAfter(0.03f, steps));
+  EXPECT_EQ(steps, 1);
+  t.frame(0.02f);
+  t.frame(0.02f);
+  EXPECT_EQ(steps, 2);
+}
+
+}  // namespace

@@ -1,6 +1,11 @@
 #pragma once
 // A world over an empty resource search path, and a behaviour that records its callbacks.
 
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +15,30 @@
 
 namespace kstest {
 
+/// A temporary resource folder, removed at the end of the test.
+struct TempFolder {
+  std::filesystem::path root;
+  TempFolder() {
+    static std::atomic<int> serial{0};
+    root = std::filesystem::temp_directory_path() /
+           ("ks_platform_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+    std::filesystem::create_directories(root);
+  }
+  ~TempFolder() { std::filesystem::remove_all(root); }
+  void put(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories((root / name).parent_path());
+    std::ofstream(root / name, std::ios::binary) << bytes;
+  }
+};
+
 struct TestWorld {
+  TempFolder folder;  // Mounted: tests put their layouts and clips here.
+  std::vector<std::string> log;  // For recorders: outlives the world, whose end still calls them.
   plat::Resources resources;
   plat::World world{resources};
   plat::InputSnapshot input;
 
+  TestWorld() { resources.mount(folder.root.string()); }
   void frame(float dt = 0.02f) { world.runFrame(dt, input); }
 };
 

@@ -1,0 +1,40 @@
+#include "content/BundleList.h"
+
+#include "persist/Records.h"
+
+bool IsSafeBundleKey(std::string_view key) {
+  if (key.empty() || key == "." || key == "..") return false;
+  return key.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+}
+
+BundleLine ParseBundleLine(std::string_view line, std::string_view lang) {
+  BundleLine out;
+  auto fields = records::Split(line, '\t');
+  if (fields.size() < 3) return out;
+  std::string_view name = fields[0];
+  std::string_view key = name;
+  auto underscore = name.find('_');
+  if (underscore != std::string_view::npos && underscore > 0) {
+    if (name.substr(underscore + 1) != lang) return out;
+    key = name.substr(0, underscore);
+  }
+  out.key = std::string(key);
+  out.name = std::string(name);
+  if (!IsSafeBundleKey(key)) {
+    out.kind = BundleLine::UnsafeKey;
+    out.problem = "the bundle key \"" + out.key + "\" is not a plain file name";
+    return out;
+  }
+  auto ts = records::ParseInt(fields[1]);
+  auto size = records::ParseUInt64(fields[2]);
+  if (!ts || !size) {
+    out.kind = BundleLine::BadNumber;
+    out.problem = !ts ? "the time stamp \"" + std::string(fields[1]) + "\" is not a 32-bit number"
+                      : "the size \"" + std::string(fields[2]) + "\" is not a 64-bit unsigned number";
+    return out;
+  }
+  out.kind = BundleLine::Entry;
+  out.timeStamp = *ts;
+  out.size = *size;
+  return out;
+}

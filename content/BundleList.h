@@ -1,0 +1,32 @@
+#pragma once
+// One line of a bundle list: the server's list or the stored one under "KPW_BUNDLES".
+//
+// A line is tab-separated: name, time stamp (32-bit signed decimal), size (64-bit unsigned
+// decimal), and any further fields, which are ignored. A name with "_" after its first character
+// carries a language code after the first "_": the line applies only to that language, and the
+// bundle key is the text before the "_". Pure functions, no logging.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct BundleLine {
+  enum Kind {
+    Entry,      ///< A line to merge.
+    Skip,       ///< Too few fields, or another language: passed over silently.
+    UnsafeKey,  ///< The key could name a path outside the data folder: passed over, logged.
+    BadNumber,  ///< The time stamp or size is not a number of its type: the merge stops.
+  };
+  Kind kind = Skip;
+  std::string key;
+  std::string name;  ///< The whole first field.
+  int timeStamp = 0;
+  std::uint64_t size = 0;
+  std::string problem;  ///< What is wrong, for UnsafeKey and BadNumber.
+};
+
+BundleLine ParseBundleLine(std::string_view line, std::string_view lang);
+
+/// Whether a bundle key is a plain file name: not empty, not "." or "..", and without path
+/// separators, drive colons or NUL characters (it names a file in the data folder).
+bool IsSafeBundleKey(std::string_view key);

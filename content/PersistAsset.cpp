@@ -1,0 +1,154 @@
+#include "content/PersistAsset.h"
+
+#include "content/BundleList.h"
+#include "persist/Records.h"
+#include "platform/HttpClient.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "platform/World.h"
+
+PersistAsset* PersistAsset::m_Instance = nullptr;
+std::string PersistAsset::WebAssetPath = plat::kDefaultServerUrl;
+std::string PersistAsset::PersistentDataPath;
+
+BundleInfo* PersistAsset::BundleMap::find(std::string_view key) {
+  auto it = index_.find(std::string(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+BundleInfo& PersistAsset::BundleMap::add(std::string key, BundleInfo info) {
+  index_.emplace(key, entries_.size());
+  entries_.emplace_back(std::move(key), std::move(info));
+  return entries_.back().second;
+}
+
+void PersistAsset::BundleMap::clear() {
+  entries_.clear();
+  index_.clear();
+}
+
+PersistAsset& PersistAsset::instance(plat::World& world) {
+  if (!m_Instance) {
+    plat::SceneObject& object = world.createObject("PersistAsset");
+    world.dontDestroyOnLoad(object);
+    auto& added = static_cast<PersistAsset&>(object.addBehaviour(std::make_unique<PersistAsset>()));
+    added.Awake();
+  }
+  return *m_Instance;
+}
+
+void PersistAsset::start() { Awake(); }
+
+void PersistAsset::Awake() {
+  if (awake_) return;
+  awake_ = true;
+  if (m_Instance && m_Instance != this) {
+    world().destroy(owner());
+    plat::logWarning("Already exist PersistAsset");
+    return;
+  }
+  m_Instance = this;
+  if (!owner().parent()) world().dontDestroyOnLoad(owner());
+  switch (world().input().platform) {
+    case plat::PlatformKind::Android: Platform = "and"; break;
+    case plat::PlatformKind::Ios: Platform = "ios"; break;
+    case plat::PlatformKind::Desktop: Platform = "mac"; break;
+  }
+  Lang = "jp";
+  WebPath = WebAssetPath + Platform;
+  SavePath = PersistentDataPath;
+  Bundles.clear();
+  state = State::NotDownload;
+  std::string stored = GetString(PrefName);
+  if (AddBundleInfo(records::SplitLines(stored), false)) state = State::Possible;
+}
+
+void PersistAsset::onDestroy() {
+  if (m_Instance == this) m_Instance = nullptr;
+}
+
+bool PersistAsset::AddBundleInfo(const std::vector<std::string_view>& lines, bool need, std::string_view source) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    BundleLine line = ParseBundleLine(lines[i], Lang);
+    std::string where = std::string(source) + ":" + std::to_string(i + 1) + ": ";
+    switch (line.kind) {
+      case BundleLine::Skip: continue;
+      case BundleLine::UnsafeKey: plat::logWarning(where + line.problem + "; line skipped"); continue;
+      case BundleLine::BadNumber: plat::logError(where + line.problem + "; the rest of the list is not read"); return false;
+      case BundleLine::Entry: break;
+    }
+    BundleInfo* e = Bundles.find(line.key);
+    if (!e) {
+      Bundles.add(line.key, BundleInfo(line.name, line.timeStamp, line.size, need));
+      continue;
+    }
+    if (e->TimeStamp < line.timeStamp) {
+      e->NeedLoad = true;
+    } else if (task == Task::FirstDl) {
+      // A first download fetches everything again, so the opened copy must go.
+      e->ReleaseBundle();
+      e->NeedLoad = true;
+    } else {
+      e->NeedLoad = false;
+    }
+    e->TimeStamp = line.timeStamp;
+    e->FileSize = line.size;
+    e->WebName = line.name;
+  }
+  return true;
+}
+
+std::string PersistAsset::BundleInfoToString() const {
+  std::string out;
+  for (const auto& [key, e] : Bundles) {
+    if (!out.empty()) out += '\n';
+    out += key + "\t" + std::to_string(e.TimeStamp) + "\t" + std::to_string(e.FileSize);
+  }
+  return out;
+}
+
+plat::Routine PersistAsset::ReadBundleInfo(EndDelegate endNext) {
+  state = State::LoadInfo;
+  const std::string url = WebPath + "/" + Platform + ".txt";
+  plat::logDiagnostic("ReadBundleInfo : " + url);
+  plat::HttpClient* http = world().http();
+  if (!http) {
+    plat::logWarning("ReadBundleInfo : no HTTP client");
+    state = State::NetError;
+    co_return;
+  }
+  auto request = http->get(url);
+  while (!request->isDone()) co_await plat::NextFrame{};
+  if (request->isHttpError() || request->isNetworkError()) {
+    plat::logWarning("ReadBundleInfo : " + request->error());
+    state = State::NetError;
+    co_return;
+  }
+  plat::logDiagnostic("Bundles = " + request->text());
+  if (AddBundleInfo(records::SplitLines(request->text()), true, url) && endNext) endNext();
+}
+
+std::uint64_t PersistAsset::GetToalSize() const {
+  std::uint64_t total = 0;
+  for (const auto& entry : Bundles) total += entry.second.FileSize;
+  return total;
+}
+
+void PersistAsset::ClearBundles() {
+  Bundles.clear();
+  if (auto* store = world().store()) store->remove(PrefName);
+}
+
+void PersistAsset::SetString(const std::string& name, const std::string& value) {
+  if (auto* store = world().store()) store->set(name, value);
+}
+
+std::string PersistAsset::GetString(const std::string& name) const {
+  auto* store = world().store();
+  return store ? store->get(name) : std::string();
+}
+
+void PersistAsset::PrefsSave() {
+  if (auto* store = world().store()) store->commit();
+}

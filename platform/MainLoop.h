@@ -1,0 +1,65 @@
+#pragma once
+// The frame loop: backend input → (scripted input) → focus → world frame → render → screenshots.
+//
+// With a fixed `dt` every frame lasts exactly that long, so a headless run is reproducible to the
+// frame; otherwise frames last what the clock says (at most a third of a second). A windowed run
+// paces its frames and sleeps in the backend while the world is idle. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Input.h"
+
+namespace plat {
+
+class Backend;
+class World;
+
+struct LoopOptions {
+  std::optional<float> fixedDt;           ///< `--dt`: seconds per frame instead of the clock.
+  std::optional<std::uint64_t> maxFrames;  ///< `--frames`: stop after this many frames.
+  bool untilIdle = false;                  ///< `--until-idle`: stop once the world is idle.
+  bool windowed = false;                   ///< Pace frames and sleep while idle.
+  std::string screenshotAtExit;            ///< `--screenshot FILE.png`.
+  std::uint64_t screenshotEvery = 0;       ///< `--screenshot-every N DIR`.
+  std::string screenshotDir;
+};
+
+enum class LoopEnd { Quit, WindowClosed, Frames, Idle };
+
+struct LoopResult {
+  LoopEnd end = LoopEnd::Quit;
+  std::uint64_t frames = 0;
+};
+
+class MainLoop {
+ public:
+  MainLoop(World& world, Backend& backend, LoopOptions options);
+
+  /// Runs until the game quits, the window closes, the frame budget is spent or the world idles.
+  LoopResult run();
+  /// Runs one frame; false when the loop should end (`result()` says why).
+  bool step();
+  const LoopResult& result() const { return result_; }
+
+  /// Adjusts each frame's input after the backend folded its events (scripted input, autoplay).
+  void setInputSource(std::function<void(InputSnapshot&)> source) { inputSource_ = std::move(source); }
+
+ private:
+  float frameSeconds();
+  void screenshots();
+
+  World& world_;
+  Backend& backend_;
+  LoopOptions options_;
+  InputSnapshot input_;
+  std::function<void(InputSnapshot&)> inputSource_;
+  LoopResult result_;
+  bool focused_ = true;
+  bool clockStarted_ = false;
+  std::int64_t lastNs_ = 0;
+};
+
+}  // namespace plat

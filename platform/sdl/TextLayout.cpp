@@ -1,0 +1,286 @@
+#include "platform/sdl/TextLayout.h"
+
+#include <algorithm>
+
+namespace plat {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one sequence at `at`; returns its length (at least 1) and writes the code point.
+size_t decodeOne(std::string_view s, size_t at, char32_t& cp) {
+  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+  unsigned char lead = byte(at);
+  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                  : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || at + length > s.size()) {
+    cp = kReplacement;
+    return 1;
+  }
+  if (length == 1) {
+    cp = lead;
+    return 1;
+  }
+  char32_t value = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) {
+      cp = kReplacement;
+      return 1;
+    }
+    value = (value << 6) | (byte(at + i) & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  bool valid = value >= kSmallest[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+  cp = valid ? value : kReplacement;
+  return valid ? length : 1;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+bool isCjk(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Characters that Japanese typesetting keeps off the start of a line.
+bool isNoLineStart(char32_t c) {
+  static constexpr std::u32string_view kChars =
+      U"、。，．・：；？！‼⁇⁈⁉゛゜ヽヾゝゞ々ー’”）〕］｝〉》」』】〙〗…‥〜～"
+      U"ぁぃぅぇぉっゃゅょゎゕゖァィゥェォッャュョヮヵヶ)]},.!?:;%";
+  return kChars.find(c) != std::u32string_view::npos;
+}
+
+// Opening brackets stay with what follows them.
+bool isNoLineEnd(char32_t c) {
+  static constexpr std::u32string_view kChars = U"（〔［｛〈《「『【〘〖‘“([{";
+  return kChars.find(c) != std::u32string_view::npos;
+}
+
+// Marks drawn on the character before them; a line never starts with one.
+bool isCombining(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) ||
+         (c >= 0x0E47 && c <= 0x0E4E) || c == 0x3099 || c == 0x309A || c == 0x200D ||
+         (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+bool canBreakBetween(char32_t before, char32_t after) {
+  if (isCombining(after) || isNoLineStart(after) || isNoLineEnd(before)) return false;
+  if (isSpace(before)) return !isSpace(after);
+  return isCjk(before) || isCjk(after);
+}
+
+struct Glyph {
+  char32_t cp;
+  std::string utf8;
+  int run;
+  int face;
+};
+
+class LineBuilder {
+ public:
+  LineBuilder(const std::vector<TextRun>& runs, TextMeasurer& measurer)
+      : runs_(runs), measurer_(measurer) {}
+
+  // Width of glyphs [begin, end), measured in stretches of one run and face.
+  float width(const std::vector<Glyph>& g, size_t begin, size_t end) {
+    float total = 0;
+    forEachSpan(g, begin, end, [&](std::string_view text, int run, int face, size_t, size_t) {
+      total += measurer_.width(text, runs_[run].style, face);
+    });
+    return total;
+  }
+
+  template <class F>
+  void forEachSpan(const std::vector<Glyph>& g, size_t begin, size_t end, F&& visit) {
+    std::string text;
+    size_t spanStart = begin;
+    for (size_t i = begin; i < end; ++i) {
+      text += g[i].utf8;
+      bool last = i + 1 == end || g[i + 1].run != g[i].run || g[i + 1].face != g[i].face;
+      if (last) {
+        visit(text, g[i].run, g[i].face, spanStart, i + 1);
+        text.clear();
+        spanStart = i + 1;
+      }
+    }
+  }
+
+  PlacedLine place(const std::vector<Glyph>& g, size_t begin, size_t end, const TextStyle& base) {
+    while (end > begin && isSpace(g[end - 1].cp)) --end;
+    PlacedLine line;
+    forEachSpan(g, begin, end, [&](std::string_view text, int run, int face, size_t, size_t) {
+      PlacedSpan span{std::string(text), runs_[run].style, face, line.width, 0};
+      span.width = measurer_.width(text, span.style, face);
+      line.width += span.width;
+      FontMetrics m = measurer_.metrics(span.style, face);
+      line.ascent = std::max(line.ascent, m.ascent);
+      line.descent = std::max(line.descent, m.descent);
+      line.spans.push_back(std::move(span));
+    });
+    if (line.spans.empty()) {
+      FontMetrics m = measurer_.metrics(base, measurer_.faceFor(' ', -1));
+      line.ascent = m.ascent;
+      line.descent = m.descent;
+    }
+    return line;
+  }
+
+ private:
+  const std::vector<TextRun>& runs_;
+  TextMeasurer& measurer_;
+};
+
+// Break positions of one paragraph [begin, end): the glyph indices a line may start at.
+std::vector<size_t> breakOpportunities(const std::vector<Glyph>& g, size_t begin, size_t end) {
+  std::vector<size_t> breaks;
+  for (size_t i = begin + 1; i < end; ++i)
+    if (canBreakBetween(g[i - 1].cp, g[i].cp)) breaks.push_back(i);
+  breaks.push_back(end);
+  return breaks;
+}
+
+// Splits one paragraph into line ranges no wider than `maxWidth` where the rules allow.
+void wrapParagraph(const std::vector<Glyph>& g, size_t begin, size_t end, float maxWidth,
+                   LineBuilder& builder, std::vector<std::pair<size_t, size_t>>& lines) {
+  constexpr float kSlack = 0.5f;
+  size_t lineStart = begin;
+  float lineWidth = 0;
+  size_t unitStart = begin;
+  for (size_t unitEnd : breakOpportunities(g, begin, end)) {
+    size_t contentEnd = unitEnd;
+    while (contentEnd > unitStart && isSpace(g[contentEnd - 1].cp)) --contentEnd;
+    float content = builder.width(g, unitStart, contentEnd);
+    if (lineStart < unitStart && lineWidth + content > maxWidth + kSlack) {
+      lines.emplace_back(lineStart, unitStart);
+      lineStart = unitStart;
+      lineWidth = 0;
+    }
+    if (lineStart == unitStart && content > maxWidth + kSlack) {
+      // A unit wider than the box alone: break between its characters, never before a mark.
+      float width = 0;
+      for (size_t i = unitStart; i < contentEnd; ++i) {
+        size_t clusterEnd = i + 1;
+        while (clusterEnd < contentEnd && isCombining(g[clusterEnd].cp)) ++clusterEnd;
+        float w = builder.width(g, i, clusterEnd);
+        if (i > lineStart && width + w > maxWidth + kSlack) {
+          lines.emplace_back(lineStart, i);
+          lineStart = i;
+          width = 0;
+        }
+        width += w;
+        i = clusterEnd - 1;
+      }
+      lineWidth = width;
+    } else {
+      lineWidth += content;
+    }
+    lineWidth += builder.width(g, contentEnd, unitEnd);
+    unitStart = unitEnd;
+  }
+  lines.emplace_back(lineStart, end);
+}
+
+float horizontalFactor(TextAlign a) {
+  switch (a) {
+    case TextAlign::UpperCenter: case TextAlign::MiddleCenter: case TextAlign::LowerCenter:
+      return 0.5f;
+    case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight:
+      return 1.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+float verticalFactor(TextAlign a) {
+  switch (a) {
+    case TextAlign::MiddleLeft: case TextAlign::MiddleCenter: case TextAlign::MiddleRight:
+      return 0.5f;
+    case TextAlign::LowerLeft: case TextAlign::LowerCenter: case TextAlign::LowerRight:
+      return 1.0f;
+    default:
+      return 0.0f;
+  }
+}
+
+}  // namespace
+
+std::u32string decodeUtf8(std::string_view utf8) {
+  std::u32string out;
+  char32_t cp = 0;
+  for (size_t at = 0; at < utf8.size();) {
+    at += decodeOne(utf8, at, cp);
+    out += cp;
+  }
+  return out;
+}
+
+std::string encodeUtf8(std::u32string_view codepoints) {
+  std::string out;
+  for (char32_t cp : codepoints) appendUtf8(out, cp);
+  return out;
+}
+
+std::vector<PlacedLine> layoutText(const std::vector<TextRun>& runs, const TextBox& box,
+                                   const TextStyle& base, TextMeasurer& measurer) {
+  std::vector<Glyph> glyphs;
+  int previousFace = -1;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const std::string& text = runs[r].text;
+    char32_t cp = 0;
+    for (size_t at = 0; at < text.size();) {
+      at += decodeOne(text, at, cp);
+      if (cp == '\r') continue;
+      Glyph g{cp, {}, static_cast<int>(r), previousFace};
+      if (cp != '\n') {
+        appendUtf8(g.utf8, cp);
+        g.face = previousFace = measurer.faceFor(cp, previousFace);
+      }
+      glyphs.push_back(std::move(g));
+    }
+  }
+
+  LineBuilder builder(runs, measurer);
+  std::vector<std::pair<size_t, size_t>> ranges;
+  size_t paragraphStart = 0;
+  for (size_t i = 0; i <= glyphs.size(); ++i) {
+    if (i < glyphs.size() && glyphs[i].cp != '\n') continue;
+    if (box.wrap && box.width > 0)
+      wrapParagraph(glyphs, paragraphStart, i, box.width, builder, ranges);
+    else
+      ranges.emplace_back(paragraphStart, i);
+    paragraphStart = i + 1;
+  }
+
+  std::vector<PlacedLine> lines;
+  float top = 0;
+  for (auto [begin, end] : ranges) {
+    PlacedLine line = builder.place(glyphs, begin, end, base);
+    line.left = (box.width - line.width) * horizontalFactor(box.alignment);
+    line.baseline = top + line.ascent;
+    top += (line.ascent + line.descent) * box.lineSpacing;
+    lines.push_back(std::move(line));
+  }
+  float shift = (box.height - top) * verticalFactor(box.alignment);
+  for (auto& line : lines) line.baseline += shift;
+  return lines;
+}
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+#pragma once
+// The scenario file decoder: a descrambler that removes a seed-dependent XOR mask and a
+// decompressor that expands a small LZ-style token stream.
+//
+// One instance serves one file, since the descrambler's state moves on with every byte. The
+// decompressor checks every token against the input and output before applying it: a corrupt
+// stream yields nothing and a reason in `Error`, never a read or write outside a buffer. Both
+// steps are single passes over memory; the output is allocated once, at the header's size.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class DeCipher {
+ public:
+  /// The fixed tables and divisors of the mask; the packer scrambles with the very same ones.
+  static constexpr std::array<int, 4> AddTable{0x5B, 0xC7, 0x2E, 0x91};
+  static constexpr std::array<int, 4> MullTable{0x6A, 0x35, 0xD2, 0x8B};
+  static constexpr int AddDivisor = 7;
+  static constexpr int IndexDivisor = 13;
+  /// The largest text the 3-byte length header can announce.
+  static constexpr std::size_t MaxLength = 0xFFFFFF;
+
+  explicit DeCipher(int seed);
+
+  /// The descrambler: dst[i] = src[i] XOR the next mask byte. src and dst may be the same array.
+  /// Returns dst; nullptr (changing nothing) when either is missing or src is shorter than dst.
+  std::vector<std::uint8_t>* exec(const std::vector<std::uint8_t>* src,
+                                  std::vector<std::uint8_t>* dst);
+  /// The same steps over a span in place (the packer's scrambler and the decoder's fast path).
+  void execInPlace(std::span<std::uint8_t> bytes);
+
+  /// The decompressor: exactly the header's length of bytes, or nothing when the stream is
+  /// corrupt (`Error` says why). Bytes the tokens leave unwritten stay 0 (`ZeroFilled` is set).
+  std::optional<std::vector<std::uint8_t>> DeCompress(std::span<const std::uint8_t> s);
+
+  int IRead = 0;
+  std::vector<std::uint8_t> Out;
+  int OutLen = 0;
+  std::array<int, 4> Add;
+  std::array<int, 4> Mull;
+  int place = 0;
+
+  /// Why the last `DeCompress` failed, with the offset of the token at fault.
+  std::string Error;
+  /// Whether the last `DeCompress` ended on a token boundary before the header's length.
+  bool ZeroFilled = false;
+};

@@ -1,0 +1,155 @@
+#include "scene/Common.h"
+
+#include <optional>
+
+#include "menu/MenuBox.h"
+#include "persist/Save.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "scene/GameMain.h"
+#include "scene/TitleScript.h"
+#include "stage/ContentNumber.h"
+
+namespace {
+
+/// One choice entry taken apart: the label up to the last "&", the number after it.
+struct ChoiceEntry {
+  std::string label;
+  int num = 0;
+  bool dark = false;
+};
+
+std::optional<ChoiceEntry> ParseChoice(const std::string& entry) {
+  auto amp = entry.rfind('&');
+  if (amp == std::string::npos || amp == 0 || amp + 1 == entry.size()) return std::nullopt;
+  auto num = ks::ReadInt(std::string_view(entry).substr(amp + 1));
+  if (!num) return std::nullopt;
+  ChoiceEntry choice{entry.substr(0, amp), *num, false};
+  if (choice.label.front() == '#') {
+    auto darkNum = ks::AddInts(choice.num, 100);
+    if (!darkNum) return std::nullopt;
+    choice.label.erase(0, 1);
+    choice.num = *darkNum;
+    choice.dark = true;
+  }
+  return choice;
+}
+
+}  // namespace
+
+Common::~Common() = default;
+
+void Common::start() {
+  plat::World& w = world();
+  SelList.clear();
+  deltaTime = 0;
+  vpos = std::make_unique<::Vpos>(w);
+  vpos->SetCanvasSize();
+  Anim = std::make_unique<AnimEngine>();
+  if (SceneNum != 0) {
+    auto game = std::make_unique<::GameMain>(*this, *Anim);
+    GameMain = game.get();
+    Scene = std::move(game);
+  } else {
+    auto title = std::make_unique<::TitleScript>(*this, *Anim);
+    TitleScript = title.get();
+    Scene = std::move(title);
+  }
+  Anim->Init(*this);
+
+  MenuBtn = w.find("BtnMenu");
+  if (MenuBtn) {
+    if (MenuBtn->button()) MenuBtn->button()->addListener([this] { ClickMenuBtn(); });
+    else plat::logError("Common: \"BtnMenu\" has no button");
+    vpos->SetAnchoreTop(*MenuBtn, -300, 460);
+    MenuBtn->setActive(false);
+  } else {
+    plat::logError("Common: the scene has no object \"BtnMenu\"");
+  }
+  MenuPanel = w.find("MenuPanel");
+  MenuBox = MenuPanel ? MenuPanel->behaviour<::MenuBox>() : nullptr;
+  if (!MenuBox) plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
+  BtnSel = w.loadTemplate("Prefabs/BtnSel");
+  BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
+  Scene->Start();
+}
+
+void Common::update(float dt) {
+  deltaTime += dt;
+  if (deltaTime >= IntervalSec && Anim) {
+    deltaTime -= IntervalSec;
+    Anim->Update();
+  }
+  if (world().input().pointerDown && !world().eventSystem().selected() && Scene) Scene->TouchScreen();
+}
+
+void Common::onDisable() {
+  if (SceneNum == 1) Save::Instance().DataSave();
+}
+
+bool Common::idle() const { return !Anim || Anim->Drained(); }
+
+void Common::DispMenuBtn(bool show) {
+  if (MenuBtn) MenuBtn->setActive(show);
+}
+
+void Common::ClickMenuBtn() {
+  DispMenuBtn(false);
+  DispSelect(false);
+  Scene->ClickMenuBefore();
+  if (MenuBox) MenuBox->OpenMenu(SceneNum);
+}
+
+void Common::CloseMenuPanel() {
+  Scene->CloseMenuAfter();
+  DispSelect(true);
+  if (MenuBox) MenuBox->CloseMenu();
+}
+
+void Common::SelectBtn(const std::vector<std::string>& jmps) {
+  plat::World& w = world();
+  plat::SceneObject* canvas = w.find("Canvas");
+  if (!canvas) {
+    plat::logError("Common: the scene has no object \"Canvas\" for the choice buttons");
+    return;
+  }
+  std::vector<ChoiceEntry> choices;
+  for (const std::string& entry : jmps) {
+    if (auto choice = ParseChoice(entry)) choices.push_back(std::move(*choice));
+    else plat::logError("choice \"" + entry + "\": not a label, \"&\" and an integer");
+  }
+  if (choices.empty()) return;
+  // The column is centred on y = 105 with 94 between neighbours; x is the button's index.
+  const int n = static_cast<int>(choices.size());
+  const int top = (94 * n - 94) / 2 + 105;
+  for (int k = 0; k < n; ++k) {
+    const ChoiceEntry& choice = choices[k];
+    const auto& templ = choice.dark ? BtnSelDark : BtnSel;
+    if (!templ) continue;  // the missing template was logged when it was loaded
+    plat::Vec3 position{static_cast<float>(k), static_cast<float>(top - 94 * k), 0};
+    plat::SceneObject& button = w.instantiate(*templ, position, canvas);
+    SelList.push_back(&button);
+    if (plat::Text* label = button.firstTextInChildren()) label->text = choice.label;
+    if (button.button()) {
+      const int num = choice.num;
+      button.button()->addListener([this, num] { SelBtnClick(num); });
+    } else {
+      plat::logError("Common: the choice button template has no button");
+    }
+  }
+}
+
+void Common::DispSelect(bool disp) {
+  for (plat::SceneObject* button : SelList) button->setActive(disp);
+}
+
+void Common::CloseSelectBtn() {
+  for (plat::SceneObject* button : SelList) world().destroy(*button);
+  SelList.clear();
+}
+
+void Common::SelBtnClick(int num) {
+  // Destroying the button whose click runs is safe: it is hidden now and freed at frame end.
+  CloseSelectBtn();
+  Scene->ClickSelect(num);
+}

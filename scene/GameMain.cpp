@@ -1,0 +1,189 @@
+#include "scene/GameMain.h"
+
+#include "persist/Save.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "scenario/ScnEngine.h"
+#include "scene/Common.h"
+#include "scene/Vpos.h"
+#include "stage/AnimEngine.h"
+
+GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::Save::Instance()) {
+  Sky = Bind("Sky");
+  for (int k = 1; k <= 5; ++k) {
+    const std::string face = "Face" + std::to_string(k);
+    FaceImg[k] = Bind(face);
+    // The centre face has no expression layers.
+    if (k != 3) {
+      FaceEImg[k] = Bind(face + "e");
+      FaceMImg[k] = Bind(face + "m");
+      if (FaceEImg[k]) FaceEImg[k]->setActive(false);
+      if (FaceMImg[k]) FaceMImg[k]->setActive(false);
+    }
+    if (FaceImg[k]) FaceImg[k]->setActive(false);
+  }
+  SerifuWaku = Bind("SerifuWaku");
+  TalkWaku = Bind("TalkWaku");
+  if (plat::SceneObject* t = Bind("Talk"); t && (talk = t->text())) talk->text.clear();
+  if (plat::SceneObject* s = Bind("Serifu")) {
+    serifu = s->text();
+    if (serifu) serifu->text.clear();
+    RtSerifu = &s->rect;
+  }
+  if (plat::SceneObject* u = Bind("urokoImg")) UrokoImg = u->sprite();
+  NxtBtn = Bind("NxtBtn");
+  if (NxtBtn) NxtBtn->setActive(false);
+  BtnSkip = Bind("BtnSkip");
+  if (BtnSkip) {
+    Vpos.SetAnchoreTop(*BtnSkip, 300, 460);
+    if (BtnSkip->button()) BtnSkip->button()->addListener([this] { ClickSkipBtn(); });
+    BtnSkip->setActive(false);
+  }
+  EyeTitle = Bind("SaveName");
+  if (EyeTitle) {
+    if (EyeTitle->text()) EyeTitle->text()->color.a = 0;
+    EyeTitle->setActive(false);
+  }
+  EyeC = Bind("EyeC");
+  if (EyeC) {
+    EyeC->rect.anchoredPosition = {0, -56};
+    if (EyeC->image()) EyeC->image()->color.a = 0;
+    EyeC->setActive(false);
+  }
+  for (auto [field, name] : {std::pair{&Mosaic, "Mosaic"}, {&OldDay, "OldDay"}, {&Bobon, "Bobon"}}) {
+    *field = Bind(name);
+    if (*field) (*field)->setActive(false);
+  }
+}
+
+GameMain::~GameMain() = default;
+
+plat::SceneObject* GameMain::Bind(const std::string& name) {
+  plat::SceneObject* object = Common.world().find(name);
+  if (!object) plat::logError("GameMain: the scene has no object \"" + name + "\"");
+  return object;
+}
+
+void GameMain::Start() {
+  Common.SceneNum = 1;
+  Scn = std::make_unique<ScnEngine>();
+  Scn->Init(Common);
+  SvUnit& sv = Save.sv;
+  sv.ClearParms();
+  if (Save.ExecScn < 0) {
+    Scn->ReadScenario(-Save.ExecScn - 1);
+    sv.Parms[0] = 0;
+  } else if (Save.ExecScn < ::Save::UnitLength) {
+    sv.LoadString(Save.UnitsDt[Save.ExecScn].SaveString());
+    Scn->IsSkipOk = 0;
+    Scn->text = ResumeScenario(sv);
+  } else {
+    plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
+  }
+  sv.Parms[1] = Save.SysVar[::Save::Progress];
+  Save.ChangeSeason(sv.Season);
+  Scn->ScnStart();
+}
+
+std::vector<std::string> GameMain::ResumeScenario(const SvUnit& sv) {
+  std::vector<std::string> lines;
+  const BgInfo& bg = sv.Bg;
+  const std::string len = std::to_string(bg.Len), now = std::to_string(bg.Now);
+  switch (bg.Dir) {
+    case 0: lines.push_back("1\t1," + sv.SaveName + "," + bg.BgName); break;
+    case 1: lines.push_back("11\t" + bg.SkyName + ",0," + len + "," + now); break;
+    case 2: lines.push_back("25\t" + bg.BgName + "," + now + ",9," + len + "," + sv.SaveName); break;
+    case 3: lines.push_back("2\t" + bg.BgName + "[" + bg.SkyName + "]"); break;
+    default: break;
+  }
+  for (int j = 0; j < SvUnit::FaceCount; ++j) {
+    if (!sv.FaceAt(j).empty())
+      lines.push_back("3\t" + std::to_string(j) + "&" + sv.FaceAt(j) + sv.FlookAt(j));
+  }
+  lines.push_back("10\t" + std::to_string(sv.Season) + "\t" + std::to_string(sv.Ln));
+  return lines;
+}
+
+void GameMain::TouchScreen() { ClcikNxtBtn(); }
+
+void GameMain::ClcikNxtBtn() {
+  if (NxtBtn && NxtBtn->activeSelf()) {
+    DispNxtBtn(false);
+    HideSkip();
+    Anim.ClearCmd();
+    Scn->IsSkipOk = 0;
+    Scn->ClearFace(true);
+    Common.world().releaseUnusedAssets();
+    Scn->ScnStart();
+  } else if (Scn->IsSkipOk > 0) {
+    Scn->IsSkipOk = 2;
+    plat::logDiagnostic("skip=2");
+  }
+}
+
+void GameMain::ClickSkipBtn() {
+  if (Scn->IsSkipOk <= 0) return;
+  Scn->IsSkipOk = 2;
+  HideSkip();
+  if (NxtBtn && NxtBtn->activeSelf()) DispNxtBtn(false);
+  Scn->Skipping();
+  Scn->ScnStart();
+}
+
+void GameMain::DispNxtBtn(bool show) {
+  if (NxtBtn) NxtBtn->setActive(show);
+  if (Scn->IsSkipOk >= 0) {
+    Common.DispMenuBtn(show);
+    if (Scn->IsSkipOk == 2) Scn->IsSkipOk = 1;
+  }
+}
+
+void GameMain::DispSkip(bool show) {
+  if (!BtnSkip) return;
+  if (!show || Scn->IsSkipOk < 0) {
+    BtnSkip->setActive(false);
+    return;
+  }
+  if (plat::Image* image = BtnSkip->image()) {
+    const bool read = Scn->IsSkipOk == 1;
+    image->picture = read ? "Common/parts/skipBtn" : "Common/parts/skipBWBtn";
+    image->color = read ? plat::Color{1, 1, 1, 1} : plat::Color{1, 1, 1, 0.7f};
+  }
+  BtnSkip->setActive(true);
+}
+
+void GameMain::HideSkip() {
+  if (BtnSkip) BtnSkip->setActive(false);
+}
+
+void GameMain::ClickMenuBefore() {
+  IsNxtBtnDisped = NxtBtn && NxtBtn->activeSelf();
+  DispNxtBtn(false);
+  HideSkip();
+}
+
+void GameMain::CloseMenuAfter() {
+  if (IsNxtBtnDisped) DispNxtBtn(true);
+}
+
+void GameMain::ClickSelect(int num) {
+  Save.sv.Ln = num;
+  Scn->ScnStart();
+}
+
+void GameMain::ClearScn(bool visible) {
+  if (serifu) serifu->text.clear();
+  if (talk) talk->text.clear();
+  if (SerifuWaku) SerifuWaku->setActive(visible);
+  if (TalkWaku) TalkWaku->setActive(visible);
+}
+
+void GameMain::ToTop(int) {
+  DispNxtBtn(false);
+  HideSkip();
+  Scn->ClearFace(false);
+  ClearScn(false);
+  Anim.Add("$22 3");
+  Anim.Add("#30");
+  Anim.Add("$23 0");
+}

@@ -1,0 +1,344 @@
+#include "stage/AnimEngine.h"
+
+#include "menu/MenuBox.h"
+#include "persist/Save.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "scenario/ScnEngine.h"
+#include "scene/Common.h"
+#include "scene/GameMain.h"
+#include "stage/ContentNumber.h"
+
+namespace {
+
+constexpr int kLongPressTicks = 100;
+constexpr int kMosaicTicks = 5;
+
+/// A text chunk is anything that is not a command; a bare "$" or "#" is text as well, so those
+/// characters in dialogue are shown rather than lost.
+bool IsTextChunk(std::string_view entry) {
+  if (entry.empty()) return false;
+  if (entry.size() == 1) return true;
+  return entry.front() != '$' && entry.front() != '#';
+}
+
+/// Whether `entry` is a deferred wait for the player: opcode 0 with a negative line.
+bool IsDeferredWait(std::string_view entry) {
+  if (entry.size() < 2 || entry.front() != '$') return false;
+  entry.remove_prefix(1);
+  auto space = entry.find(' ');
+  if (space == std::string_view::npos || ks::ReadInt(entry.substr(0, space)) != 0) return false;
+  entry.remove_prefix(space + 1);
+  auto line = ks::ReadInt(entry.substr(0, entry.find(' ')));
+  return line && *line < 0;
+}
+
+void LogNotBuilt(std::string_view what) {
+  plat::logWarning(std::string(what) + ": not built yet");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Command fields
+
+AnimEngine::CmdFields::CmdFields(std::string command) : text_(std::move(command)) {
+  std::string_view rest = text_;
+  rest.remove_prefix(1);  // the "$"
+  for (;;) {
+    auto space = rest.find(' ');
+    fields_.push_back(rest.substr(0, space));
+    if (space == std::string_view::npos) break;
+    rest.remove_prefix(space + 1);
+  }
+}
+
+void AnimEngine::CmdFields::Fail(std::string_view reason) const {
+  plat::logError("stage command \"" + text_ + "\": " + std::string(reason));
+}
+
+std::optional<std::string_view> AnimEngine::CmdFields::Str(std::size_t k) const {
+  if (k < fields_.size()) return fields_[k];
+  Fail("argument " + std::to_string(k) + " is missing");
+  return std::nullopt;
+}
+
+std::optional<int> AnimEngine::CmdFields::Int(std::size_t k) const {
+  auto field = Str(k);
+  if (!field) return std::nullopt;
+  auto value = ks::ReadInt(*field);
+  if (!value) Fail((k == 0 ? "opcode" : "argument " + std::to_string(k)) + " is not an integer");
+  return value;
+}
+
+std::optional<float> AnimEngine::CmdFields::Decimal(std::size_t k) const {
+  auto field = Str(k);
+  if (!field) return std::nullopt;
+  auto value = ks::ReadDecimal(*field);
+  if (!value) Fail("argument " + std::to_string(k) + " is not a number");
+  return value;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The queue
+
+AnimEngine::AnimEngine() { ClearCmd(); }
+
+void AnimEngine::Init(::Common& cs) {
+  Common = &cs;
+  // The driver builds a game controller for every scene number but 0; the engine takes whichever
+  // controller the driver built.
+  GameMain = cs.GameMain;
+  TitleScript = cs.TitleScript;
+  plat::World& world = cs.world();
+  Bg = world.find("Bg");
+  Curtain = world.find("Curtain");
+  if (!Bg) plat::logError("AnimEngine: the scene has no object \"Bg\"");
+  if (!Curtain) {
+    plat::logError("AnimEngine: the scene has no object \"Curtain\"");
+    return;
+  }
+  Curtain->rect.anchoredPosition = {0, 0};
+  CurtainAnim = Curtain->animator();
+}
+
+void AnimEngine::Add(std::string arg) { cmd.push_back(std::move(arg)); }
+
+void AnimEngine::ClearCmd() {
+  cmd.clear();
+  sIdx = 0;
+  Scn.clear();
+  wait = 0;
+}
+
+void AnimEngine::Update() {
+  TickLongPress();
+  TickMosaic();
+  if (wait >= 1) {
+    --wait;
+    return;
+  }
+  if (sIdx >= static_cast<int>(cmd.size())) return;
+  PlayEntry();
+}
+
+void AnimEngine::TickLongPress() {
+  if (LongPress != 1) return;
+  ++Ctime;
+  if (Ctime != kLongPressTicks) return;
+  if (Common && Common->MenuBox) {
+    Common->MenuBox->SaveLongPress();
+  } else {
+    plat::logError("AnimEngine: a long press ended but the scene has no menu panel");
+  }
+}
+
+void AnimEngine::TickMosaic() {
+  if (MosPat < 0) return;
+  ++MosCnt;
+  if (MosCnt < kMosaicTicks) return;
+  MosCnt = 0;
+  MosPat = MosPat + 1 >= 3 ? 0 : MosPat + 1;
+  plat::SceneObject* mosaic = GameMain ? GameMain->Mosaic : nullptr;
+  if (mosaic && mosaic->image()) {
+    mosaic->image()->picture = "Game/parts/" + MosFile + std::to_string(MosPat + 1);
+  }
+}
+
+void AnimEngine::PlayEntry() {
+  // A copy: the entry's handler may append to the queue and move its storage.
+  std::string entry = cmd[sIdx];
+  ++sIdx;
+  if (entry.empty()) {
+    plat::logError("stage command \"\": an empty command");
+  } else if (IsTextChunk(entry)) {
+    PlayText(entry);
+  } else if (entry.front() == '$') {
+    Dispatch(std::move(entry));
+  } else {
+    PlayWait(entry);
+  }
+}
+
+void AnimEngine::PlayWait(const std::string& entry) {
+  if (FastReveal()) return;
+  auto ticks = ks::ReadInt(std::string_view(entry).substr(1));
+  if (!ticks) {
+    plat::logError("stage command \"" + entry + "\": the tick count is not an integer");
+    return;
+  }
+  wait = *ticks;
+}
+
+void AnimEngine::PlayText(const std::string& chunk) {
+  if (!GameMain) {
+    plat::logError("stage text \"" + chunk + "\": this scene has no dialogue window");
+    return;
+  }
+  Scn += chunk;
+  if (FastReveal()) {
+    for (int more = 0; more < 2 && sIdx < static_cast<int>(cmd.size()) && IsTextChunk(cmd[sIdx]);
+         ++more) {
+      Scn += cmd[sIdx];
+      ++sIdx;
+    }
+  }
+  if (GameMain->serifu) GameMain->serifu->text = Scn;
+}
+
+bool AnimEngine::FastReveal() const {
+  return GameMain && GameMain->Scn && GameMain->Scn->IsSkipOk == 2;
+}
+
+bool AnimEngine::DeferredWaitQueued() const {
+  for (std::size_t k = sIdx; k < cmd.size(); ++k)
+    if (IsDeferredWait(cmd[k])) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opcode dispatch
+
+const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
+  static const std::array<Opcode, 47> table = [] {
+    std::array<Opcode, 47> t{};
+    t[0] = {&AnimEngine::Op0Continue, true};
+    t[3] = {&AnimEngine::Op3Heart, false};
+    t[5] = {&AnimEngine::Op5Expression, true};
+    t[6] = {&AnimEngine::Op6FaceMotion, true};
+    t[7] = {&AnimEngine::Op7SpeechMark, false};
+    t[8] = {&AnimEngine::Op8NameBox, true};
+    t[12] = {&AnimEngine::Op12HimeB1, true};
+    t[17] = {&AnimEngine::Op17Bobon, true};
+    t[20] = {&AnimEngine::Op20Background, true};
+    t[21] = {&AnimEngine::Op21EyeCatch, true};
+    t[22] = {&AnimEngine::Op22Curtain, false};  // its title sub-opcodes serve the title scene
+    t[23] = {&AnimEngine::Op23LoadScene, false};
+    t[24] = {&AnimEngine::Op24Mosaic, true};
+    t[26] = {&AnimEngine::Op26WideBg, true};
+    t[27] = {&AnimEngine::Op27Layout, true};
+    t[28] = {&AnimEngine::Op28Pan, true};
+    t[42] = {&AnimEngine::Op42FaceIn, true};
+    t[43] = {&AnimEngine::Op43FaceOut, true};
+    t[44] = {&AnimEngine::Op44FaceSlideY, true};
+    t[45] = {&AnimEngine::Op45FaceRise, true};
+    t[46] = {&AnimEngine::Op46DwnFaceIn, true};
+    return t;
+  }();
+  return table;
+}
+
+void AnimEngine::Dispatch(std::string entry) {
+  CmdFields f(std::move(entry));
+  auto opcode = f.Int(0);
+  if (!opcode) return;
+  if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
+  const Opcode& op = OpcodeTable()[*opcode];
+  if (!op.handler) return;
+  if (op.needsGame && !(GameMain && GameMain->Scn)) {
+    f.Fail("this scene has no game controller");
+    return;
+  }
+  (this->*op.handler)(f);
+}
+
+void AnimEngine::Op0Continue(const CmdFields& f) {
+  auto n = f.Int(1);
+  if (!n) return;
+  ScnEngine& scn = *GameMain->Scn;
+  if (*n >= 0) {
+    scn.ScnJump(*n);
+    scn.ScnStart();
+    return;
+  }
+  if (sIdx < static_cast<int>(cmd.size())) {
+    // The wait for the player moves behind what was queued after it; one already queued there
+    // will do, or two of them would chase each other for ever.
+    if (!DeferredWaitQueued()) Add("$0 -1");
+    return;
+  }
+  GameMain->DispNxtBtn(true);
+}
+
+void AnimEngine::Op5Expression(const CmdFields& f) {
+  auto who = f.Str(1);
+  if (!who) return;
+  ScnEngine& scn = *GameMain->Scn;
+  int p = scn.TalkIchi(std::string(*who));
+  if (p < 0 || p > 5) {
+    f.Fail("the speaker stands at no stage position");
+    return;
+  }
+  auto code = f.Str(2);
+  if (!code) return;
+  Save::Instance().sv.SetFlook(p, std::string(*code));
+  scn.SetFace(std::to_string(p) + "&" + std::string(*code), true);
+}
+
+// The speech mark has no object in the game scene: the command has no effect.
+void AnimEngine::Op7SpeechMark(const CmdFields&) {}
+
+void AnimEngine::Op8NameBox(const CmdFields& f) {
+  auto who = f.Str(1);
+  if (!who) return;
+  GameMain->Scn->TalkDisp(std::string(*who), std::string(*who), 0);
+}
+
+void AnimEngine::Op17Bobon(const CmdFields& f) {
+  auto n = f.Int(1);
+  if (!n) return;
+  plat::SceneObject* bobon = GameMain->Bobon;
+  if (!bobon) {
+    f.Fail("the scene has no object \"Bobon\"");
+    return;
+  }
+  if (*n == 0) {
+    bobon->setActive(false);
+    return;
+  }
+  bobon->setActive(true);
+  if (bobon->particles()) bobon->particles()->play();
+}
+
+void AnimEngine::Op23LoadScene(const CmdFields& f) {
+  auto n = f.Int(1);
+  if (!n) return;
+  if (*n < 0 || *n >= static_cast<int>(Scenes.size())) {
+    f.Fail("no scene has index " + std::to_string(*n));
+    return;
+  }
+  Common->world().loadScene(Scenes[*n]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The game scene's stage: backgrounds, sky, curtain and faces.
+
+// The heart effect has no object in the game scene: the command has no effect.
+void AnimEngine::Op3Heart(const CmdFields&) {}
+void AnimEngine::Op6FaceMotion(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op12HimeB1(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op20Background(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op21EyeCatch(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op22Curtain(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op24Mosaic(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op26WideBg(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op27Layout(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op28Pan(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op42FaceIn(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op43FaceOut(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op44FaceSlideY(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op45FaceRise(const CmdFields& f) { LogNotBuilt(f.text()); }
+void AnimEngine::Op46DwnFaceIn(const CmdFields& f) { LogNotBuilt(f.text()); }
+
+void AnimEngine::BgChg(const std::string&) { LogNotBuilt("AnimEngine.BgChg"); }
+void AnimEngine::SkyChg(const std::string&) { LogNotBuilt("AnimEngine.SkyChg"); }
+void AnimEngine::BgRtSet(plat::Vec2, plat::Vec2) { LogNotBuilt("AnimEngine.BgRtSet"); }
+void AnimEngine::SkyRtSet(plat::Vec2, plat::Vec2) { LogNotBuilt("AnimEngine.SkyRtSet"); }
+void AnimEngine::Bg_in() { LogNotBuilt("AnimEngine.Bg_in"); }
+void AnimEngine::Bg_gray() { LogNotBuilt("AnimEngine.Bg_gray"); }
+void AnimEngine::Bg_black() { LogNotBuilt("AnimEngine.Bg_black"); }
+void AnimEngine::FaceIn(int, int) { LogNotBuilt("AnimEngine.FaceIn"); }
+void AnimEngine::FaceOut(int, int) { LogNotBuilt("AnimEngine.FaceOut"); }
+void AnimEngine::DwnFaceIn(int, int) { LogNotBuilt("AnimEngine.DwnFaceIn"); }
+void AnimEngine::DwnFaceOut(int) { LogNotBuilt("AnimEngine.DwnFaceOut"); }
+void AnimEngine::KillTween() { LogNotBuilt("AnimEngine.KillTween"); }

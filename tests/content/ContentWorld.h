@@ -1,0 +1,37 @@
+#pragma once
+// A world with an in-memory store and an HTTP client polled every frame, for the bundle manager.
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "content/PersistAsset.h"
+#include "platform/HttpClient.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+
+struct ContentWorld {
+  ContentWorld() {
+    world.setStore(store.get());
+    world.setHttp(&http);
+    world.addFramePoller([this] { http.poll(); });
+  }
+  void frame() { world.runFrame(0.02f, input); }
+  /// Frames (1 ms apart) until `done` holds, at most ten seconds' worth.
+  template <class Done>
+  bool framesUntil(Done done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      frame();
+    }
+    return done();
+  }
+
+  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
+  plat::HttpClient http;
+  plat::Resources resources;
+  plat::World world{resources};
+  plat::InputSnapshot input;
+};

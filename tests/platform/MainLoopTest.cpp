@@ -1,0 +1,126 @@
+#include "platform/MainLoop.h"
+
+#include <gtest/gtest.h>
+
+#include "TestWorld.h"
+#include "platform/Backend.h"
+#include "platform/Tween.h"
+
+namespace {
+
+// A backend that records what the loop asks of it; focus follows a script of frames.
+class FakeBackend : public plat::Backend {
+ public:
+  std::vector<std::string> shots;
+  std::vector<float> waits;
+  int polls = 0;
+  int closeAtPoll = -1;
+  int blurFromPoll = -1;
+
+  bool pollInput(plat::InputSnapshot&) override { return ++polls != closeAtPoll; }
+  bool render(const plat::World&) override { return true; }
+  bool screenshot(const plat::World&, const std::string& path) override {
+    shots.push_back(path);
+    return true;
+  }
+  void waitForEvents(float seconds) override { waits.push_back(seconds); }
+  bool focused() const override { return blurFromPoll < 0 || polls < blurFromPoll; }
+};
+
+// Busy for a number of frames, and sums the frame times it was given.
+class Worker : public plat::Behaviour {
+ public:
+  int busyFrames = 0;
+  int quitAtFrame = -1;
+  int frames = 0;
+  float seconds = 0;
+  std::vector<bool> focus;
+  void update(float dt) override {
+    seconds += dt;
+    if (++frames == quitAtFrame) world().quit();
+  }
+  bool idle() const override { return frames >= busyFrames; }
+  void onFocus(bool focused) override { focus.push_back(focused); }
+};
+
+// Fixed 0.02 s frames; no frame limit when `frames` is 0.
+plat::LoopOptions fixed(std::uint64_t frames = 0, bool untilIdle = false) {
+  plat::LoopOptions o;
+  o.fixedDt = 0.02f;
+  if (frames) o.maxFrames = frames;
+  o.untilIdle = untilIdle;
+  return o;
+}
+
+struct LoopWorld : kstest::TestWorld {
+  FakeBackend backend;
+  Worker& worker = static_cast<Worker&>(world.createObject("W").addBehaviour(std::make_unique<Worker>()));
+  plat::LoopResult run(plat::LoopOptions options) { return plat::MainLoop(world, backend, std::move(options)).run(); }
+};
+
+TEST(MainLoop, EndsOnFramesIdleQuitOrAClosedWindow) {
+  {
+    LoopWorld t;
+    auto r = t.run(fixed(5));
+    EXPECT_EQ(r.end, plat::LoopEnd::Frames);
+    EXPECT_EQ(r.frames, 5u);
+    EXPECT_FLOAT_EQ(t.worker.seconds, 0.1f);
+  }
+  {
+    LoopWorld t;
+    t.worker.busyFrames = 3;
+    auto r = t.run(fixed(100, true));
+    EXPECT_EQ(r.end, plat::LoopEnd::Idle);
+    EXPECT_EQ(r.frames, 3u);
+  }
+  {
+    LoopWorld t;
+    t.worker.quitAtFrame = 4;
+    EXPECT_EQ(t.run(fixed()).end, plat::LoopEnd::Quit);
+    EXPECT_EQ(t.worker.frames, 4);
+  }
+  {
+    LoopWorld t;
+    t.backend.closeAtPoll = 3;
+    auto r = t.run(fixed());
+    EXPECT_EQ(r.end, plat::LoopEnd::WindowClosed);
+    EXPECT_EQ(r.frames, 2u);
+  }
+}
+
+plat::Routine Wait(float seconds) { co_await plat::Seconds{seconds}; }
+
+TEST(MainLoop, IdleWaitsForRoutinesTweensAndFreshlyLoadedBehaviours) {
+  LoopWorld t;
+  t.world.routines().start(t.worker.owner(), Wait(0.09f));
+  auto r = t.run(fixed(100, true));
+  EXPECT_EQ(r.frames, 5u);
+
+  auto tween = t.world.tweens().anchoredX(t.worker.owner(), 10, 0.2f);
+  EXPECT_FALSE(t.world.idle());
+  t.world.tweens().kill(tween);
+  EXPECT_TRUE(t.world.idle());
+  t.world.createObject("Late").addBehaviour(std::make_unique<Worker>());
+  EXPECT_FALSE(t.world.idle());  // Not started yet: its work is all ahead of it.
+  t.frame();
+  EXPECT_TRUE(t.world.idle());
+}
+
+TEST(MainLoop, ScreenshotsFocusAndSleepingWhenWindowed) {
+  LoopWorld t;
+  t.backend.blurFromPoll = 3;
+  plat::LoopOptions options = fixed(4);
+  options.windowed = true;
+  options.screenshotAtExit = "end.png";
+  options.screenshotEvery = 2;
+  options.screenshotDir = (t.folder.root / "shots").string();
+  t.run(options);
+  EXPECT_EQ(t.backend.shots, (std::vector<std::string>{(t.folder.root / "shots/frame_000002.png").string(),
+                                                       (t.folder.root / "shots/frame_000004.png").string(),
+                                                       "end.png"}));
+  EXPECT_EQ(t.worker.focus, (std::vector<bool>{false}));
+  ASSERT_EQ(t.backend.waits.size(), 3u);  // Not after the last frame.
+  EXPECT_EQ(t.backend.waits[0], 0.5f);    // Idle: sleep until input comes.
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include "platform/sdl/FontSet.h"
+#include "platform/sdl/SdlInput.h"
+
+namespace {
+
+using plat::TouchPhase;
+
+TEST(Fonts, LatinJapaneseAndThaiEachFindAFontThatHasThem) {
+  ASSERT_EQ(TTF_Init(), 0);
+  {
+    plat::FontSet fonts;
+    ASSERT_TRUE(fonts.usable());
+    int latin = fonts.faceFor(U'A', -1), japanese = fonts.faceFor(U'猫', latin);
+    int thai = fonts.faceFor(U'ก', japanese);
+    EXPECT_NE(latin, japanese);
+    EXPECT_NE(japanese, thai);
+    EXPECT_NE(latin, thai);
+    for (auto [face, c] : {std::pair{latin, U'A'}, {japanese, U'猫'}, {japanese, U'。'}, {thai, U'ก'}}) {
+      TTF_Font* font = fonts.font(face, 24, false, false);
+      ASSERT_TRUE(font);
+      EXPECT_TRUE(TTF_GlyphIsProvided32(font, c)) << static_cast<unsigned>(c);
+    }
+    // Spaces and digits stay in the font of the text around them; letters do not.
+    EXPECT_EQ(fonts.faceFor(U' ', japanese), japanese);
+    EXPECT_EQ(fonts.faceFor(U'7', thai), thai);
+    EXPECT_EQ(fonts.faceFor(U'x', japanese), latin);
+    EXPECT_EQ(fonts.font(latin, 24, true, false), fonts.font(latin, 24, true, false));
+  }
+  TTF_Quit();
+}
+
+SDL_Event mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.x = x;
+  e.button.y = y;
+  e.button.button = button;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.x = x;
+    e.motion.y = y;
+  }
+  return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+TEST(Input, PointerPositionsCountFromTheLowerLeftAndPressesLastOneFrame) {
+  plat::SdlInput in;
+  in.beginFrame(100, 200);
+  in.apply(mouse(SDL_MOUSEBUTTONDOWN, 10, 0), 1);
+  const plat::InputSnapshot& s = in.snapshot();
+  EXPECT_TRUE(s.pointerDown && s.pointerHeld && !s.pointerUp);
+  EXPECT_FLOAT_EQ(s.pointerPosition.x, 10.5f);
+  EXPECT_FLOAT_EQ(s.pointerPosition.y, 199.5f);  // The top row is the highest.
+  in.beginFrame(100, 200);
+  EXPECT_TRUE(!s.pointerDown && s.pointerHeld);
+  in.apply(mouse(SDL_MOUSEMOTION, 20, 150), 1);
+  in.apply(mouse(SDL_MOUSEBUTTONUP, 20, 150), 1);
+  EXPECT_TRUE(s.pointerUp && !s.pointerHeld);
+  EXPECT_FLOAT_EQ(s.pointerPosition.y, 49.5f);
+  in.beginFrame(100, 200);
+  in.apply(mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_BUTTON_RIGHT), 1);
+  EXPECT_TRUE(s.rightDown && s.rightHeld && !s.pointerDown);
+  // A window drawn at twice its size in pixels doubles the positions.
+  in.apply(mouse(SDL_MOUSEMOTION, 10, 10), 2);
+  EXPECT_FLOAT_EQ(s.pointerPosition.x, 21.0f);
+}
+
+TEST(Input, TouchesGoThroughTheirPhases) {
+  plat::SdlInput in;
+  const plat::InputSnapshot& s = in.snapshot();
+  in.beginFrame(100, 200);
+  in.apply(finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f), 1);
+  in.apply(finger(SDL_FINGERDOWN, 78, 0.1f, 0.1f), 1);
+  ASSERT_EQ(s.touches.size(), 2u);
+  EXPECT_EQ(s.touches[0].phase, TouchPhase::Began);
+  EXPECT_EQ(s.touches[0].fingerId, 0);
+  EXPECT_EQ(s.touches[1].fingerId, 1);
+  EXPECT_FLOAT_EQ(s.touches[0].position.y, 150.0f);
+  in.beginFrame(100, 200);
+  in.apply(finger(SDL_FINGERMOTION, 77, 0.6f, 0.25f), 1);
+  EXPECT_EQ(s.touches[0].phase, TouchPhase::Moved);
+  EXPECT_FLOAT_EQ(s.touches[0].deltaPosition.x, 10.0f);
+  EXPECT_EQ(s.touches[1].phase, TouchPhase::Stationary);
+  in.beginFrame(100, 200);
+  in.apply(finger(SDL_FINGERUP, 77, 0.6f, 0.25f), 1);
+  EXPECT_EQ(s.touches[0].phase, TouchPhase::Ended);
+  in.beginFrame(100, 200);
+  ASSERT_EQ(s.touches.size(), 1u);
+  in.apply(finger(SDL_FINGERDOWN, 79, 0.2f, 0.2f), 1);
+  EXPECT_EQ(s.touches.back().fingerId, 0) << "a freed id is used again";
+}
+
+TEST(Input, MinimisedOrHiddenWindowLosesTheFocus) {
+  plat::SdlInput in;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  for (auto [event, focused] : {std::pair{SDL_WINDOWEVENT_MINIMIZED, false},
+                                {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                                {SDL_WINDOWEVENT_RESTORED, true},
+                                {SDL_WINDOWEVENT_FOCUS_LOST, true},
+                                {SDL_WINDOWEVENT_HIDDEN, false},
+                                {SDL_WINDOWEVENT_SHOWN, true}}) {
+    e.window.event = static_cast<Uint8>(event);
+    in.apply(e, 1);
+    EXPECT_EQ(in.focused(), focused) << event;
+  }
+  e.type = SDL_QUIT;
+  in.apply(e, 1);
+  EXPECT_TRUE(in.quitRequested());
+}
+
+}  // namespace

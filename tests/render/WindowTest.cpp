@@ -1,0 +1,129 @@
+// The same layout drawn in a window on a virtual X server and offscreen gives the same pixels,
+// both as the renderer reads them back and as the X server shows them.
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "RenderFixture.h"
+
+extern char** environ;
+
+namespace {
+
+using kstest::Picture;
+using kstest::RenderWorld;
+
+// An Xvfb on a display number it picks itself, stopped by its pid.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    std::string fd = std::to_string(fds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1400x24",
+                          "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+      pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~VirtualDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::optional<std::string>& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<std::string> name_;
+};
+
+// Sets environment variables for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* key, const std::string& value) : key_(key) {
+    if (const char* old = std::getenv(key)) old_ = old;
+    setenv(key, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(key_, old_->c_str(), 1);
+    else unsetenv(key_);
+  }
+
+ private:
+  const char* key_;
+  std::optional<std::string> old_;
+};
+
+int differingPixels(const Picture& a, const Picture& b, int atX = 0, int atY = 0) {
+  int differing = 0;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x) {
+      auto p = a.at(x + atX, y + atY), q = b.at(x, y);
+      differing += (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
+    }
+  return differing;
+}
+
+TEST(Window, XvfbWindowShowsTheSamePixelsAsOffscreen) {
+  VirtualDisplay display;
+  if (!display.name()) GTEST_SKIP() << "Xvfb is not available";
+
+  RenderWorld offscreen;
+  ASSERT_TRUE(offscreen.world.loadSceneNow("RenderTest"));
+  offscreen.play(10);
+  Picture expected = offscreen.shoot("offscreen.png");
+  ASSERT_EQ(expected.width, 768);
+
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnv screen("DISPLAY", *display.name());
+  RenderWorld windowed(768, 1148, /*headless=*/false);
+  ASSERT_TRUE(windowed.backend);
+  ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_TRUE(window) << "the backend opened no window";
+  ASSERT_TRUE(windowed.world.loadSceneNow("RenderTest"));
+  windowed.play(10);
+  Picture shown = windowed.shoot("window.png");
+  ASSERT_EQ(shown.width, 768);
+  ASSERT_EQ(shown.height, 1148);
+  EXPECT_EQ(differingPixels(shown, expected), 0);
+
+  // What the X server holds for the window, read from outside the process.
+  SDL_Delay(200);
+  windowed.backend->pollInput(windowed.input);  // An expose event, if any, draws again.
+  windowed.backend->render(windowed.world);
+  SDL_Delay(100);
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window, &x, &y);
+  std::string grab = kstest::shotPath("xserver.png");
+  std::string command = "import -display " + *display.name() + " -window root " + grab;
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "cannot read the X screen (import)";
+  Picture root = Picture::load(grab);
+  ASSERT_GE(root.width, x + 768);
+  ASSERT_GE(root.height, y + 1148);
+  EXPECT_EQ(differingPixels(root, expected, x, y), 0) << "window at " << x << "," << y;
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The scene driver: tick accumulator, tap routing, menu button, choice buttons, canvas geometry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/stage/StageWorld.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+/// Ticks run by each frame of the given durations, counted on a queue of no-op commands.
+std::vector<int> TicksPerFrame(const std::vector<float>& frames, float* remainder = nullptr) {
+  StageWorld w({.sceneNum = 0});
+  w.Record();
+  w.anim().ClearCmd();
+  for (std::size_t i = 0; i < frames.size(); ++i) w.anim().Add("$99");
+  w.common().deltaTime = 0;
+  std::vector<int> ticks;
+  for (float dt : frames) {
+    const int before = w.anim().sIdx;
+    w.Frame(dt);
+    ticks.push_back(w.anim().sIdx - before);
+  }
+  if (remainder) *remainder = w.common().deltaTime;
+  return ticks;
+}
+
+TEST(SceneDriver, AtMostOneTickPerFrameWithoutCatchingUp) {
+  float left = 0;
+  EXPECT_EQ(TicksPerFrame({0.05f, 0.001f, 0.001f}, &left), (std::vector<int>{1, 1, 0}));
+  EXPECT_NEAR(left, 0.006f, 1e-6f);
+  EXPECT_EQ(TicksPerFrame({0.01f}), (std::vector<int>{0}));
+  EXPECT_EQ(TicksPerFrame({0.0115f, 0.0115f, 0.0115f, 0.0115f}), (std::vector<int>{0, 1, 0, 1}));
+  // A steady 30 frames per second ticks every frame and the remainder keeps growing.
+  std::vector<float> thirty(100, 1.0f / 30);
+  EXPECT_EQ(TicksPerFrame(thirty, &left), std::vector<int>(100, 1));
+  EXPECT_NEAR(left, 100 * (1.0f / 30 - 0.023f), 1e-3f);
+}
+
+TEST(SceneDriver, APressOutsideControlsReachesTheController) {
+  StageWorld w({.sceneNum = 0});
+  RecordingScene& scene = w.Record();
+  w.Press();
+  EXPECT_EQ(scene.calls, (Calls{"TouchScreen"}));
+  w.Frame();
+  EXPECT_EQ(scene.calls.size(), 1u) << "a held pointer is no new tap";
+}
+
+TEST(SceneDriver, ChoiceButtonsFormAColumnCentredOn105) {
+  StageWorld w({.sceneNum = 0});
+  w.Record();
+  Common& c = w.common();
+  c.SelectBtn({"Yes&3", "#No&4"});
+  ASSERT_EQ(c.SelList.size(), 2u);
+  EXPECT_EQ(c.SelList[0]->name(), "BtnSel");
+  EXPECT_EQ(c.SelList[1]->name(), "BtnSelDark");
+  EXPECT_EQ(c.SelList[0]->localPosition(), (plat::Vec3{0, 152, 0}));
+  EXPECT_EQ(c.SelList[1]->localPosition(), (plat::Vec3{1, 58, 0}));
+  EXPECT_EQ(c.SelList[0]->parent(), w.world.find("Canvas"));
+  EXPECT_EQ(c.SelList[0]->firstTextInChildren()->text, "Yes");
+  EXPECT_EQ(c.SelList[1]->firstTextInChildren()->text, "No");
+  c.CloseSelectBtn();
+  c.SelectBtn({"Only&1"});
+  ASSERT_EQ(c.SelList.size(), 1u);
+  EXPECT_EQ(c.SelList[0]->localPosition(), (plat::Vec3{0, 105, 0}));
+  c.SelectBtn({});
+  EXPECT_EQ(c.SelList.size(), 1u);
+}
+
+TEST(SceneDriver, MalformedChoiceEntriesGetNoButtonAndDoNotCount) {
+  StageWorld w({.sceneNum = 0});
+  RecordingScene& scene = w.Record();
+  Common& c = w.common();
+  const int before = w.Errors();
+  c.SelectBtn({"bad", "a&b&7", "", "x&", "&5", "n&99999999999", "#d&2147483600", "y& 8 "});
+  EXPECT_EQ(w.Errors() - before, 6);
+  ASSERT_EQ(c.SelList.size(), 2u);
+  EXPECT_EQ(c.SelList[0]->firstTextInChildren()->text, "a&b");
+  EXPECT_EQ(c.SelList[0]->localPosition(), (plat::Vec3{0, 152, 0}));
+  EXPECT_EQ(c.SelList[1]->localPosition(), (plat::Vec3{1, 58, 0}));
+  c.SelList[0]->button()->click();
+  EXPECT_EQ(scene.calls, (Calls{"ClickSelect 7"}));
+}
+
+TEST(SceneDriver, MenuHidesAndRestoresTheChoices) {
+  StageWorld w({.sceneNum = 0});
+  RecordingScene& scene = w.Record();
+  Common& c = w.common();
+  c.SelectBtn({"A&1", "B&2"});
+  c.DispMenuBtn(true);
+  w.Obj("BtnMenu").button()->click();
+  EXPECT_FALSE(w.Obj("BtnMenu").activeSelf());
+  EXPECT_FALSE(c.SelList[0]->activeSelf());
+  EXPECT_TRUE(w.Obj("MenuPanel").activeSelf());
+  c.CloseMenuPanel();
+  EXPECT_TRUE(c.SelList[1]->activeSelf());
+  EXPECT_FALSE(w.Obj("MenuPanel").activeSelf());
+  EXPECT_EQ(scene.calls, (Calls{"ClickMenuBefore", "CloseMenuAfter"}));
+}
+
+TEST(SceneDriver, CanvasFollowsTheScreenShape) {
+  const struct {
+    int width, height;
+    int vWidth, vHeight, oftY;
+    float match;
+    int errors;
+  } cases[] = {
+      {1080, 1920, 754, 1148, 54, 0, 0},
+      {1200, 1920, 754, 1148, 54, 0, 0},  // 1.6 in single precision is a little above 1.6
+      {1536, 2048, 768, 1022, 0, 1, 0},
+      {1000, 1500, 1125, 1022, 0, 1, 0},
+      {0, 1148, 768, 1022, 0, 1, 1},
+  };
+  for (const auto& c : cases) {
+    StageWorld w({.sceneNum = 0, .screenWidth = c.width, .screenHeight = c.height});
+    const Vpos& v = *w.common().vpos;
+    const plat::CanvasScaler& scaler = *w.Obj("Canvas").canvasScaler();
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    EXPECT_EQ(v.VWidth, c.vWidth);
+    EXPECT_EQ(v.VHeight, c.vHeight);
+    EXPECT_EQ(v.OftY, c.oftY);
+    EXPECT_EQ(scaler.matchWidthOrHeight, c.match);
+    EXPECT_EQ(scaler.referenceResolution, (plat::Vec2{float(c.vWidth), float(c.vHeight)}));
+    EXPECT_EQ(w.Obj("BtnMenu").rect.anchoredPosition, (plat::Vec2{-300, float(460 + c.oftY)}));
+    EXPECT_EQ(w.Errors(), c.errors);
+  }
+}
+
+TEST(SceneDriver, OnlyTheGameSceneSavesWhenDisabled) {
+  for (int sceneNum : {0, 1}) {
+    StageWorld w({.sceneNum = sceneNum});
+    w.store->remove(Save::SystemKey);
+    w.Obj("Main Camera").setActive(false);
+    EXPECT_EQ(w.store->get(Save::SystemKey).empty(), sceneNum == 0) << "scene " << sceneNum;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The game controller: taps, the next-line and skip buttons around the menu, resuming a slot.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/stage/StageWorld.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(GameMain, ResumeScenarioRebuildsBackgroundFacesAndLine) {
+  SvUnit sv;
+  sv.ClearParms();
+  sv.SaveName = "Room";
+  sv.Season = 2;
+  sv.Ln = 523;
+  sv.Bg.Dir = 3;
+  sv.Bg.BgName = "bg1";
+  sv.Bg.SkyName = "22 6";
+  sv.SetFace(1, "A");
+  sv.SetFlook(1, "smile");
+  sv.SetFace(4, "B");
+  sv.SetFlook(4, "cry");
+  EXPECT_EQ(GameMain::ResumeScenario(sv),
+            (Lines{"2\tbg1[22 6]", "3\t1&Asmile", "3\t4&Bcry", "10\t2\t523"}));
+
+  sv.ClearParms();
+  sv.Bg.Len = 3;
+  sv.Bg.Now = 2;
+  const struct {
+    int dir;
+    const char* line;
+  } backgrounds[] = {
+      {0, "1\t1,Room,bg1"}, {1, "11\t22 6,0,3,2"}, {2, "25\tbg1,2,9,3,Room"}, {7, nullptr}};
+  for (const auto& b : backgrounds) {
+    sv.Bg.Dir = b.dir;
+    Lines expected{"10\t2\t523"};
+    if (b.line) expected.insert(expected.begin(), b.line);
+    EXPECT_EQ(GameMain::ResumeScenario(sv), expected) << "Dir " << b.dir;
+  }
+}
+
+TEST(GameMain, TapHurriesOnlyARevealOfAReadLine) {
+  StageWorld w;
+  for (auto [before, after] : {std::pair{0, 0}, {1, 2}, {2, 2}, {-1, -1}}) {
+    w.scn().IsSkipOk = before;
+    w.Press();
+    EXPECT_EQ(w.scn().IsSkipOk, after) << "from " << before;
+  }
+}
+
+TEST(GameMain, TapOnTheNextLineButtonClearsTheStage) {
+  StageWorld w;
+  w.anim().Add("#100");
+  w.scn().IsSkipOk = 1;
+  w.game().DispNxtBtn(true);
+  w.game().DispSkip(true);
+  w.Frame();
+  w.Press();
+  EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_FALSE(w.Obj("BtnSkip").activeSelf());
+  EXPECT_EQ(w.anim().wait, 0);
+  EXPECT_EQ(w.scn().IsSkipOk, 0);
+}
+
+TEST(GameMain, MenuKeepsTheNextLineButtonThatWasShowing) {
+  StageWorld w;
+  Common& c = w.common();
+  w.game().DispNxtBtn(true);
+  c.ClickMenuBtn();
+  EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+  c.CloseMenuPanel();
+  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
+  // During a fast reveal the button stays hidden and fast reveal ends.
+  w.game().DispNxtBtn(false);
+  w.scn().IsSkipOk = 2;
+  c.ClickMenuBtn();
+  c.CloseMenuPanel();
+  EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_EQ(w.scn().IsSkipOk, 1);
+}
+
+TEST(GameMain, SkipButtonLooksLikeTheLine) {
+  StageWorld w({.screenWidth = 1080, .screenHeight = 1920});
+  plat::SceneObject& skip = w.Obj("BtnSkip");
+  w.scn().IsSkipOk = 1;
+  w.game().DispSkip(true);
+  EXPECT_TRUE(skip.activeSelf());
+  EXPECT_EQ(skip.image()->picture, "Common/parts/skipBtn");
+  EXPECT_EQ(skip.image()->color.a, 1.0f);
+  w.scn().IsSkipOk = 0;
+  w.game().DispSkip(true);
+  EXPECT_EQ(skip.image()->picture, "Common/parts/skipBWBtn");
+  EXPECT_EQ(skip.image()->color.a, 0.7f);
+  w.scn().IsSkipOk = -1;
+  w.game().DispSkip(true);
+  EXPECT_FALSE(skip.activeSelf());
+  EXPECT_EQ(skip.rect.anchoredPosition, (plat::Vec2{300, 514}));
+}
+
+TEST(GameMain, ToTopQueuesTheCurtainAndTheTitle) {
+  StageWorld w;
+  w.anim().ClearCmd();
+  w.game().ToTop(0);
+  EXPECT_EQ(w.anim().cmd, (Lines{"$22 3", "#30", "$23 0"}));
+  EXPECT_FALSE(w.Obj("SerifuWaku").activeSelf());
+}
+
+}  // namespace

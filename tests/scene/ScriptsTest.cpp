@@ -1,0 +1,49 @@
+// The game's script components attached from a layout by name.
+#include <gtest/gtest.h>
+
+#include "menu/MenuBox.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "scene/Common.h"
+#include "scene/Scripts.h"
+
+namespace {
+
+TEST(GameScripts, ALayoutAttachesTheDriverAndTheMenuPanel) {
+  plat::Resources resources;
+  resources.mount(KS_TEST_DATA_DIR "/stage");
+  plat::World world(resources);
+  RegisterGameScripts(world.scripts());
+  const int errors = plat::loggedErrorCount();
+  ASSERT_TRUE(world.loadSceneNow("StageTitle"));
+  world.runFrame(0.023f, {});
+  Common* driver = world.find("Main Camera")->behaviour<Common>();
+  ASSERT_NE(driver, nullptr);
+  EXPECT_EQ(driver->SceneNum, 0);
+  EXPECT_NE(driver->TitleScript, nullptr);
+  EXPECT_EQ(driver->MenuBox, world.find("MenuPanel")->behaviour<MenuBox>());
+  EXPECT_FALSE(world.find("MenuPanel")->activeSelf()) << "the panel hides itself at start";
+  EXPECT_FALSE(world.find("BtnMenu")->activeSelf());
+  EXPECT_EQ(plat::loggedErrorCount(), errors);
+}
+
+TEST(GameScripts, SceneNumMustBeAnInteger) {
+  plat::ScriptRegistry registry;
+  RegisterGameScripts(registry);
+  const auto& make = *registry.find("Common");
+  for (auto [json, sceneNum] : {std::pair{"{}", 0}, {R"({"SceneNum":1})", 1}}) {
+    auto made = make(json);
+    auto* driver = dynamic_cast<Common*>(made.get());
+    ASSERT_NE(driver, nullptr) << json;
+    EXPECT_EQ(driver->SceneNum, sceneNum) << json;
+  }
+  for (const char* bad : {R"({"SceneNum":"1"})", R"({"SceneNum":1.5})", R"({"SceneNum":-1})",
+                          R"({"SceneNum":99999999999})"}) {
+    const int errors = plat::loggedErrorCount();
+    EXPECT_EQ(make(bad), nullptr) << bad;
+    EXPECT_EQ(plat::loggedErrorCount(), errors + 1) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The stage command queue played tick by tick in a headless game or title scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/stage/StageWorld.h"
+
+namespace {
+
+/// Replaces the queue with `entries`.
+void Queue(AnimEngine& anim, const std::vector<std::string>& entries) {
+  anim.ClearCmd();
+  for (const auto& e : entries) anim.Add(e);
+}
+
+/// The dialogue text after each of n ticks.
+std::vector<std::string> Reveal(StageWorld& w, int n) {
+  std::vector<std::string> shown;
+  for (int i = 0; i < n; ++i) {
+    w.Frame();
+    shown.push_back(w.Serifu());
+  }
+  return shown;
+}
+
+using Texts = std::vector<std::string>;
+
+TEST(StageQueue, WaitLeavesItsTicksIdleBetweenEntries) {
+  StageWorld w;
+  Queue(w.anim(), {"A", "#3", "B"});
+  EXPECT_EQ(Reveal(w, 6), (Texts{"A", "A", "A", "A", "A", "AB"}));
+  // "#0" and negative waits cost only their own tick.
+  Queue(w.anim(), {"A", "#0", "B", "#-4", "C"});
+  EXPECT_EQ(Reveal(w, 5), (Texts{"A", "A", "AB", "AB", "ABC"}));
+}
+
+TEST(StageQueue, FastRevealTakesUpToThreeChunksAndDropsWaits) {
+  StageWorld w;
+  w.scn().IsSkipOk = 2;
+  Queue(w.anim(), {"a", "b", "c", "d", "#5", "e"});
+  EXPECT_EQ(Reveal(w, 4), (Texts{"abc", "abcd", "abcd", "abcde"}));
+  // Two chunks and then the end of the queue.
+  Queue(w.anim(), {"x", "y"});
+  EXPECT_EQ(Reveal(w, 2), (Texts{"xy", "xy"}));
+  // A command stops the run of chunks.
+  Queue(w.anim(), {"p", "$99", "q"});
+  EXPECT_EQ(Reveal(w, 3), (Texts{"p", "p", "pq"}));
+}
+
+TEST(StageQueue, BareDollarAndHashAreText) {
+  StageWorld w;
+  Queue(w.anim(), {"$", "#", "!"});
+  EXPECT_EQ(Reveal(w, 3), (Texts{"$", "$#", "$#!"}));
+  w.scn().IsSkipOk = 2;
+  Queue(w.anim(), {"#", "$", "#"});
+  EXPECT_EQ(Reveal(w, 1), (Texts{"#$#"}));
+}
+
+TEST(StageQueue, ClearCmdDropsARunningWait) {
+  StageWorld w;
+  Queue(w.anim(), {"#10"});
+  w.Frame();
+  EXPECT_EQ(w.anim().wait, 10);
+  w.anim().ClearCmd();
+  w.anim().Add("z");
+  EXPECT_EQ(Reveal(w, 1), (Texts{"z"}));
+}
+
+TEST(StageQueue, DeferredWaitForThePlayerMovesBehindLaterEntries) {
+  StageWorld w;
+  w.scn().IsSkipOk = 2;
+  Queue(w.anim(), {"$0 -1", "X"});
+  w.Frame();
+  EXPECT_EQ(w.anim().cmd.size(), 3u);
+  EXPECT_EQ(w.anim().cmd.back(), "$0 -1");
+  w.Frame();
+  EXPECT_EQ(w.Serifu(), "X");
+  EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+  w.Frame();
+  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_TRUE(w.Obj("BtnMenu").activeSelf());
+  EXPECT_EQ(w.scn().IsSkipOk, 1) << "showing the next-line button ends fast reveal";
+}
+
+TEST(StageQueue, DeferredWaitWithAnotherBehindItIsDropped) {
+  StageWorld w;
+  Queue(w.anim(), {"$0 -1", "$0 -1", "X"});
+  w.Ticks(2);
+  EXPECT_EQ(w.anim().cmd.size(), 4u) << "only the second wait moves behind X";
+  w.Ticks(2);
+  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_TRUE(w.anim().Drained());
+  EXPECT_EQ(w.anim().cmd.size(), 4u);
+}
+
+TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
+  const struct {
+    const char* entry;
+    int errors;
+  } cases[] = {
+      {"$0", 1},           {"$0 x", 1},        {"$abc", 1},         {"$ 5", 1},
+      {"$99999999999", 1}, {"#x", 1},          {"#99999999999", 1}, {"", 1},
+      {"$17", 1},          {"$17 on", 1},      {"$23 3", 1},        {"$23 -1", 1},
+      {"$8", 1},           {"$5", 1},
+      // Consumed without effect and without a word.
+      {"$99", 0},          {"$2", 0},          {"$-5", 0},          {"$47", 0},
+      {"$3 1 2 D", 0},     {"$7 1 sw D", 0},   {"$45", 0},
+  };
+  StageWorld w;
+  for (const auto& c : cases) {
+    Queue(w.anim(), {c.entry, "ok"});
+    const int before = w.Errors();
+    w.Frame();
+    EXPECT_EQ(w.Errors() - before, c.errors) << '"' << c.entry << '"';
+    EXPECT_EQ(Reveal(w, 1), (Texts{"ok"})) << "the next entry plays at the next tick after \"" << c.entry << '"';
+  }
+}
+
+TEST(StageQueue, TitleSceneLogsWhatOnlyTheGameSceneCanShow) {
+  StageWorld w({.sceneNum = 0});
+  Queue(w.anim(), {"a", "$0 -1", "$17 1", "$5 A Asmile", "$3 1 2 D", "$7 1 sw D", "$99"});
+  const int before = w.Errors();
+  w.Ticks(7);
+  EXPECT_EQ(w.Errors() - before, 4);
+  EXPECT_TRUE(w.anim().Drained());
+}
+
+TEST(StageQueue, BobonShowsAndHides) {
+  StageWorld w;
+  Queue(w.anim(), {"$17 1"});
+  w.Frame();
+  EXPECT_TRUE(w.Obj("Bobon").activeSelf());
+  EXPECT_TRUE(w.Obj("Bobon").particles()->playing);
+  Queue(w.anim(), {"$17 0"});
+  w.Frame();
+  EXPECT_FALSE(w.Obj("Bobon").activeSelf());
+}
+
+TEST(StageQueue, LoadsASceneByIndex) {
+  StageWorld w({.sceneNum = 0});
+  Queue(w.anim(), {"$23 2"});
+  w.Frame();
+  EXPECT_EQ(w.world.sceneName(), "ShowMaking");
+}
+
+TEST(StageQueue, LongPressFiresAfterExactlyAHundredTicksDuringAWait) {
+  for (bool full : {true, false}) {
+    StageWorld w;
+    Save::Instance().UnitsDt[3].SaveName = full ? "Room" : "";
+    w.Obj("MenuPanel").behaviour<MenuBox>()->TmpSvNum = 3;
+    Queue(w.anim(), {"#500"});
+    w.anim().LongPress = 1;
+    w.Ticks(99);
+    EXPECT_EQ(w.anim().LongPress, 1);
+    EXPECT_EQ(w.anim().Ctime, 99);
+    w.Frame();
+    EXPECT_EQ(w.anim().LongPress, full ? 2 : 0) << (full ? "full slot" : "empty slot");
+    EXPECT_EQ(w.anim().wait, 401);
+  }
+}
+
+TEST(StageQueue, MosaicChangesOnTheNextTickThenEveryFifth) {
+  StageWorld w;
+  AnimEngine& a = w.anim();
+  a.MosFile = "mos/m";
+  a.MosPat = 0;
+  a.MosCnt = 100;
+  Texts pictures;
+  for (int i = 0; i < 16; ++i) {
+    w.Frame();
+    pictures.push_back(w.Obj("Mosaic").image()->picture);
+  }
+  const std::string p1 = "Game/parts/mos/m1", p2 = "Game/parts/mos/m2", p3 = "Game/parts/mos/m3";
+  EXPECT_EQ(pictures, (Texts{p2, p2, p2, p2, p2, p3, p3, p3, p3, p3, p1, p1, p1, p1, p1, p2}));
+}
+
+}  // namespace
