@@ -87,6 +87,10 @@ class ScnEngine {
   int IsSkipOk = 0;
   /// The speaker whose name the name box showed last.
   std::string LastTalk;
+  /// The parameters as they were when dialogue line `LineParmsLn` started, before its tokens:
+  /// replaying that line (a resumed save, the skip stepping back to it) applies them again.
+  std::array<int, 20> LineParms{};
+  int LineParmsLn = -1;
 
   const RE2 regTab{"([^\t]+)\t(.+)"};
   const RE2 regSpc{R"((\S+)\s(.+))"};

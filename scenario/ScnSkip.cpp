@@ -4,6 +4,7 @@
 //
 // The skip stops at the first unread line, at a line that needs the player or ends or switches
 // the part, and at a malformed line; the interpreter then plays (or reports) that line.
+#include <array>
 #include <string>
 
 #include "persist/Save.h"
@@ -82,7 +83,30 @@ class Skip {
     return ln;
   }
 
+  /// Puts the parameters back as they were before the resume line's tokens, which the
+  /// interpreter applies again when it replays that line.
+  void RestoreParms(int resume) const {
+    const Before* latest = nullptr;
+    for (const Before& b : recent_) {
+      if (b.ln == resume && (!latest || b.order > latest->order)) latest = &b;
+    }
+    if (latest) sv_.Parms = latest->parms;
+    else if (resume == e_.LineParmsLn) sv_.Parms = e_.LineParms;
+  }
+
  private:
+  /// The parameters before a dialogue line's tokens, for the last few dialogue lines passed.
+  struct Before {
+    int ln = -1;
+    int order = 0;
+    std::array<int, SvUnit::ParmCount> parms{};
+  };
+
+  void Remember(int ln) {
+    recent_[passed_ % recent_.size()] = {ln, passed_, sv_.Parms};
+    ++passed_;
+  }
+
   /// Rebuilds what line ln leaves behind; the line to go on with, or nothing to stop here.
   std::optional<int> Pass(int ln, int type, const std::string& prm) {
     const int next = ln + 1;
@@ -113,7 +137,9 @@ class Skip {
         if (!scn::PlaceFaces(e_, prm, false, why)) return std::nullopt;
         return next;
       }
-      case 4: return Dialogue(prm) ? std::optional<int>(next) : std::nullopt;
+      case 4:
+        Remember(ln);
+        return Dialogue(prm) ? std::optional<int>(next) : std::nullopt;
       case 5: {
         auto target = ks::ReadInt(prm);
         if (!target) return std::nullopt;
@@ -246,6 +272,9 @@ class Skip {
   SvUnit& sv_;
   BgInfo& bg_;
   AnimEngine& anim_;
+  // Resuming steps back at most three lines (a choice's question, two continuations).
+  std::array<Before, 4> recent_{};
+  int passed_ = 0;
 };
 
 }  // namespace
@@ -262,5 +291,6 @@ void ScnEngine::Skipping() {
   const int stop = skip.Run(Save->sv.Ln);
   skip.PlaceBackground();
   Save->sv.Ln = skip.ResumeLine(stop);
+  skip.RestoreParms(Save->sv.Ln);
   IsSkipOk = 0;
 }

@@ -126,4 +126,28 @@ TEST(Skip, ExpressionForNobodyIsLoggedAndSkipped) {
   EXPECT_EQ(w.sv().Ln, 2);
 }
 
+TEST(Skip, ParametersCountOnceOnTheLinesItStepsBackTo) {
+  const struct {
+    const char* what;
+    Lines lines;
+    int from;
+    int parm0;
+  } cases[] = {
+      // Passed 1 and 2, steps back to 1: both lines' tokens will play again.
+      {"a continued text", {"4	_	a", "4	A	b[2 0 = +1]", "4	/	c[2 0 = +2]", "4	/	unread"}, 1, 10},
+      // The line on screen leads into the choice the skip meets at once.
+      {"the question of a choice", {"4	_	a", "4	_	q[2 0 = +5]", "6	x&0"}, 2, 10},
+      // Lines it does not step back to keep what they added.
+      {"lines before the resume line", {"4	_	[2 0 = +4]", "4	_	b", "4	_	unread"}, 0, 14},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.MarkRead({0, 1, 2});
+    w.sv().Parms[0] = 10;
+    if (c.from == 2) w.Play(c.lines, 1);  // the question is on screen: its token applied
+    w.Skip(c.lines, c.from);
+    EXPECT_EQ(w.sv().Parms[0], c.parm0) << c.what;
+  }
+}
+
 }  // namespace
