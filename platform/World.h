@@ -85,9 +85,12 @@ class World {
   void addFramePoller(std::function<void()> poller) { pollers_.push_back(std::move(poller)); }
 
   // Scenes.
-  /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests).
+  /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests):
+  /// the old scene's components are disabled, then destroyed; the layout root's children become
+  /// the new scene roots. A layout that is missing or invalid logs one error, returns false and
+  /// leaves the current scene as it is. Asked for during a frame, it waits for the frame's end.
   bool loadSceneNow(const std::string& name);
-  /// Loads a scene at the end of the current frame.
+  /// Loads a scene at the end of the current frame (the last request of a frame wins).
   void loadScene(std::string name);
   const std::string& sceneName() const { return sceneName_; }
   /// Roots of the current scene, then the objects that survive scene changes.
