@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
-#include "platform/World.h"
 
 namespace plat {
 
@@ -157,15 +156,10 @@ void Animations::advanceObject(SceneObject& o, float dt) {
   }
 }
 
-void Animations::advance(World& world, float dt) {
-  // Animations may hide objects (and so call game code): walk by index, skip what was hidden.
-  auto walk = [&](auto& self, SceneObject& o) -> void {
-    if (!o.activeSelf()) return;
-    advanceObject(o, dt);
-    for (std::size_t i = 0; i < o.children().size(); ++i) self(self, *o.children()[i]);
-  };
-  for (std::size_t i = 0; i < world.roots().size(); ++i) walk(walk, *world.roots()[i]);
-  for (std::size_t i = 0; i < world.persistentRoots().size(); ++i) walk(walk, *world.persistentRoots()[i]);
+void Animations::advance(const std::vector<SceneObject*>& objects, float dt) {
+  // An animation may hide objects (and so call game code): each is checked when its turn comes.
+  for (SceneObject* o : objects)
+    if (o->activeInHierarchy()) advanceObject(*o, dt);
 }
 
 bool Animations::busy(const SceneObject& o) {

@@ -154,6 +154,7 @@ class World {
   void unloadScene();
   /// Calls `onDisable` on the enabled behaviours of the part of a subtree that is shown.
   static void disableShownOf(SceneObject& root);
+  /// Gathers the enabled behaviours and the animated objects of the shown part of a subtree.
   void collectShown(SceneObject& object);
   /// The UI event system step: presses select controls, releases click them, taps fall through.
   void dispatchUiEvents();
@@ -179,7 +180,9 @@ class World {
   std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
   std::function<void()> frameObserver_;
   std::function<void()> sceneObserver_;
-  std::vector<Behaviour*> frameList_;  ///< Reused every frame: no allocation in the steady state.
+  // Made once per frame before the callbacks, reused: no allocation in the steady state.
+  std::vector<Behaviour*> frameList_;
+  std::vector<SceneObject*> animatedList_;  ///< Shown objects with an animator or clip player.
   int destroyedPending_ = 0;
   mutable const SceneObject* canvas_ = nullptr;
   mutable bool canvasKnown_ = false;
