@@ -150,6 +150,8 @@ int run(const Flags& flags) {
       return resources.load(name, plat::ResourceKind::Text);
     });
     if (flags.execScn) save.ExecScn = *flags.execScn;
+  } else if (flags.execScn) {
+    plat::logWarning("--exec-scn is for a run that starts with --scene; the splash ignores it");
   }
   const std::string scene = flags.scene.value_or(kFirstScene);
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
