@@ -1,34 +1,43 @@
-// One stage tick of the game scene: a text chunk, a fast-reveal chunk run, an opcode, a wait; and
-// one frame of the scene driver that runs no tick.
+// One stage tick of the game scene: a text chunk, a fast-reveal run of chunks, an opcode, a wait;
+// a whole headless frame that plays a tick; and a driver frame that plays none.
 #include <benchmark/benchmark.h>
 
 #include "tests/stage/StageWorld.h"
 
 namespace {
 
-/// Plays `entries` over and over, one tick per iteration, refilling when drained.
-void PlayLoop(benchmark::State& state, const std::vector<std::string>& entries, int skipState) {
+/// Refills the queue with 200 rounds of `entries` once it has drained, off the clock.
+void KeepQueued(benchmark::State& state, AnimEngine& anim, const std::vector<std::string>& entries) {
+  if (!anim.Drained()) return;
+  state.PauseTiming();
+  anim.ClearCmd();
+  for (int i = 0; i < 200; ++i)
+    for (const auto& e : entries) anim.Add(e);
+  state.ResumeTiming();
+}
+
+void TickLoop(benchmark::State& state, const std::vector<std::string>& entries, int skipState) {
   StageWorld w;
   w.scn().IsSkipOk = skipState;
-  AnimEngine& anim = w.anim();
   for (auto _ : state) {
-    if (anim.Drained()) {
-      state.PauseTiming();
-      anim.ClearCmd();
-      for (int i = 0; i < 200; ++i)
-        for (const auto& e : entries) anim.Add(e);
-      state.ResumeTiming();
-    }
-    anim.Update();
+    KeepQueued(state, w.anim(), entries);
+    w.anim().Update();
   }
 }
 
-void BM_TextChunkTick(benchmark::State& state) { PlayLoop(state, {"あ"}, 0); }
-void BM_FastRevealTick(benchmark::State& state) { PlayLoop(state, {"あ", "い", "う"}, 2); }
-void BM_OpcodeTick(benchmark::State& state) { PlayLoop(state, {"$17 1", "$17 0"}, 0); }
-void BM_WaitTick(benchmark::State& state) { PlayLoop(state, {"#0"}, 0); }
+void BM_TextChunkTick(benchmark::State& state) { TickLoop(state, {"あ"}, 0); }
+void BM_FastRevealTick(benchmark::State& state) { TickLoop(state, {"あ", "い", "う"}, 2); }
+void BM_OpcodeTick(benchmark::State& state) { TickLoop(state, {"$17 1", "$17 0"}, 0); }
+void BM_WaitTick(benchmark::State& state) { TickLoop(state, {"#0"}, 0); }
 
-/// One driver frame that runs no tick: the accumulator and the tap check only.
+void BM_GameSceneFrameWithTick(benchmark::State& state) {
+  StageWorld w;
+  for (auto _ : state) {
+    KeepQueued(state, w.anim(), {"あ"});
+    w.Frame();
+  }
+}
+
 void BM_DriverFrameWithoutTick(benchmark::State& state) {
   StageWorld w;
   for (auto _ : state) {
@@ -41,6 +50,7 @@ BENCHMARK(BM_TextChunkTick);
 BENCHMARK(BM_FastRevealTick);
 BENCHMARK(BM_OpcodeTick);
 BENCHMARK(BM_WaitTick);
+BENCHMARK(BM_GameSceneFrameWithTick);
 BENCHMARK(BM_DriverFrameWithoutTick);
 
 }  // namespace

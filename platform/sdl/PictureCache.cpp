@@ -55,27 +55,25 @@ PictureCache::Source* PictureCache::source(const std::string& name) {
   auto file = resources_.resolve(name, ResourceKind::Picture);
   auto bytes = resources_.load(name, ResourceKind::Picture);
   auto source = std::make_unique<Source>();
-  SDL_Surface* probe = nullptr;
   if (file && bytes) {
     if (endsWith(*file, ".svg")) {
       source->bytes = std::move(*bytes);
-      probe = loadSvg(source->bytes, 0, 0);
+      source->svg = true;
+      source->decoded = loadSvg(source->bytes, 0, 0);
     } else {
       SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-      probe = source->decoded = toArgb(IMG_Load_RW(rw, 1));
+      source->decoded = toArgb(IMG_Load_RW(rw, 1));
     }
   }
-  if (!probe) {
+  if (!source->decoded) {
     missing_.insert(name);
     logError(file ? "picture " + *file + " cannot be decoded: " + IMG_GetError()
                   : "picture not found: " + name);
     return nullptr;
   }
-  source->width = probe->w;
-  source->height = probe->h;
-  source->opaque = source->decoded && allOpaque(source->decoded);
+  source->width = source->decoded->w;
+  source->height = source->decoded->h;
   source->lastUsed = draws_;
-  if (probe != source->decoded) SDL_FreeSurface(probe);
   return sources_.emplace(name, std::move(source)).first->second.get();
 }
 
@@ -86,39 +84,59 @@ std::optional<std::pair<int, int>> PictureCache::naturalSize(const std::string& 
 }
 
 SDL_Surface* PictureCache::rasterise(const Source& source, int width, int height) {
-  SDL_Surface* surface = source.decoded ? source.decoded : loadSvg(source.bytes, width, height);
-  if (!surface) return nullptr;
-  if (surface->w == width && surface->h == height) {
-    return surface == source.decoded ? SDL_DuplicateSurface(surface) : surface;
+  if (source.width == width && source.height == height) return SDL_DuplicateSurface(source.decoded);
+  SDL_Surface* from = source.decoded;
+  if (source.svg) {
+    // Vector art is drawn afresh, keeping its shape at the larger of the two scales; only a
+    // stretched rect then needs the smooth scaling below.
+    double scale = std::max(static_cast<double>(width) / source.width,
+                            static_cast<double>(height) / source.height);
+    from = loadSvg(source.bytes, std::max(1, static_cast<int>(std::lround(source.width * scale))),
+                   std::max(1, static_cast<int>(std::lround(source.height * scale))));
+    if (!from || (from->w == width && from->h == height)) return from;
   }
   SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (scaled && SDL_SoftStretchLinear(surface, nullptr, scaled, nullptr) != 0) {
+  if (scaled && SDL_SoftStretchLinear(from, nullptr, scaled, nullptr) != 0) {
     SDL_FreeSurface(scaled);
     scaled = nullptr;
   }
-  if (surface != source.decoded) SDL_FreeSurface(surface);
+  if (from != source.decoded) SDL_FreeSurface(from);
   return scaled;
 }
 
 PictureCache::Drawable PictureCache::get(const std::string& name, int width, int height) {
   if (width <= 0 || height <= 0) return {};
-  const Source* s = source(name);
+  Source* s = source(name);
   if (!s) return {};
   if (width > kLargestSide || height > kLargestSide) {
     float shrink = static_cast<float>(kLargestSide) / static_cast<float>(std::max(width, height));
     width = std::max(1, static_cast<int>(width * shrink));
     height = std::max(1, static_cast<int>(height * shrink));
   }
+  const std::pair size{width, height};
+  if (std::find(s->sizesNow.begin(), s->sizesNow.end(), size) == s->sizesNow.end())
+    s->sizesNow.push_back(size);
   auto key = std::make_tuple(name, width, height);
   auto found = entries_.find(key);
+  // A size that changes from draw to draw (a zoom, a scale tween) scales the texture of the last
+  // draw instead of rasterising every step; the exact one follows once the size holds still.
+  bool resizing = found == entries_.end() && mayApproximate_ && s->lastDraw + 1 == draws_ &&
+                  std::find(s->sizesBefore.begin(), s->sizesBefore.end(), size) == s->sizesBefore.end();
+  if (resizing) {
+    auto previous = entries_.find(std::make_tuple(name, s->lastSize.first, s->lastSize.second));
+    if (previous != entries_.end()) {
+      found = previous;
+      approximated_ = true;
+    }
+  }
   if (found == entries_.end()) {
     Entry entry;
     if (SDL_Surface* surface = rasterise(*s, width, height)) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+      entry.opaque = allOpaque(surface);
       SDL_FreeSurface(surface);
     }
     if (!entry.texture) return {};
-    entry.opaque = s->opaque;
     SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
     entry.bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
@@ -126,6 +144,8 @@ PictureCache::Drawable PictureCache::get(const std::string& name, int width, int
     found = entries_.emplace(std::move(key), entry).first;
   }
   found->second.lastUsed = draws_;
+  s->lastDraw = draws_;
+  s->lastSize = {std::get<1>(found->first), std::get<2>(found->first)};
   return {found->second.texture, found->second.opaque};
 }
 
@@ -143,6 +163,8 @@ void PictureCache::endDraw() {
   }
   // Decoded pictures go too once nothing has drawn them for a while; they decode again on use.
   for (auto it = sources_.begin(); it != sources_.end();) {
+    it->second->sizesBefore = std::move(it->second->sizesNow);
+    it->second->sizesNow.clear();
     if (it->second->lastUsed + kIdleDraws < draws_) {
       SDL_FreeSurface(it->second->decoded);
       it = sources_.erase(it);

@@ -13,6 +13,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "platform/Resources.h"
 
@@ -34,16 +35,26 @@ class PictureCache {
   Drawable get(const std::string& name, int width, int height);
   /// The picture's own size in pixels, or nothing when it is missing.
   std::optional<std::pair<int, int>> naturalSize(const std::string& name);
+  /// Starts one draw; `moving` says more frames follow at once (tweens run, a finger is down),
+  /// so a size that changes from draw to draw may scale the texture of the last draw instead of
+  /// rasterising every step.
+  void beginDraw(bool moving) { mayApproximate_ = moving; }
   /// Ends one draw: textures unused for many draws are freed.
   void endDraw();
+  /// Whether a texture of another size stood in since the last call; the caller draws again so
+  /// that the exact size replaces it once the size settles.
+  bool takeApproximated() { return std::exchange(approximated_, false); }
 
  private:
   struct Source {
-    std::string bytes;       ///< SVG text, kept to rasterise at new sizes.
-    SDL_Surface* decoded = nullptr;  ///< Raster pictures, ARGB8888.
+    std::string bytes;  ///< SVG text, kept to rasterise at new sizes.
+    bool svg = false;
+    SDL_Surface* decoded = nullptr;  ///< At its own size, ARGB8888.
     int width = 0, height = 0;
-    bool opaque = false;
     std::uint64_t lastUsed = 0;
+    std::vector<std::pair<int, int>> sizesBefore, sizesNow;  ///< Asked for in the last draw, this one.
+    std::uint64_t lastDraw = UINT64_MAX - 1;  ///< The last draw that drew it, and at what size.
+    std::pair<int, int> lastSize;
   };
   struct Entry {
     SDL_Texture* texture = nullptr;
@@ -61,6 +72,8 @@ class PictureCache {
   std::map<std::tuple<std::string, int, int>, Entry> entries_;
   std::uint64_t draws_ = 0;
   size_t bytes_ = 0;
+  bool mayApproximate_ = false;
+  bool approximated_ = false;
 };
 
 }  // namespace plat

@@ -129,6 +129,8 @@ class SdlBackend final : public Backend {
     std::uint64_t signature = list_.signature();
     if (lastSignature_ == signature) return false;
     lastSignature_ = signature;
+    const InputSnapshot& input = world.input();
+    pictures_->beginDraw(!world.idle() || input.pointerHeld || !input.touches.empty());
     draw();
     return true;
   }
@@ -166,6 +168,9 @@ class SdlBackend final : public Backend {
         height = static_cast<int>(height * fit);
       }
     }
+    // The window's pixels go to the screen as they are (X11 shared memory) rather than through an
+    // OpenGL texture, which would load a GL driver for nothing: it costs tens of megabytes.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -205,6 +210,7 @@ class SdlBackend final : public Backend {
       for (const DrawItem& item : list_.items) drawItem(item);
     }
     SDL_RenderPresent(renderer_);
+    if (pictures_->takeApproximated()) lastSignature_.reset();
     pictures_->endDraw();
     texts_->sweep();
   }

@@ -60,5 +60,6 @@ std::vector<PlacedLine> layoutText(const std::vector<TextRun>& runs, const TextB
 
 /// Code points of a UTF-8 string, malformed sequences as U+FFFD.
 std::u32string decodeUtf8(std::string_view utf8);
+std::string encodeUtf8(std::u32string_view codepoints);
 
 }  // namespace plat

@@ -121,12 +121,10 @@ TEST_F(SaveTest, DelAllSaveDataEmptiesLockedSlotsToo) {
   save.UnitsDt[4].Lock(4);
   ASSERT_TRUE(save.UnitsDt[4].IsLocked());
   save.DelAllSaveData();
+  for (int n = 0; n < Save::UnitLength; ++n) EXPECT_EQ(save.UnitsDt[n].SaveName, "") << n;
   store->commit();
-  Save& again = fresh();
-  for (int n = 0; n < Save::UnitLength; ++n) {
-    EXPECT_EQ(save.UnitsDt[n].SaveName, "") << n;
-    EXPECT_EQ(again.UnitsDt[n].SaveName, "") << n;
-  }
+  Save& again = fresh();  // (replaces `save`)
+  for (int n = 0; n < Save::UnitLength; ++n) EXPECT_EQ(again.UnitsDt[n].SaveName, "") << n;
 }
 
 TEST_F(SaveTest, CreatingSaveSwitchesTheDiagnosticLogOff) {
