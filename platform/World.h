@@ -123,8 +123,8 @@ class World {
 
   // Frame.
   void runFrame(float dt, const InputSnapshot& input);
-  /// Nothing left to happen without input: no tween, routine, playing animation or pending
-  /// scene load, and every behaviour reports idle.
+  /// Nothing left to happen without input: no tween, routine, playing animation, HTTP transfer
+  /// or pending scene load, and every behaviour has started and reports idle.
   bool idle() const;
   std::uint64_t frameNumber() const { return frame_; }
   /// Called at the end of every frame, after the pending scene load (the transcript observer).
@@ -134,6 +134,12 @@ class World {
 
  private:
   friend class SceneObject;
+  /// Objects were added, removed, moved or renamed: the "Canvas" object must be looked up again.
+  void structureChanged() { canvasKnown_ = false; }
+  /// The "Canvas" object's scaler, looked up once per change of the scene's structure.
+  const CanvasScaler* canvasScaler() const;
+  /// Canvas units to pixels; recomputed only when the scaler or the screen changed.
+  float canvasScale() const;
   /// The list that holds `object`: its parent's children, the scene roots or the persistent roots.
   std::vector<std::unique_ptr<SceneObject>>& siblingsOf(const SceneObject& object);
   void reparent(SceneObject& object, SceneObject* parent);
@@ -172,6 +178,14 @@ class World {
   std::function<void()> sceneObserver_;
   std::vector<Behaviour*> frameList_;  ///< Reused every frame: no allocation in the steady state.
   int destroyedPending_ = 0;
+  mutable const SceneObject* canvas_ = nullptr;
+  mutable bool canvasKnown_ = false;
+  struct ScaleCache {
+    CanvasScaler scaler{{0, 0}, -1};  // No scaler has a negative match: the first use computes.
+    Vec2 screen;
+    float scale = 1;
+  };
+  mutable ScaleCache scaleCache_;
   bool inFrame_ = false;
   std::uint64_t frame_ = 0;
   bool quitRequested_ = false;

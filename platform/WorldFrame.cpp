@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/Animation.h"
+#include "platform/HttpClient.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 
@@ -41,6 +42,7 @@ void World::freeDestroyed(std::vector<std::unique_ptr<SceneObject>>& list) {
     else freeDestroyed(o.children_);
   }
   std::erase_if(list, [](const auto& o) { return o->destroyed_; });
+  structureChanged();
 }
 
 void World::runFrame(float dt, const InputSnapshot& input) {
@@ -69,6 +71,7 @@ void World::runFrame(float dt, const InputSnapshot& input) {
 
 bool World::idle() const {
   if (!pendingScene_.empty() || routines_.running() > 0 || tweens_->running() > 0) return false;
+  if (http_ && http_->running() > 0) return false;
   // A behaviour that has not started yet (a scene just loaded) has all its work ahead of it.
   auto quiet = [](auto& self, const SceneObject& o) -> bool {
     if (Animations::busy(o)) return false;

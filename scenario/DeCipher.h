@@ -17,10 +17,13 @@
 class DeCipher {
  public:
   /// The fixed tables and divisors of the mask; the packer scrambles with the very same ones.
-  static constexpr std::array<int, 4> AddTable{0x5B, 0xC7, 0x2E, 0x91};
-  static constexpr std::array<int, 4> MullTable{0x6A, 0x35, 0xD2, 0x8B};
-  static constexpr int AddDivisor = 7;
-  static constexpr int IndexDivisor = 13;
+  /// Each adder entry only ever changes by its own step, A -> (A + Mull * A / AddDivisor) & 0xFF;
+  /// from these starting values every entry runs round a cycle of 96 to 199 values that never
+  /// holds 0, so the mask cannot fall into the all-zero state that an entry of 0 would cause.
+  static constexpr std::array<int, 4> AddTable{98, 147, 21, 82};
+  static constexpr std::array<int, 4> MullTable{164, 11, 147, 28};
+  static constexpr int AddDivisor = 6;
+  static constexpr int IndexDivisor = 11;
   /// The largest text the 3-byte length header can announce.
   static constexpr std::size_t MaxLength = 0xFFFFFF;
 
