@@ -59,7 +59,7 @@ bool ScnEngine::ReadScenario(int s) {
   if (!decoded) return fail(error);
   if (decoded->zeroFilled)
     plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name +
-                     ": the stream ends before the length in its header; the rest reads as zeros");
+                     ": " + std::string(kZeroFilledWarning));
   text = SplitLines(Utf8Decode(decoded->bytes));
   Save->SkipInit();
   return true;
