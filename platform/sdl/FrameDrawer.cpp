@@ -90,6 +90,12 @@ void FrameDrawer::draw(const DrawList& list, const std::vector<std::uint64_t>& s
   bool visible = SDL_IntersectRect(&area, &canvas, &inside);
   if (visible) SDL_RenderSetClipRect(renderer_, &inside);
 
+  if (visible) {
+    std::vector<PictureCache::Request> pictures;
+    for (const DrawItem& item : list.items)
+      if (item.kind == DrawKind::Picture) pictures.push_back({item.picture, item.width, item.height});
+    pictures_.prefetch(pictures);
+  }
   drawn_.resize(list.items.size());
   lastExact_ = true;
   for (size_t i = 0; i < list.items.size(); ++i) {
