@@ -95,6 +95,13 @@ TEST(StageQueue, DeferredWaitWithAnotherBehindItIsDropped) {
   EXPECT_EQ(w.anim().cmd.size(), 4u);
 }
 
+TEST(StageQueue, ContinueAtALineJumpsTheScenario) {
+  StageWorld w;
+  Queue(w.anim(), {"$0 57"});
+  w.Frame();
+  EXPECT_EQ(Save::Instance().sv.Ln, 57);
+}
+
 TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
   const struct {
     const char* entry;
