@@ -38,7 +38,9 @@ bool allOpaque(const SDL_Surface* s) {
 
 SDL_Surface* loadSvg(const std::string& bytes, int width, int height) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  return toArgb(IMG_LoadSizedSVG_RW(rw, width, height));
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);  // Leaves the stream open.
+  SDL_RWclose(rw);
+  return toArgb(surface);
 }
 
 }  // namespace
