@@ -127,8 +127,8 @@ int run(const Flags& flags) {
   const plat::Settings settings = plat::loadSettings(flags.settings);
   (void)settings;  // Read by the content and menu code once they take it from the application.
 
+  plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
   plat::World world(resources);
-  plat::HttpClient http;
   world.setStore(store.get());
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
@@ -150,6 +150,8 @@ int run(const Flags& flags) {
       return resources.load(name, plat::ResourceKind::Text);
     });
     if (flags.execScn) save.ExecScn = *flags.execScn;
+  } else if (flags.execScn) {
+    plat::logWarning("--exec-scn is for a run that starts with --scene; the splash ignores it");
   }
   const std::string scene = flags.scene.value_or(kFirstScene);
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Math.h"
 
 namespace plat {
@@ -39,7 +40,7 @@ class GChars {
 /// A problem found while reading the table, with its 1-based line number.
 struct GStringIssue {
   int line = 0;
-  bool error = false;
+  plat::LogLevel level = plat::LogLevel::Warning;
   std::string message;
 };
 

@@ -2,7 +2,13 @@
 
 #include <charconv>
 
+#include "persist/Save.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "scenario/ScnFile.h"
+#include "scenario/TextCodec.h"
+#include "scene/Common.h"
 
 ScnEngine::ScnEngine()
     : MWait{{U'\u3002', 15}, {U'\u3001', 5}, {U'\u2026', 7}, {U'\u301C', 8},
@@ -19,12 +25,46 @@ std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
   return out;
 }
 
-// Binding and reading need the driver and the system data store, which land with their owners.
-void ScnEngine::Init(::Common& cs) { Common = &cs; }
 
-bool ScnEngine::ReadScenario(int s) {
-  plat::logError("ReadScenario(" + std::to_string(s) + "): the system data store is not built yet");
-  return false;
+void ScnEngine::Init(::Common& cs) {
+  Common = &cs;
+  GameMain = cs.GameMain;
+  Anim = cs.Anim.get();
+  Save = &::Save::Instance();
+  if (Res == nullptr) Res = &cs.world().resources();
 }
 
-void ScnEngine::ScnJump(int) {}
+bool ScnEngine::ReadScenario(int s) {
+  // What ChangeSeason changes, so that a failed read leaves the save record naming the file that
+  // `text` still holds.
+  const int season = Save->sv.Season;
+  const int ln = Save->sv.Ln;
+  const int lastSkipLnum = Save->LastSkipLnum;
+  Save->ChangeSeason(s);
+
+  const int fileNumber = s + 1;
+  const std::string name = ScnResourceName(fileNumber);
+  const auto fail = [&](const std::string& why) {
+    plat::logError(name + ": " + why);
+    Save->sv.Season = season;
+    Save->sv.Ln = ln;
+    Save->LastSkipLnum = lastSkipLnum;
+    return false;
+  };
+  const std::optional<std::string> resource =
+      Res ? Res->load(name, plat::ResourceKind::Text) : std::nullopt;
+  if (!resource) return fail("the scenario file is missing");
+  std::string error;
+  std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
+  if (!decoded) return fail(error);
+  if (decoded->zeroFilled)
+    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name +
+                     ": " + std::string(kZeroFilledWarning));
+  text = SplitLines(Utf8Decode(decoded->bytes));
+  Save->SkipInit();
+  return true;
+}
+
+void ScnEngine::ScnJump(int arg) {
+  if (arg >= 0) Save->sv.Ln = arg;
+}
