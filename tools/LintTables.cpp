@@ -131,7 +131,7 @@ void LintMenu(LintContext& ctx) {
       std::set<int> seen;
       int line = starts[p];
       for (;;) {
-        if (line >= size) {
+        if (line >= size || (line == size - 1 && menu[line].empty())) {
           ctx.Error(file, starts[p] + 1, pageName + " runs past the end of the file without a type-9 line of value 0");
           break;
         }
