@@ -1,7 +1,174 @@
 // kamishibai: the player. Flags and start-up only; the game lives in the subsystem folders.
+#include <charconv>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main() {
-  std::fprintf(stderr, "kamishibai: not playable yet\n");
-  return 1;
+#include "platform/Backend.h"
+#include "platform/HttpClient.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/MainLoop.h"
+#include "platform/Resources.h"
+#include "platform/Settings.h"
+#include "platform/Transcript.h"
+#include "platform/World.h"
+#include "persist/Save.h"
+#include "platform/sdl/SdlBackend.h"
+#include "scene/Scripts.h"
+
+namespace {
+
+constexpr const char* kFirstScene = "Splash";
+
+struct Flags {
+  bool headless = false;
+  plat::LoopOptions loop;
+  std::vector<std::string> resources;
+  std::optional<std::string> dataDir;
+  std::optional<std::string> scene;
+  std::optional<int> execScn;
+  std::optional<std::string> transcript;
+  plat::LogLevel log = plat::LogLevel::Error;
+  bool logForced = false;
+  plat::SettingsFlags settings;
+  plat::BackendOptions backend;
+};
+
+// A start-up failure: main prints it as one line and exits with status 1.
+struct StartupError {
+  std::string reason;
+};
+
+template <class T>
+T number(std::string_view flag, std::string_view text, T lo, T hi) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
+    throw StartupError{std::string(flag) + ": not a number in range: \"" + std::string(text) + "\""};
+  return value;
+}
+
+void parseScreen(std::string_view text, plat::BackendOptions& backend) {
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) throw StartupError{"--screen: expected WIDTHxHEIGHT, got \"" + std::string(text) + "\""};
+  backend.screenWidth = number("--screen", text.substr(0, x), 1, 16384);
+  backend.screenHeight = number("--screen", text.substr(x + 1), 1, 16384);
+}
+
+Flags parseFlags(int argc, char** argv) {
+  Flags f;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::optional<std::string_view> inlineValue;
+    if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    auto value = [&]() -> std::string_view {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= args.size()) throw StartupError{std::string(arg) + ": needs a value"};
+      return args[++i];
+    };
+    if (arg == "--headless") f.headless = true;
+    else if (arg == "--until-idle") f.loop.untilIdle = true;
+    else if (arg == "--dt") f.loop.fixedDt = number("--dt", value(), 0.0001f, 10.0f);
+    else if (arg == "--frames") f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
+    else if (arg == "--resources") f.resources.emplace_back(value());
+    else if (arg == "--data-dir") f.dataDir = std::string(value());
+    else if (arg == "--scene") f.scene = std::string(value());
+    else if (arg == "--exec-scn") f.execScn = number("--exec-scn", value(), -2147483647, 2147483647);
+    else if (arg == "--transcript") f.transcript = std::string(value());
+    else if (arg == "--server-url") f.settings.serverUrl = std::string(value());
+    else if (arg == "--web-url") f.settings.webUrl = std::string(value());
+    else if (arg == "--screen") parseScreen(value(), f.backend);
+    else if (arg == "--screenshot") f.loop.screenshotAtExit = std::string(value());
+    else if (arg == "--screenshot-every") {
+      f.loop.screenshotEvery = number<std::uint64_t>("--screenshot-every", value(), 1, UINT64_MAX);
+      if (i + 1 >= args.size()) throw StartupError{"--screenshot-every: needs a folder after the count"};
+      f.loop.screenshotDir = std::string(args[++i]);
+    } else if (arg == "--log") {
+      const auto level = value();
+      if (level == "error") f.log = plat::LogLevel::Error;
+      else if (level == "warn") f.log = plat::LogLevel::Warning;
+      else if (level == "debug") f.log = plat::LogLevel::Diagnostic, f.logForced = true;
+      else throw StartupError{"--log: expected error, warn or debug, got \"" + std::string(level) + "\""};
+    } else if (arg == "--platform") {
+      const auto kind = value();
+      if (kind == "desktop") f.backend.platform = plat::PlatformKind::Desktop;
+      else if (kind == "android") f.backend.platform = plat::PlatformKind::Android;
+      else if (kind == "ios") f.backend.platform = plat::PlatformKind::Ios;
+      else throw StartupError{"--platform: expected desktop, android or ios, got \"" + std::string(kind) + "\""};
+    } else {
+      throw StartupError{"unknown option \"" + std::string(arg) + "\""};
+    }
+  }
+  f.backend.headless = f.headless;
+  return f;
+}
+
+int run(const Flags& flags) {
+  plat::setLogThreshold(flags.log);
+  plat::forceDiagnosticLog(flags.logForced);
+
+  plat::Resources resources;
+  // Earlier --resources flags win, the built-in resources come last.
+  for (const auto& mount : flags.resources)
+    if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
+  if (!resources.mount(KS_ASSETS_DIR)) throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
+
+  std::string storeError;
+  auto store = plat::KeyValueStore::openInFolder(plat::dataDirectory(flags.dataDir), &storeError);
+  if (!store) throw StartupError{"cannot open the data store: " + storeError};
+  const plat::Settings settings = plat::loadSettings(flags.settings);
+  (void)settings;  // Read by the content and menu code once they take it from the application.
+
+  plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
+  plat::World world(resources);
+  world.setStore(store.get());
+  world.setHttp(&http);
+  world.addFramePoller([&http] { http.poll(); });
+  RegisterGameScripts(world.scripts());
+
+  std::unique_ptr<plat::Backend> backend = plat::createSdlBackend(flags.backend);
+  const bool drawing = backend != nullptr;
+  if (!backend) backend = plat::createNullBackend(flags.backend);
+
+  std::unique_ptr<plat::Transcript> transcript;
+  if (flags.transcript) {
+    transcript = plat::Transcript::open(world, *flags.transcript);
+    if (!transcript) throw StartupError{"cannot write the transcript \"" + *flags.transcript + "\""};
+  }
+
+  if (flags.scene) {
+    // Skipping the splash skips where the system data is made: make it here, as the splash would.
+    Save& save = Save::Create(*store, [&resources](const std::string& name) {
+      return resources.load(name, plat::ResourceKind::Text);
+    });
+    if (flags.execScn) save.ExecScn = *flags.execScn;
+  } else if (flags.execScn) {
+    plat::logWarning("--exec-scn is for a run that starts with --scene; the splash ignores it");
+  }
+  const std::string scene = flags.scene.value_or(kFirstScene);
+  if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
+
+  plat::LoopOptions loop = flags.loop;
+  loop.windowed = drawing && !flags.headless;
+  plat::MainLoop(world, *backend, loop).run();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(parseFlags(argc, argv));
+  } catch (const StartupError& e) {
+    std::fprintf(stderr, "kamishibai: %s\n", e.reason.c_str());
+    return 1;
+  }
 }

@@ -20,6 +20,11 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::setName(std::string name) {
+  name_ = std::move(name);
+  world_->structureChanged();
+}
+
 bool SceneObject::activeInHierarchy() const {
   for (const SceneObject* o = this; o; o = o->parent_)
     if (!o->active_) return false;

@@ -169,7 +169,7 @@ class SceneObject {
 
   World& world() const { return *world_; }
   const std::string& name() const { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  void setName(std::string name);
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;

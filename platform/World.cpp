@@ -37,6 +37,7 @@ void World::dontDestroyOnLoad(SceneObject& root) {
   if (it == roots_.end()) return;  // Already persistent.
   persistent_.push_back(std::move(*it));
   roots_.erase(it);
+  structureChanged();
 }
 
 namespace {
@@ -60,6 +61,7 @@ SceneObject* World::find(std::string_view name) const {
 }
 
 SceneObject& World::createObject(std::string name, SceneObject* parent) {
+  structureChanged();
   auto object = std::make_unique<SceneObject>(*this, std::move(name));
   SceneObject& ref = *object;
   if (parent) {
@@ -76,6 +78,7 @@ void World::destroy(SceneObject& object) {
   object.setActive(false);
   object.destroyed_ = true;
   ++destroyedPending_;
+  structureChanged();
   retire(object);
 }
 
@@ -95,6 +98,7 @@ void World::reparent(SceneObject& object, SceneObject* parent) {
     logError("setParent: \"" + object.name() + "\" cannot go under its own subtree");
     return;
   }
+  structureChanged();
   auto& from = siblingsOf(object);
   auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == &object; });
   std::unique_ptr<SceneObject> owned = std::move(*it);
@@ -129,6 +133,7 @@ void World::unloadScene() {
   for (std::size_t i = 0; i < roots_.size(); ++i) disableShownOf(*roots_[i]);
   for (std::size_t i = 0; i < roots_.size(); ++i) bury(*roots_[i]);
   roots_.clear();
+  structureChanged();
 }
 
 void World::setFocus(bool focused) {

@@ -9,7 +9,7 @@ namespace {
 
 // The scale from canvas units to pixels, matching width and height on a logarithmic scale so
 // that a match factor of 0.5 splits the difference evenly between the two.
-float canvasScale(const CanvasScaler* scaler, Vec2 screen) {
+float scaleFor(const CanvasScaler* scaler, Vec2 screen) {
   if (!scaler || screen.x <= 0 || screen.y <= 0 || scaler->referenceResolution.x <= 0 ||
       scaler->referenceResolution.y <= 0)
     return 1;
@@ -19,26 +19,40 @@ float canvasScale(const CanvasScaler* scaler, Vec2 screen) {
   return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
-const CanvasScaler* sceneScaler(const World& world) {
-  const SceneObject* canvas = world.find("Canvas");
-  return canvas ? canvas->canvasScaler() : nullptr;
-}
-
 Vec2 screenSize(const InputSnapshot& input) {
   return {static_cast<float>(input.screenWidth), static_cast<float>(input.screenHeight)};
 }
 
 }  // namespace
 
+const CanvasScaler* World::canvasScaler() const {
+  if (!canvasKnown_) {
+    canvas_ = find("Canvas");
+    canvasKnown_ = true;
+  }
+  return canvas_ ? canvas_->canvasScaler() : nullptr;
+}
+
+float World::canvasScale() const {
+  const CanvasScaler scaler = canvasScaler() ? *canvasScaler() : CanvasScaler{{0, 0}, 0};
+  const Vec2 screen = screenSize(input_);
+  ScaleCache& c = scaleCache_;
+  if (c.scaler.referenceResolution != scaler.referenceResolution ||
+      c.scaler.matchWidthOrHeight != scaler.matchWidthOrHeight || c.screen != screen) {
+    c = {scaler, screen, scaleFor(canvasScaler(), screen)};
+  }
+  return c.scale;
+}
+
 Vec2 World::canvasSize() const {
   const Vec2 screen = screenSize(input_);
-  const float scale = canvasScale(sceneScaler(*this), screen);
+  const float scale = canvasScale();
   return {screen.x / scale, screen.y / scale};
 }
 
 Vec2 World::screenToCanvas(Vec2 screen) const {
   const Vec2 size = screenSize(input_);
-  const float scale = canvasScale(sceneScaler(*this), size);
+  const float scale = canvasScale();
   return {(screen.x - size.x / 2) / scale, (screen.y - size.y / 2) / scale};
 }
 

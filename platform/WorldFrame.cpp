@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/Animation.h"
+#include "platform/HttpClient.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 
@@ -9,6 +10,7 @@ namespace plat {
 
 void World::collectShown(SceneObject& object) {
   if (!object.active_) return;
+  if (object.animator_ || object.legacy_) animatedList_.push_back(&object);
   for (auto& b : object.behaviours_)
     if (b->enabled) frameList_.push_back(b.get());
   for (auto& child : object.children_) collectShown(*child);
@@ -18,6 +20,7 @@ void World::updateBehaviours(float dt) {
   // The list is fixed before any callback runs: objects made during the frame start next frame,
   // and callbacks may reparent or create objects without disturbing the walk.
   frameList_.clear();
+  animatedList_.clear();
   for (auto& root : roots_) collectShown(*root);
   for (auto& root : persistent_) collectShown(*root);
   auto runnable = [](const Behaviour* b) { return b->enabled && b->owner_->activeInHierarchy(); };
@@ -41,6 +44,7 @@ void World::freeDestroyed(std::vector<std::unique_ptr<SceneObject>>& list) {
     else freeDestroyed(o.children_);
   }
   std::erase_if(list, [](const auto& o) { return o->destroyed_; });
+  structureChanged();
 }
 
 void World::runFrame(float dt, const InputSnapshot& input) {
@@ -51,7 +55,7 @@ void World::runFrame(float dt, const InputSnapshot& input) {
   updateBehaviours(dt);
   routines_.advance(dt);
   tweens_->advance(dt);
-  animations_->advance(*this, dt);
+  animations_->advance(animatedList_, dt);
   for (auto& poll : pollers_) poll();
   if (destroyedPending_ > 0) {
     destroyedPending_ = 0;
@@ -69,6 +73,7 @@ void World::runFrame(float dt, const InputSnapshot& input) {
 
 bool World::idle() const {
   if (!pendingScene_.empty() || routines_.running() > 0 || tweens_->running() > 0) return false;
+  if (http_ && http_->running() > 0) return false;
   // A behaviour that has not started yet (a scene just loaded) has all its work ahead of it.
   auto quiet = [](auto& self, const SceneObject& o) -> bool {
     if (Animations::busy(o)) return false;

@@ -198,27 +198,10 @@ void wrapParagraph(const std::vector<Glyph>& g, size_t begin, size_t end, float 
   lines.emplace_back(lineStart, end);
 }
 
-float horizontalFactor(TextAlign a) {
-  switch (a) {
-    case TextAlign::UpperCenter: case TextAlign::MiddleCenter: case TextAlign::LowerCenter:
-      return 0.5f;
-    case TextAlign::UpperRight: case TextAlign::MiddleRight: case TextAlign::LowerRight:
-      return 1.0f;
-    default:
-      return 0.0f;
-  }
-}
-
-float verticalFactor(TextAlign a) {
-  switch (a) {
-    case TextAlign::MiddleLeft: case TextAlign::MiddleCenter: case TextAlign::MiddleRight:
-      return 0.5f;
-    case TextAlign::LowerLeft: case TextAlign::LowerCenter: case TextAlign::LowerRight:
-      return 1.0f;
-    default:
-      return 0.0f;
-  }
-}
+// How far along the free space a line (x) and the block (y) sit: 0, 0.5 or 1. The alignments
+// are listed row by row (upper, middle, lower), left to right within a row.
+float horizontalFactor(TextAlign a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
+float verticalFactor(TextAlign a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
 
 }  // namespace
 

@@ -48,6 +48,29 @@ TEST(SceneDriver, APressOutsideControlsReachesTheController) {
   EXPECT_EQ(scene.calls.size(), 1u) << "a held pointer is no new tap";
 }
 
+/// The screen pixel that the canvas maps to `canvas` (the mapping is linear).
+plat::Vec2 ScreenPoint(const plat::World& world, plat::Vec2 canvas) {
+  const plat::Vec2 o = world.screenToCanvas({0, 0}), u = world.screenToCanvas({1, 1});
+  return {(canvas.x - o.x) / (u.x - o.x), (canvas.y - o.y) / (u.y - o.y)};
+}
+
+TEST(SceneDriver, PressingAChoiceButtonIsNoTapAndReportsItsNumber) {
+  StageWorld w({.sceneNum = 0});
+  RecordingScene& scene = w.Record();
+  w.common().SelectBtn({"Yes&3", "#No&4"});
+  ASSERT_EQ(w.common().SelList.size(), 2u);
+  auto [low, high] = w.world.canvasRect(*w.common().SelList[1]);
+  w.input.pointerPosition = ScreenPoint(w.world, {(low.x + high.x) / 2, (low.y + high.y) / 2});
+  w.input.pointerHeld = true;
+  w.Press();
+  w.input.pointerHeld = false;
+  w.input.pointerUp = true;
+  w.Frame();
+  EXPECT_EQ(scene.calls, (Calls{"ClickSelect 104"}));
+  EXPECT_TRUE(w.common().SelList.empty());
+  EXPECT_EQ(w.world.find("BtnSel"), nullptr) << "every choice button is freed at the frame end";
+}
+
 TEST(SceneDriver, ChoiceButtonsFormAColumnCentredOn105) {
   StageWorld w({.sceneNum = 0});
   w.Record();

@@ -1,6 +1,7 @@
 // The stage command queue played tick by tick in a headless game or title scene.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,33 @@ TEST(StageQueue, MosaicChangesOnTheNextTickThenEveryFifth) {
   }
   const std::string p1 = "Game/parts/mos/m1", p2 = "Game/parts/mos/m2", p3 = "Game/parts/mos/m3";
   EXPECT_EQ(pictures, (Texts{p2, p2, p2, p2, p2, p3, p3, p3, p3, p3, p1, p1, p1, p1, p1, p2}));
+}
+
+}  // namespace
+
+namespace {
+
+/// Any string is consumed one entry per tick in either scene, and deferred waits for the player
+/// never pile up, whatever the queue holds.
+TEST(StageQueue, ArbitraryCommandsAreConsumedWithoutGrowingTheQueue) {
+  std::mt19937 random(7);
+  const std::string alphabet = "$#0123456789- &x";
+  std::vector<std::string> entries;
+  for (int i = 0; i < 600; ++i) {
+    std::string e;
+    const int length = static_cast<int>(random() % 8);
+    for (int k = 0; k < length; ++k) e += alphabet[random() % alphabet.size()];
+    // Keep the waits short so that the run ends, and mix in the commands the scenario writes.
+    if (e.size() > 2 && e[0] == '#') e.resize(2);
+    entries.push_back(i % 7 == 0 ? "$0 -1" : e);
+  }
+  for (int sceneNum : {0, 1}) {
+    StageWorld w({.sceneNum = sceneNum});
+    Queue(w.anim(), entries);
+    for (int t = 0; t < 20000 && !w.anim().Drained(); ++t) w.Frame();
+    EXPECT_TRUE(w.anim().Drained()) << "scene " << sceneNum;
+    EXPECT_LE(w.anim().cmd.size(), entries.size() + 1) << "scene " << sceneNum;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+#include "scenario/ScnSteps.h"
+
+#include "persist/Save.h"
+#include "platform/Log.h"
+#include "scenario/ScnEngine.h"
+#include "scene/Common.h"
+#include "stage/ContentNumber.h"
+
+namespace scn {
+
+namespace {
+
+constexpr int kParamMin = -2048;
+constexpr int kParamMax = 2047;  // a slot keeps a parameter in 12 bits
+
+/// An index into the flags or parameters of the save record, or nothing.
+std::optional<int> RecordIndex(std::string_view text, std::string& why) {
+  auto index = ks::ReadInt(text);
+  if (!index || *index < 0 || *index >= SvUnit::FlagCount) {
+    why = "index \"" + std::string(text) + "\" is outside 0 to 19";
+    return std::nullopt;
+  }
+  return index;
+}
+
+}  // namespace
+
+std::string Where(const ScnEngine& e, int ln) {
+  const int file = e.Save ? e.Save->sv.Season + 1 : 0;
+  return "lumoxImg/scn_jp/scn" + std::to_string(file) + "_c line " + std::to_string(ln) + ": ";
+}
+
+void Halt(ScnEngine& e, int ln, std::string_view why) {
+  plat::logError(Where(e, ln) + std::string(why));
+  if (e.Common) e.Common->DispMenuBtn(true);
+}
+
+std::vector<std::string> Split(std::string_view s, char sep) {
+  std::vector<std::string> out;
+  for (;;) {
+    auto at = s.find(sep);
+    out.emplace_back(s.substr(0, at));
+    if (at == std::string_view::npos) return out;
+    s.remove_prefix(at + 1);
+  }
+}
+
+const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t k) {
+  static const std::string empty;
+  return k < fields.size() ? fields[k] : empty;
+}
+
+bool Blank(std::string& s, std::string_view chars) {
+  bool found = false;
+  for (char& c : s) {
+    if (chars.find(c) != std::string_view::npos) {
+      c = ' ';
+      found = true;
+    }
+  }
+  return found;
+}
+
+CodePoint DecodeAt(std::string_view s, std::size_t i) {
+  constexpr CodePoint invalid{U'\uFFFD', 1};
+  const auto lead = static_cast<unsigned char>(s[i]);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t size = 0;
+  char32_t value = 0;
+  char32_t least = 0;  // the smallest value of that length, to refuse overlong forms
+  if ((lead & 0xE0) == 0xC0) {
+    size = 2, value = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    size = 3, value = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    size = 4, value = lead & 0x07, least = 0x10000;
+  } else {
+    return invalid;
+  }
+  if (i + size > s.size()) return invalid;
+  for (std::size_t k = 1; k < size; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return invalid;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid;
+  return {value, size};
+}
+
+std::size_t CodePointCount(std::string_view s) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < s.size(); i += DecodeAt(s, i).size) ++count;
+  return count;
+}
+
+std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string& why) {
+  std::string kindText, indexText, op, valueText, targetText;
+  if (!RE2::PartialMatch(prm, e.regJmpIf, &kindText, &indexText, &op, &valueText, &targetText)) {
+    why = "a condition needs kind, index, operator and value, and a line";
+    return std::nullopt;
+  }
+  auto kind = ks::ReadInt(kindText);
+  auto value = ks::ReadInt(valueText);
+  auto target = ks::ReadInt(targetText);
+  if (!kind || !value || !target) {
+    why = "a condition's kind, value or line is not a number";
+    return std::nullopt;
+  }
+  const SvUnit& sv = e.Save->sv;
+  if (*kind != 1 && *kind != 2) {
+    plat::logWarning(std::to_string(sv.Ln) + " : 条件分岐 error" + std::string(prm) + " : " +
+                     kindText + "," + indexText);
+    return -1;
+  }
+  auto index = RecordIndex(indexText, why);
+  if (!index) return std::nullopt;
+  const int current = *kind == 2 ? sv.Parms[*index] : sv.Flags[*index];
+  const bool holds = (op == "=" && current == *value) || (op == ">" && current > *value) ||
+                     (op == "<" && current < *value);
+  return holds ? *target : -1;
+}
+
+std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::string& why) {
+  std::string kindText, list;
+  if (!RE2::PartialMatch(prm, e.regTab, &kindText, &list)) {
+    why = "a switch needs a kind, a tab and a list of lines";
+    return std::nullopt;
+  }
+  auto kind = ks::ReadInt(kindText);
+  if (!kind) {
+    why = "the switch kind \"" + kindText + "\" is not a number";
+    return std::nullopt;
+  }
+  const std::vector<std::string> entries = Split(list, '#');
+  const int v = *kind == 1 ? e.Save->sv.Parms[0] : 8;
+  std::size_t pick = 0;
+  if (*kind == 1 && v >= 0 && v <= 5) {
+    pick = static_cast<std::size_t>(v);
+  } else {
+    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + kindText + ") " +
+                     std::to_string(v));
+  }
+  if (pick >= entries.size()) {
+    why = "the switch list has no entry " + std::to_string(pick);
+    return std::nullopt;
+  }
+  auto target = ks::ReadInt(entries[pick]);
+  if (!target) why = "switch entry \"" + entries[pick] + "\" is not a line number";
+  return target;
+}
+
+bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why) {
+  std::string indexText, valueText;
+  if (!RE2::PartialMatch(arg, e.regParam, &indexText, &valueText)) {
+    why = "a flag token needs \"index = value\"";
+    return false;
+  }
+  auto index = RecordIndex(indexText, why);
+  if (!index) return false;
+  auto value = ks::ReadInt(valueText);
+  if (!value || *value < 0 || *value > 255) {
+    why = "flag value \"" + valueText + "\" is outside 0 to 255";
+    return false;
+  }
+  e.Save->sv.Flags[*index] = static_cast<std::uint8_t>(*value);
+  return true;
+}
+
+bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string& why) {
+  std::string indexText, rest;
+  if (!RE2::PartialMatch(arg, e.regParam, &indexText, &rest)) {
+    why = "a parameter token needs \"index = ±number\"";
+    return false;
+  }
+  auto index = RecordIndex(indexText, why);
+  if (!index) return false;
+  const int sign = rest.front() == '+' ? 1 : -1;
+  auto number = ks::ReadInt(std::string_view(rest).substr(1));
+  if (!number || *number < 0) {
+    why = "parameter change \"" + rest + "\" is not a sign and a number";
+    return false;
+  }
+  int& parm = e.Save->sv.Parms[*index];
+  auto changed = ks::AddInts(parm, sign * *number);
+  if (!changed) {
+    why = "parameter " + indexText + " would leave the integer range";
+    return false;
+  }
+  if (logChange) {
+    plat::logDiagnostic("Param " + std::to_string(sign) + " " + std::to_string(*number) + " : " +
+                        std::to_string(parm) + " → " + std::to_string(*changed));
+  }
+  if (*changed < kParamMin || *changed > kParamMax) {
+    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : parameter " + indexText + " becomes " +
+                     std::to_string(*changed) + ", beyond what a save keeps (-2048 to 2047)");
+  }
+  parm = *changed;
+  return true;
+}
+
+std::optional<Token> ReadToken(const ScnEngine& e, const std::string& inner) {
+  std::string code;
+  Token token;
+  if (!RE2::PartialMatch(inner, e.regSpc, &code, &token.arg)) code = inner;
+  auto value = ks::ReadInt(code);
+  if (!value) return std::nullopt;
+  token.code = *value;
+  return token;
+}
+
+std::optional<std::string> DialogueText(const ScnEngine& e, const std::string& prm) {
+  std::string speaker, text;
+  if (RE2::PartialMatch(prm, e.regTab, &speaker, &text)) return text;
+  if (RE2::PartialMatch(prm, e.regNextTab, &text)) return text;
+  return std::nullopt;
+}
+
+}  // namespace scn

@@ -1,0 +1,70 @@
+#pragma once
+// Steps that the interpreter, the dialogue presentation, the face placement and the fast skip
+// share: where a message about a line points, halting a run, splitting fields, walking text by
+// code point, and the checked forms of the jumps, face lines and flag and parameter tokens.
+//
+// The checked steps never log: they return nothing (or false) and say why in `why`, so that
+// play can halt with the reason while the fast skip simply stops at the line and leaves the
+// report to the interpreter, which plays that line next.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ScnEngine;
+
+namespace scn {
+
+/// Lines one run of the interpreter (or one fast skip) may pass before it gives up on a cycle.
+constexpr int kLineLimit = 100000;
+
+/// "lumoxImg/scn_jp/scn1_c line 41: " for line index 41 of the file being played.
+std::string Where(const ScnEngine& e, int ln);
+/// Ends a run at line ln: logs an error naming file and line and shows the menu button again, so
+/// the player can still load a game or return to the title.
+void Halt(ScnEngine& e, int ln, std::string_view why);
+
+/// The pieces of s between the separators, empty ones included.
+std::vector<std::string> Split(std::string_view s, char sep);
+/// Field k of a split, or "" when there are fewer fields.
+const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t k);
+/// Replaces every character of `chars` in s by a space; true when one was found.
+bool Blank(std::string& s, std::string_view chars);
+
+/// One code point of UTF-8 text: its value and its length in bytes. An invalid byte is read as
+/// U+FFFD one byte long, so text is never split inside a character.
+struct CodePoint {
+  char32_t value;
+  std::size_t size;
+};
+CodePoint DecodeAt(std::string_view s, std::size_t i);
+std::size_t CodePointCount(std::string_view s);
+
+/// A condition line's target, −1 when the condition does not hold; nothing when malformed.
+std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string& why);
+/// A switch line's selected line; nothing when malformed or when the list lacks the entry.
+std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::string& why);
+/// Applies a face line; false when an item is malformed (the items before it stay applied).
+bool PlaceFaces(ScnEngine& e, std::string_view prm, bool doEffect, std::string& why);
+
+/// The flag token's argument "index = value": sets the flag; false when malformed.
+bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why);
+/// The parameter token's argument "index = ±number": changes the parameter; false when
+/// malformed. `logChange` writes the diagnostic line of play.
+bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string& why);
+
+/// A bracket token: its code and its argument (after the first white space), from the text
+/// between "[" and "]"; nothing when the code is not a number.
+struct Token {
+  int code = 0;
+  std::string arg;
+};
+std::optional<Token> ReadToken(const ScnEngine& e, const std::string& inner);
+
+/// The text of a dialogue line's arguments: after the speaker field, or after the leading tab of
+/// a line without a speaker; nothing when it has neither form.
+std::optional<std::string> DialogueText(const ScnEngine& e, const std::string& prm);
+
+}  // namespace scn
