@@ -179,6 +179,7 @@ class Skip {
     if (p[0] != ".") {
       auto len = ks::ReadInt(scn::FieldAt(p, 3));
       if (!len) return false;
+      e_.ClearFace(false);  // as play does for a new wide background
       bg_.BgName = Name(p[0]);
       bg_.Dir = 2;
       bg_.Len = *len;
