@@ -1,11 +1,12 @@
 // Lint of the scenario files: the line grammar, each line type's fields, targets, reachability,
 // cycles that never stop, and the pictures and characters the lines name.
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <set>
 
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnSteps.h"
+#include "stage/ContentNumber.h"
 #include "tools/LintContext.h"
 
 namespace {
@@ -13,39 +14,11 @@ namespace {
 constexpr int kFlagCount = 20;   // Flags and parameters of a save record.
 constexpr int kSysFlagCount = 5;
 
-std::optional<int> Int(std::string_view s) {
-  int v = 0;
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, v);
-  if (s.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return v;
-}
+using ks::ReadInt;
+using scn::Split;
 
-bool IsNumber(std::string_view s) {
-  double v = 0;
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, v);
-  return !s.empty() && ec == std::errc() && ptr == end;
-}
-
-std::vector<std::string> Split(std::string_view s, char sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = s.find(sep, start);
-    out.emplace_back(s.substr(start, end == std::string_view::npos ? end : end - start));
-    if (end == std::string_view::npos) return out;
-    start = end + 1;
-  }
-}
-
-// The length in bytes of the first UTF-8 character of s.
-std::size_t FirstCharLength(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto b = static_cast<unsigned char>(s[0]);
-  const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  return std::min(n, s.size());
-}
+// The length in bytes of the first character of s (0 for an empty s).
+std::size_t FirstCharLength(std::string_view s) { return s.empty() ? 0 : scn::DecodeAt(s, 0).size; }
 
 // Where a line may send the run: lines of this file, and lines of other parts.
 struct Flow {
@@ -159,7 +132,7 @@ class ScenarioLinter {
           Error("a title card line needs a number, a scene name and a background");
           break;
         }
-        if (!Int(f[0])) Error("the title card number \"" + f[0] + "\" is not a number");
+        if (!ReadInt(f[0])) Error("the title card number \"" + f[0] + "\" is not a number");
         Background(f[2]);
         flow.next = {next};
         break;
@@ -195,7 +168,7 @@ class ScenarioLinter {
           break;
         }
         if (kind != "1" && kind != "2") Warning("condition kind " + kind + " is neither 1 (flag) nor 2 (parameter); it never jumps");
-        if (auto i = Int(index); !i || *i < 0 || *i >= kFlagCount)
+        if (auto i = ReadInt(index); !i || *i < 0 || *i >= kFlagCount)
           Error("condition index " + index + " is outside 0-19");
         if (op != "=" && op != ">" && op != "<") Warning("operator \"" + op + "\" never holds");
         if (auto t = Target(target, "condition")) flow.next.push_back(*t);
@@ -220,13 +193,13 @@ class ScenarioLinter {
         break;
       }
       case 9:
-        if (auto n = Int(prm); !n) Error("the part end \"" + prm + "\" is not a number");
+        if (auto n = ReadInt(prm); !n) Error("the part end \"" + prm + "\" is not a number");
         else if (*n < 1 || *n > 4) Warning("part end " + prm + " does nothing (1-4 end the part)");
         break;
       case 10: {
         const auto f = Split(prm, '\t');
-        const std::optional<int> p = Int(f[0]);
-        const std::optional<int> ln = f.size() > 1 ? Int(f[1]) : std::nullopt;
+        const std::optional<int> p = ReadInt(f[0]);
+        const std::optional<int> ln = f.size() > 1 ? ReadInt(f[1]) : std::nullopt;
         if (!p || !ln) {
           Error("a file switch line needs a part number, a tab and a line number");
           break;
@@ -247,7 +220,7 @@ class ScenarioLinter {
         break;
       case 25: {
         const auto f = Split(prm, ',');
-        if (f.size() < 4 || !Int(f[1]) || !Int(f[2]) || !Int(f[3])) {
+        if (f.size() < 4 || !ReadInt(f[1]) || !ReadInt(f[2]) || !ReadInt(f[3])) {
           Error("a scroll line needs a background and three numbers: page, move, width");
           break;
         }
@@ -269,7 +242,7 @@ class ScenarioLinter {
   }
 
   std::optional<int> Target(std::string_view field, const char* what) {
-    const std::optional<int> t = Int(field);
+    const std::optional<int> t = ReadInt(field);
     if (!t) {
       Error(std::string(what) + " target \"" + std::string(field) + "\" is not a number");
       return std::nullopt;
@@ -298,7 +271,7 @@ class ScenarioLinter {
     std::string op, arg;
     if (!RE2::PartialMatch(command, grammar_.regSpc, &op, &arg)) op = command;
     if (op == "0") {
-      if (auto n = Int(arg); n && *n >= 0) {
+      if (auto n = ReadInt(arg); n && *n >= 0) {
         if (auto t = Target(arg, "stage command 0")) flow.next.push_back(*t);
       }
     } else if (op == "20") {
@@ -308,7 +281,7 @@ class ScenarioLinter {
 
   void SkyLine(const std::string& prm) {
     const auto f = Split(prm, ',');
-    const std::optional<int> n = f.size() > 1 ? Int(f[1]) : std::nullopt;
+    const std::optional<int> n = f.size() > 1 ? ReadInt(f[1]) : std::nullopt;
     if (!n) {
       Error("a sky line needs a picture and a number");
       return;
@@ -332,7 +305,7 @@ class ScenarioLinter {
       std::string pos, body = items[k];
       int p = static_cast<int>(k) + 1;
       if (RE2::PartialMatch(items[k], grammar_.regAnp, &pos, &body)) {
-        const std::optional<int> n = Int(pos);
+        const std::optional<int> n = ReadInt(pos);
         if (!n || *n < 0 || *n > 5) {
           Error("face position " + pos + " is outside 0-5");
           return;
@@ -347,11 +320,11 @@ class ScenarioLinter {
       if (RE2::PartialMatch(body, grammar_.regEn, &code, &bracket)) {
         std::string effect = bracket, motion = "0";
         RE2::PartialMatch(bracket, grammar_.regSpc, &effect, &motion);
-        if (!Int(effect) || !Int(motion)) {
+        if (!ReadInt(effect) || !ReadInt(motion)) {
           Error("face effect \"" + bracket + "\" is not an effect number and a motion number");
           return;
         }
-        if (effect == "44" && (*Int(motion) < 1 || *Int(motion) > 4)) {
+        if (effect == "44" && (*ReadInt(motion) < 1 || *ReadInt(motion) > 4)) {
           Error("the Neko layout takes 1-4 faces, not " + motion);
           return;
         }
@@ -370,65 +343,63 @@ class ScenarioLinter {
   }
 
   void Dialogue(const std::string& prm, Flow& flow) {
-    std::string speaker, text;
-    if (RE2::PartialMatch(prm, grammar_.regTab, &speaker, &text)) {
-      if (speaker != "/") {
-        std::string colour = speaker, name, key;
-        if (RE2::PartialMatch(speaker, grammar_.regEn, &name, &key))
-          colour = key == "." || key == "o" ? name : key;
-        Character(colour, "speaker");
-      }
-    } else if (!RE2::PartialMatch(prm, grammar_.regNextTab, &text)) {
+    const std::optional<std::string> text = scn::DialogueText(grammar_, prm);
+    if (!text) {
       Error("a dialogue line needs a speaker and a tab, or a tab, before its text");
       return;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '[') continue;
-      const std::size_t j = text.find(']', i + 1);
+    if (std::string speaker, rest; RE2::PartialMatch(prm, grammar_.regTab, &speaker, &rest) && speaker != "/") {
+      std::string colour = speaker, name, key;
+      if (RE2::PartialMatch(speaker, grammar_.regEn, &name, &key))
+        colour = key == "." || key == "o" ? name : key;
+      Character(colour, "speaker");
+    }
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      if ((*text)[i] != '[') continue;
+      const std::size_t j = text->find(']', i + 1);
       if (j == std::string::npos) {
         Error("\"[\" without \"]\"");
         return;
       }
-      Token(text.substr(i + 1, j - i - 1), flow);
+      Token(text->substr(i + 1, j - i - 1), flow);
       i = j;
     }
   }
 
   void Token(const std::string& inner, Flow& flow) {
-    std::string codeText = inner, arg;
-    RE2::PartialMatch(inner, grammar_.regSpc, &codeText, &arg);
-    const std::optional<int> code = Int(codeText);
-    if (!code) {
+    const std::optional<scn::Token> token = scn::ReadToken(grammar_, inner);
+    if (!token) {
       Error("bracket token [" + inner + "]: the token code is not a number");
       return;
     }
+    const std::string& arg = token->arg;
     std::string index, value;
     const bool param = RE2::PartialMatch(arg, grammar_.regParam, &index, &value);
     const auto checkIndex = [&] {
-      const std::optional<int> i = Int(index);
+      const std::optional<int> i = ReadInt(index);
       if (i && *i >= 0 && *i < kFlagCount) return true;
       Error("bracket token [" + inner + "]: index " + index + " is outside 0-19");
       return false;
     };
-    switch (*code) {
+    switch (token->code) {
       case 1:
         if (!param) return Error("bracket token [" + inner + "]: needs an index, \" = \" and a value");
         if (!checkIndex()) return;
-        if (auto v = Int(value); !v || *v < 0 || *v > 255)
+        if (auto v = ReadInt(value); !v || *v < 0 || *v > 255)
           Error("bracket token [" + inner + "]: flag value " + value + " is outside 0-255");
         return;
       case 2:
       case 3:
         if (!param) return Error("bracket token [" + inner + "]: needs an index, \" = \" and a signed number");
         if (!checkIndex()) return;
-        if (value.size() < 2 || !Int(value.substr(1)))
+        if (value.size() < 2 || !ReadInt(value.substr(1)))
           Error("bracket token [" + inner + "]: \"" + value + "\" is not a sign and a number");
         return;
       case 4:
-        if (!IsNumber(arg)) Error("bracket token [" + inner + "]: the wait \"" + arg + "\" is not a number");
+        if (!ks::ReadDecimal(arg)) Error("bracket token [" + inner + "]: the wait \"" + arg + "\" is not a number");
         return;
       case 15:
-        if (auto i = Int(arg); !i || *i < 0 || *i >= kSysFlagCount)
+        if (auto i = ReadInt(arg); !i || *i < 0 || *i >= kSysFlagCount)
           Error("bracket token [" + inner + "]: system flag index \"" + arg + "\" is outside 0-4");
         return;
       case 5: case 6: case 7: case 13:
@@ -445,7 +416,7 @@ class ScenarioLinter {
       if (ctx_.table)
         if (auto text = ctx_.table->Label(choice.substr(0, first))) label = *text + choice.substr(first);
       const std::size_t amp = label.rfind('&');
-      std::optional<int> n = amp == std::string::npos ? std::nullopt : Int(label.substr(amp + 1));
+      std::optional<int> n = amp == std::string::npos ? std::nullopt : ReadInt(label.substr(amp + 1));
       if (!n) {
         Error("choice \"" + choice + "\" is not a label, \"&\" and a line number");
         continue;

@@ -1,22 +1,17 @@
 // Lint of the label table, the menu definition file and the scene layouts.
-#include <charconv>
 #include <set>
 
 #include <nlohmann/json.hpp>
 #include <re2/re2.h>
 
 #include "scenario/ScnFile.h"
+#include "scenario/ScnSteps.h"
+#include "stage/ContentNumber.h"
 #include "tools/LintContext.h"
 
 namespace {
 
-std::optional<int> Int(std::string_view s) {
-  int v = 0;
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, v);
-  if (s.empty() || ec != std::errc() || ptr != end) return std::nullopt;
-  return v;
-}
+using ks::ReadInt;
 
 constexpr const char* kTableName = "Common/GStrings";
 constexpr const char* kMenuName = "lumoxImg/scn_jp/KPW_menu";
@@ -108,7 +103,7 @@ void LintMenu(LintContext& ctx) {
   header[0] = "1";  // Page 0 always starts at line 1.
   std::vector<int> starts;
   for (std::size_t p = 0; p < header.size(); ++p) {
-    const std::optional<int> start = Int(header[p]);
+    const std::optional<int> start = ReadInt(header[p]);
     if (!start || *start < 1 || *start >= size) {
       ctx.Error(file, 1, "page " + std::to_string(p) + " starts at \"" + header[p] +
                              "\", which is not a line of the file");
@@ -145,9 +140,9 @@ void LintMenu(LintContext& ctx) {
           break;
         }
         const int at = line++;
-        const std::optional<int> type = Int(typeText);
+        const std::optional<int> type = ReadInt(typeText);
         if (type == 9) {
-          const std::optional<int> c = Int(value);
+          const std::optional<int> c = ReadInt(value);
           if (!c) ctx.Error(file, at + 1, pageName + ": the type-9 value \"" + value + "\" is not a number");
           if (c == 0) break;
         } else if (type == 6) {
@@ -156,7 +151,7 @@ void LintMenu(LintContext& ctx) {
             const std::string entry = value.substr(start, end == std::string::npos ? end : end - start);
             const std::size_t amp = entry.find('&');
             const std::size_t amp2 = amp == std::string::npos ? amp : entry.find('&', amp + 1);
-            if (amp == std::string::npos || !Int(entry.substr(amp + 1, amp2 == std::string::npos ? amp2 : amp2 - amp - 1)))
+            if (amp == std::string::npos || !ReadInt(entry.substr(amp + 1, amp2 == std::string::npos ? amp2 : amp2 - amp - 1)))
               ctx.Error(file, at + 1, pageName + ": button \"" + entry + "\" is not a label, \"&\" and an action number");
             if (end == std::string::npos) break;
             start = end + 1;
@@ -164,7 +159,7 @@ void LintMenu(LintContext& ctx) {
         } else if (type == 7 && mode != Mode::GameEarly) {
           const std::size_t digits = mode == Mode::Title ? 1 : 2;
           const std::optional<int> target =
-              value.size() >= digits ? Int(value.substr(value.size() - digits)) : std::nullopt;
+              value.size() >= digits ? ReadInt(value.substr(value.size() - digits)) : std::nullopt;
           if (!target) {
             ctx.Error(file, at + 1, pageName + ": the continuation \"" + value + "\" does not end in a line number");
             break;
