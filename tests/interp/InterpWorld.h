@@ -90,13 +90,17 @@ class InterpWorld : public StageWorld {
 
   /// Marks exactly `lines` of the current part as read; every line up to 99 is listed.
   void MarkRead(const std::vector<int>& lines) {
-    std::string lnum;
-    for (int k = 0; k < 100; ++k) lnum += std::to_string(k) + "\n";
-    lnum += "9999\n";
-    SkipFlag set = SkipFlag::FromText(lnum, "test");
+    std::vector<int> listed;
+    for (int k = 0; k < 100; ++k) listed.push_back(k);
+    SkipFlag set = Listed(listed);
     for (int k : lines) set.Flag[k] = true;
-    Save& save = Save::Instance();
-    save.Skip.assign(3, set);
+    Save::Instance().Skip.assign(3, set);
+  }
+  /// Lists `listed` (ascending, 0 first) and marks every line read.
+  void MarkAllRead(const std::vector<int>& listed) {
+    SkipFlag set = Listed(listed);
+    set.Flag.assign(set.Flag.size(), true);
+    Save::Instance().Skip.assign(3, set);
   }
 
   const Lines& Queued() const { return anim().cmd; }
@@ -106,5 +110,13 @@ class InterpWorld : public StageWorld {
   plat::SceneObject& Face(int p) const { return *game().FaceImg[p]; }
 
  private:
+  /// The flag set of a line-number file listing `listed` and the end marker.
+  static SkipFlag Listed(const std::vector<int>& listed) {
+    std::string lnum;
+    for (int k : listed) lnum += std::to_string(k) + "\n";
+    lnum += std::to_string(listed.back() < 9000 ? 9999 : listed.back() + 9000) + "\n";
+    return SkipFlag::FromText(lnum, "test");
+  }
+
   int errorsBefore_ = 0;
 };
