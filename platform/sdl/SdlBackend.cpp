@@ -46,8 +46,6 @@ struct SdlLibraries {
   ~SdlLibraries() {
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (ttf) TTF_Quit();
-    // The last user lets SDL release what its video start-up opened (the session bus).
-    if (video && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 };
 
