@@ -79,15 +79,15 @@ void BM_DecodeScenario(benchmark::State& state) {
 BENCHMARK(BM_DecodeScenario)->Unit(benchmark::kMillisecond);
 
 void BM_PackScenario(benchmark::State& state) {
-  std::size_t stream = 0, base64 = 0;
+  std::size_t base64 = 0;
   for (auto _ : state) {
-    stream = CompressScn(Bytes(Scenario())).size();
     std::string error;
     const std::optional<PackedScn> packed = PackScn(Scenario(), 1, error);
     if (!packed) return state.SkipWithError(error.c_str());
     base64 = packed->scnC.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Scenario().size()));
+  const std::size_t stream = CompressScn(Bytes(Scenario())).size();
   const double gzip = ExternalSize("gzip -9 -c"), xz = ExternalSize("xz -9 -c");
   state.counters["stream_bytes"] = static_cast<double>(stream);
   state.counters["scn_c_bytes"] = static_cast<double>(base64);
