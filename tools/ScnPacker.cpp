@@ -101,11 +101,13 @@ std::vector<std::uint8_t> CompressScn(std::span<const std::uint8_t> d) {
     if (m.shortDistance[i] != 0 && i + 3 <= n && 2 + cost[i + 3] < best)
       best = 2 + cost[i + 3], step = {Kind::Short, 3};
     for (int len = kMinLong; len <= m.longLength[i]; ++len) {
-      if (2 + cost[i + len] < best) best = 2 + cost[i + len], step = {Kind::Long, static_cast<std::uint8_t>(len)};
+      if (2 + cost[i + len] < best)
+        best = 2 + cost[i + len], step = {Kind::Long, static_cast<std::uint8_t>(len)};
     }
     cost[i] = best;
     steps[i] = step;
-    while (!window.empty() && window.front() + cost[window.front()] >= i + cost[i]) window.pop_front();
+    while (!window.empty() && window.front() + cost[window.front()] >= i + cost[i])
+      window.pop_front();
     window.push_front(i);
   }
   std::vector<std::uint8_t> out;
@@ -178,8 +180,8 @@ std::optional<PackedScn> PackScn(std::string_view text, int fileNumber, std::str
   std::vector<std::string> lines = SplitLines(text);
   const std::size_t count = lines.back().empty() ? lines.size() - 1 : lines.size();
   if (count > kMaxScnLines) {
-    error = "the scenario has " + std::to_string(count) + " lines; the read-line flags track at most " +
-            std::to_string(kMaxScnLines);
+    error = "the scenario has " + std::to_string(count) +
+            " lines; the read-line flags track at most " + std::to_string(kMaxScnLines);
     return std::nullopt;
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
