@@ -360,7 +360,7 @@ class ScenarioLinter {
   }
 
   void Dialogue(const std::string& prm, Flow& flow) {
-    const std::optional<std::string> text = scn::DialogueText(grammar_, prm);
+    const std::optional<std::string> text = scn::DialogueText(prm);
     if (!text) {
       Error("a dialogue line needs a speaker and a tab, or a tab, before its text");
       return;
@@ -385,7 +385,7 @@ class ScenarioLinter {
   }
 
   void Token(const std::string& inner, Flow& flow) {
-    const std::optional<scn::Token> token = scn::ReadToken(grammar_, inner);
+    const std::optional<scn::Token> token = scn::ReadToken(inner);
     if (!token) {
       Error("bracket token [" + inner + "]: the token code is not a number");
       return;
