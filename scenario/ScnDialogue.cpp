@@ -71,7 +71,7 @@ class Presentation {
   /// A leading [16 n] moves the windows, a leading [14 key] recolours the texts.
   bool Directive(std::string& arg) {
     std::string code, value, rest;
-    if (!RE2::PartialMatch(arg, e_.regEn0, &code, &value, &rest)) return true;
+    if (!arg.starts_with('[') || !RE2::PartialMatch(arg, e_.regEn0, &code, &value, &rest)) return true;
     const auto n = ks::ReadInt(code);
     if (n == 16) {
       auto place = ks::ReadInt(value);
@@ -106,7 +106,7 @@ class Presentation {
   }
 
   bool Token(const std::string& inner) {
-    auto token = scn::ReadToken(e_, inner);
+    auto token = scn::ReadToken(inner);
     if (!token) return Fail("token [" + inner + "] has no numeric code");
     switch (static_cast<ScnEngine::EfCmd>(token->code)) {
       case ScnEngine::EfCmd::Flag: return scn::SetFlag(e_, token->arg, why_);

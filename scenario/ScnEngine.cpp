@@ -1,7 +1,5 @@
 #include "scenario/ScnEngine.h"
 
-#include <charconv>
-
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -9,6 +7,7 @@
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
 #include "scene/Common.h"
+#include "stage/ContentNumber.h"
 
 ScnEngine::ScnEngine()
     : MWait{{U'\u3002', 15}, {U'\u3001', 5}, {U'\u2026', 7}, {U'\u301C', 8},
@@ -19,9 +18,9 @@ std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
   std::string type;
   ScnLine out;
   if (!RE2::PartialMatch(line, regTab, &type, &out.prm)) return std::nullopt;
-  const char* end = type.data() + type.size();
-  auto [ptr, ec] = std::from_chars(type.data(), end, out.type);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
+  const std::optional<int> n = ks::ReadInt(type);
+  if (!n) return std::nullopt;
+  out.type = *n;
   return out;
 }
 

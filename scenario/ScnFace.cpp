@@ -25,10 +25,13 @@ class FaceLine {
   bool Item(std::size_t k, const std::string& item) {
     int p = 0;
     std::string body;
-    std::string position;
-    if (RE2::PartialMatch(item, e_.regAnp, &position, &body)) {
+    std::string_view position, rest;
+    if (scn::MatchNumber(item, "&", position, rest)) {
+      body = rest;
       auto given = ks::ReadInt(position);
-      if (!given || *given < 0 || *given > 5) return Fail("stage position " + position + " is outside 0 to 5");
+      if (!given || *given < 0 || *given > 5) {
+        return Fail("stage position " + std::string(position) + " is outside 0 to 5");
+      }
       p = *given;
       if (body == "o") {
         if (int q = e_.FaceIchi("o"); q >= 1) sv_.SetFace(q, "");
@@ -48,9 +51,18 @@ class FaceLine {
     }
     std::string code = body, bracket;
     int effect = 0, motion = 0;
-    if (RE2::PartialMatch(body, e_.regEn, &code, &bracket) && !Effect(bracket, effect, motion)) return false;
+    if (body.find(']') != std::string::npos && RE2::PartialMatch(body, e_.regEn, &code, &bracket) &&
+        !Effect(bracket, effect, motion)) {
+      return false;
+    }
+    // The first character is the key, the rest the expression.
+    const std::size_t first = code.empty() ? 0 : scn::DecodeAt(code, 0).size;
     std::string key = code, look;
-    if (RE2::PartialMatch(code, e_.regFace, &key, &look) && key != "o") {
+    if (first < code.size()) {
+      key = code.substr(0, first);
+      look = code.substr(first);
+    }
+    if (!look.empty() && key != "o") {
       // A character is never shown twice: it leaves the place where it stood.
       if (int q = e_.FaceIchi(key); q >= 1) e_.ClearFace1(q);
     }
@@ -70,8 +82,8 @@ class FaceLine {
   }
 
   bool Effect(const std::string& bracket, int& effect, int& motion) {
-    std::string first = bracket, second;
-    const bool both = RE2::PartialMatch(bracket, e_.regSpc, &first, &second);
+    std::string_view first = bracket, second;
+    const bool both = scn::MatchWord(bracket, first, second);
     auto e = ks::ReadInt(first);
     auto m = both ? ks::ReadInt(second) : std::optional<int>(0);
     if (!e || !m) return Fail("face effect [" + bracket + "] is not an effect and a motion number");
@@ -145,7 +157,8 @@ class FaceLine {
     if (p == 3) return look;
     std::string base = look, ePicture, mPicture;
     int x = ScnEngine::EmX[p], y = 8;
-    const bool layered = RE2::PartialMatch(look, e_.regFaceEm, &base, &ePicture, &mPicture);
+    const bool layered = look.find('.') != std::string::npos &&
+                         RE2::PartialMatch(look, e_.regFaceEm, &base, &ePicture, &mPicture);
     if (p == 1 || p == 2) {
       const int adjust = key == "A" ? ScnEngine::EmHimeDx[0] : key == "H" ? ScnEngine::EmHimeDx[1] : 0;
       x += p == 1 ? -adjust : adjust;

@@ -117,7 +117,7 @@ class Run {
 
   Next Background(int ln, const std::string& prm) {
     std::string bg = prm, extra;
-    const bool hasExtra = RE2::PartialMatch(prm, e_.regEn, &bg, &extra);
+    const bool hasExtra = prm.find(']') != std::string::npos && RE2::PartialMatch(prm, e_.regEn, &bg, &extra);
     bg = RecordName(ln, bg);
     if (hasExtra) extra = RecordName(ln, extra);
     ClearStage();
@@ -143,15 +143,15 @@ class Run {
   Next Dialogue(int ln, const std::string& prm) {
     if (game_.SerifuWaku) game_.SerifuWaku->setActive(true);
     if (game_.TalkWaku) game_.TalkWaku->setActive(true);
-    std::string speaker, text;
-    if (RE2::PartialMatch(prm, e_.regTab, &speaker, &text)) {
+    std::string_view speaker, text;
+    if (scn::MatchTab(prm, speaker, text)) {
       if (speaker != "/") {
-        Speaker(speaker);
+        Speaker(std::string(speaker));
       } else if (game_.serifu) {
         // A continuation: the new text is revealed below what the previous line showed.
         anim_.Scn = game_.serifu->text + "\n";
       }
-    } else if (RE2::PartialMatch(prm, e_.regNextTab, &text)) {
+    } else if (scn::MatchNextTab(prm, text)) {
       if (game_.talk) game_.talk->text.clear();
       if (game_.TalkWaku) game_.TalkWaku->setActive(false);
     } else {
@@ -162,7 +162,7 @@ class Run {
     // A line that leads into a choice is never skippable.
     if (next < static_cast<int>(e_.text.size()) && e_.text[next].starts_with('6')) e_.IsSkipOk = 0;
     game_.DispSkip(true);
-    e_.ScnNewLine(text);
+    e_.ScnNewLine(std::string(text));
     return Next::Stop;
   }
 
@@ -173,7 +173,7 @@ class Run {
     if (e_.IsSkipOk != 2) {
       std::string name = s == "_" ? "" : s;
       std::string positionKey = name, shown, key;
-      if (RE2::PartialMatch(name, e_.regEn, &shown, &key)) {
+      if (name.find(']') != std::string::npos && RE2::PartialMatch(name, e_.regEn, &shown, &key)) {
         name = shown;
         positionKey = key;
         colorKey = key == "." || key == "o" ? shown : key;

@@ -101,7 +101,7 @@ class Skip {
         e_.GameMain->ClearScn(false);
         e_.ClearFace(false);
         bg_.Dir = 0;
-        if (RE2::PartialMatch(prm, e_.regEn, &bg, &extra)) {
+        if (prm.find(']') != std::string::npos && RE2::PartialMatch(prm, e_.regEn, &bg, &extra)) {
           bg_.Dir = 3;
           bg_.SkyName = Name(extra);
         }
@@ -179,6 +179,7 @@ class Skip {
     if (p[0] != ".") {
       auto len = ks::ReadInt(scn::FieldAt(p, 3));
       if (!len) return false;
+      e_.ClearFace(false);  // as play does for a new wide background
       bg_.BgName = Name(p[0]);
       bg_.Dir = 2;
       bg_.Len = *len;
@@ -189,12 +190,14 @@ class Skip {
 
   /// Applies the bracket tokens of a dialogue line; false to stop at the line.
   bool Dialogue(const std::string& prm) {
-    auto text = scn::DialogueText(e_, prm);
+    // Most lines carry no token; a line without a tab has no text at all and stops the skip.
+    if (prm.find('[') == std::string::npos) return prm.find('\t') != std::string::npos;
+    auto text = scn::DialogueText(prm);
     if (!text) return false;
     for (std::size_t i = text->find('['); i != std::string::npos; i = text->find('[', i)) {
       const std::size_t close = text->find(']', i + 1);
       if (close == std::string::npos) return false;
-      auto token = scn::ReadToken(e_, text->substr(i + 1, close - i - 1));
+      auto token = scn::ReadToken(std::string_view(*text).substr(i + 1, close - i - 1));
       if (!token || !Token(*token)) return false;
       i = close + 1;
     }

@@ -93,6 +93,57 @@ std::size_t CodePointCount(std::string_view s) {
   return count;
 }
 
+namespace {
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+bool MatchTab(std::string_view s, std::string_view& head, std::string_view& rest) {
+  // Every start before the first tab after the first non-tab meets that same tab.
+  const std::size_t start = s.find_first_not_of('\t');
+  if (start == std::string_view::npos) return false;
+  const std::size_t tab = s.find('\t', start);
+  if (tab == std::string_view::npos || tab + 1 == s.size()) return false;
+  head = s.substr(start, tab - start);
+  rest = s.substr(tab + 1);
+  return true;
+}
+
+bool MatchNextTab(std::string_view s, std::string_view& rest) {
+  if (s.size() < 2 || s[0] != '\t') return false;
+  rest = s.substr(1);
+  return true;
+}
+
+bool MatchWord(std::string_view s, std::string_view& word, std::string_view& rest) {
+  // Only the first word can match: any later start meets the same white space or the end.
+  std::size_t start = 0;
+  while (start < s.size() && IsSpace(s[start])) ++start;
+  std::size_t end = start;
+  while (end < s.size() && !IsSpace(s[end])) ++end;
+  if (end == start || end + 1 >= s.size()) return false;
+  word = s.substr(start, end - start);
+  rest = s.substr(end + 1);
+  return true;
+}
+
+bool MatchNumber(std::string_view s, std::string_view sep, std::string_view& number,
+                 std::string_view& rest) {
+  for (std::size_t start = 0; start < s.size();) {
+    while (start < s.size() && !IsDigit(s[start])) ++start;
+    std::size_t end = start;
+    while (end < s.size() && IsDigit(s[end])) ++end;
+    if (end == start) return false;
+    if (s.substr(end).starts_with(sep) && end + sep.size() < s.size()) {
+      number = s.substr(start, end - start);
+      rest = s.substr(end + sep.size());
+      return true;
+    }
+    start = end;
+  }
+  return false;
+}
+
 std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string& why) {
   std::string kindText, indexText, op, valueText, targetText;
   if (!RE2::PartialMatch(prm, e.regJmpIf, &kindText, &indexText, &op, &valueText, &targetText)) {
@@ -121,14 +172,14 @@ std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string
 }
 
 std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::string& why) {
-  std::string kindText, list;
-  if (!RE2::PartialMatch(prm, e.regTab, &kindText, &list)) {
+  std::string_view kindText, list;
+  if (!MatchTab(prm, kindText, list)) {
     why = "a switch needs a kind, a tab and a list of lines";
     return std::nullopt;
   }
   auto kind = ks::ReadInt(kindText);
   if (!kind) {
-    why = "the switch kind \"" + kindText + "\" is not a number";
+    why = "the switch kind \"" + std::string(kindText) + "\" is not a number";
     return std::nullopt;
   }
   const std::vector<std::string> entries = Split(list, '#');
@@ -137,7 +188,7 @@ std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::st
   if (*kind == 1 && v >= 0 && v <= 5) {
     pick = static_cast<std::size_t>(v);
   } else {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + kindText + ") " +
+    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + std::string(kindText) + ") " +
                      std::to_string(v));
   }
   if (pick >= entries.size()) {
@@ -150,8 +201,8 @@ std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::st
 }
 
 bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why) {
-  std::string indexText, valueText;
-  if (!RE2::PartialMatch(arg, e.regParam, &indexText, &valueText)) {
+  std::string_view indexText, valueText;
+  if (!MatchNumber(arg, " = ", indexText, valueText)) {
     why = "a flag token needs \"index = value\"";
     return false;
   }
@@ -159,7 +210,7 @@ bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why) {
   if (!index) return false;
   auto value = ks::ReadInt(valueText);
   if (!value || *value < 0 || *value > 255) {
-    why = "flag value \"" + valueText + "\" is outside 0 to 255";
+    why = "flag value \"" + std::string(valueText) + "\" is outside 0 to 255";
     return false;
   }
   e.Save->sv.Flags[*index] = static_cast<std::uint8_t>(*value);
@@ -167,23 +218,23 @@ bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why) {
 }
 
 bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string& why) {
-  std::string indexText, rest;
-  if (!RE2::PartialMatch(arg, e.regParam, &indexText, &rest)) {
+  std::string_view indexText, rest;
+  if (!MatchNumber(arg, " = ", indexText, rest)) {
     why = "a parameter token needs \"index = ±number\"";
     return false;
   }
   auto index = RecordIndex(indexText, why);
   if (!index) return false;
   const int sign = rest.front() == '+' ? 1 : -1;
-  auto number = ks::ReadInt(std::string_view(rest).substr(1));
+  auto number = ks::ReadInt(rest.substr(1));
   if (!number || *number < 0) {
-    why = "parameter change \"" + rest + "\" is not a sign and a number";
+    why = "parameter change \"" + std::string(rest) + "\" is not a sign and a number";
     return false;
   }
   int& parm = e.Save->sv.Parms[*index];
   auto changed = ks::AddInts(parm, sign * *number);
   if (!changed) {
-    why = "parameter " + indexText + " would leave the integer range";
+    why = "parameter " + std::string(indexText) + " would leave the integer range";
     return false;
   }
   if (logChange) {
@@ -191,27 +242,27 @@ bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string
                         std::to_string(parm) + " → " + std::to_string(*changed));
   }
   if (*changed < kParamMin || *changed > kParamMax) {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : parameter " + indexText + " becomes " +
+    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : parameter " + std::string(indexText) + " becomes " +
                      std::to_string(*changed) + ", beyond what a save keeps (-2048 to 2047)");
   }
   parm = *changed;
   return true;
 }
 
-std::optional<Token> ReadToken(const ScnEngine& e, const std::string& inner) {
-  std::string code;
+std::optional<Token> ReadToken(std::string_view inner) {
+  std::string_view code = inner, arg;
   Token token;
-  if (!RE2::PartialMatch(inner, e.regSpc, &code, &token.arg)) code = inner;
+  if (MatchWord(inner, code, arg)) token.arg = arg;
+  else code = inner;
   auto value = ks::ReadInt(code);
   if (!value) return std::nullopt;
   token.code = *value;
   return token;
 }
 
-std::optional<std::string> DialogueText(const ScnEngine& e, const std::string& prm) {
-  std::string speaker, text;
-  if (RE2::PartialMatch(prm, e.regTab, &speaker, &text)) return text;
-  if (RE2::PartialMatch(prm, e.regNextTab, &text)) return text;
+std::optional<std::string> DialogueText(std::string_view prm) {
+  std::string_view speaker, text;
+  if (MatchTab(prm, speaker, text) || MatchNextTab(prm, text)) return std::string(text);
   return std::nullopt;
 }
 

@@ -42,6 +42,21 @@ struct CodePoint {
 CodePoint DecodeAt(std::string_view s, std::size_t i);
 std::size_t CodePointCount(std::string_view s);
 
+// Hand-written forms of the engine's simplest line patterns, for the per-character and per-line
+// paths. On scenario text (valid UTF-8 split at line feeds) each finds exactly what its pattern
+// finds with an unanchored search; a test holds them to the patterns.
+
+/// `([^\t]+)\t(.+)`: the first run of non-tabs that a tab and at least one character follow.
+bool MatchTab(std::string_view s, std::string_view& head, std::string_view& rest);
+/// `^\t(.+)`: the text after a leading tab.
+bool MatchNextTab(std::string_view s, std::string_view& rest);
+/// `(\S+)\s(.+)`: the first word, when a white space and at least one character follow it.
+bool MatchWord(std::string_view s, std::string_view& word, std::string_view& rest);
+/// `(\d+)` + sep + `(.+)` for a literal separator: the first digit run that sep and at least one
+/// character follow (`regAnp` with "&", `regParam` with " = ").
+bool MatchNumber(std::string_view s, std::string_view sep, std::string_view& number,
+                 std::string_view& rest);
+
 /// A condition line's target, −1 when the condition does not hold; nothing when malformed.
 std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string& why);
 /// A switch line's selected line; nothing when malformed or when the list lacks the entry.
@@ -61,10 +76,10 @@ struct Token {
   int code = 0;
   std::string arg;
 };
-std::optional<Token> ReadToken(const ScnEngine& e, const std::string& inner);
+std::optional<Token> ReadToken(std::string_view inner);
 
 /// The text of a dialogue line's arguments: after the speaker field, or after the leading tab of
 /// a line without a speaker; nothing when it has neither form.
-std::optional<std::string> DialogueText(const ScnEngine& e, const std::string& prm);
+std::optional<std::string> DialogueText(std::string_view prm);
 
 }  // namespace scn

@@ -35,13 +35,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
+namespace {
+
+bool ReadInput(const std::string& path, std::string& bytes, std::ostream& err) {
+  if (ReadWholeFile(path, bytes)) return true;
+  err << path << ":1: error: cannot read the file\n";
+  return false;
+}
+
+}  // namespace
+
 int PackCommand(const std::string& scenarioPath, int fileNumber, const std::string& outDir,
                 std::ostream& err) {
   std::string text;
-  if (!ReadWholeFile(scenarioPath, text)) {
-    err << scenarioPath << ":1: error: cannot read the file\n";
-    return 1;
-  }
+  if (!ReadInput(scenarioPath, text, err)) return 1;
   std::string error;
   std::optional<PackedScn> packed = PackScn(text, fileNumber, error);
   if (!packed) {
@@ -69,10 +76,7 @@ int PackCommand(const std::string& scenarioPath, int fileNumber, const std::stri
 int UnpackCommand(const std::string& packedPath, int fileNumber, std::ostream& out,
                   std::ostream& err) {
   std::string base64;
-  if (!ReadWholeFile(packedPath, base64)) {
-    err << packedPath << ":1: error: cannot read the file\n";
-    return 1;
-  }
+  if (!ReadInput(packedPath, base64, err)) return 1;
   std::string error;
   std::optional<ScnDecoded> decoded = DecodeScnFile(base64, fileNumber, error);
   if (!decoded) {

@@ -75,33 +75,50 @@ std::optional<SDL_Rect> FrameDrawer::changedArea(const DrawList& list,
   return area;
 }
 
+bool FrameDrawer::hides(const DrawItem& item, const SDL_Rect& area) {
+  SDL_Rect dst{item.x, item.y, item.width, item.height};
+  SDL_Rect common;
+  if (item.color.a < 1 || !SDL_IntersectRect(&dst, &area, &common) || !sameRect(common, area))
+    return false;
+  if (item.kind == DrawKind::Fill) return true;
+  return item.kind == DrawKind::Picture && pictures_.get(*item.picture, dst.w, dst.h).opaque;
+}
+
 void FrameDrawer::draw(const DrawList& list, const std::vector<std::uint64_t>& signatures,
                        bool moving) {
   pictures_.beginDraw(moving);
   SDL_Rect screen{0, 0, list.screenWidth, list.screenHeight};
   SDL_Rect canvas{list.clipX, list.clipY, list.clipWidth, list.clipHeight};
   SDL_Rect area = changedArea(list, signatures).value_or(screen);
-
-  SDL_RenderSetClipRect(renderer_, &area);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderFillRect(renderer_, &area);
   SDL_Rect inside;
   bool visible = SDL_IntersectRect(&area, &canvas, &inside);
-  if (visible) SDL_RenderSetClipRect(renderer_, &inside);
 
+  // Items under the topmost opaque one that covers the whole area cannot show.
+  size_t first = 0;
   if (visible) {
     std::vector<PictureCache::Request> pictures;
     for (const DrawItem& item : list.items)
       if (item.kind == DrawKind::Picture) pictures.push_back({item.picture, item.width, item.height});
     pictures_.prefetch(pictures);
+    for (size_t i = list.items.size(); i-- > 0 && first == 0;)
+      if (hides(list.items[i], inside)) first = i + 1;
   }
+  bool covered = first > 0 && sameRect(inside, area);
+  if (first > 0) --first;
+  if (!covered) {
+    SDL_RenderSetClipRect(renderer_, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &area);
+  }
+  if (visible) SDL_RenderSetClipRect(renderer_, &inside);
+
   drawn_.resize(list.items.size());
   lastExact_ = true;
   for (size_t i = 0; i < list.items.size(); ++i) {
     const DrawItem& item = list.items[i];
     drawn_[i] = {signatures[i], boundsOf(item)};
-    if (visible) lastExact_ = drawItem(item) && lastExact_;
+    if (visible && i >= first) lastExact_ = drawItem(item) && lastExact_;
   }
   lastScreen_ = screen;
   lastCanvas_ = canvas;

@@ -42,6 +42,8 @@ class FrameDrawer {
   };
   std::optional<SDL_Rect> changedArea(const DrawList& list, const std::vector<std::uint64_t>& signatures);
   SDL_Rect boundsOf(const DrawItem& item);
+  /// Whether `item` paints every pixel of `area` without letting anything show through.
+  bool hides(const DrawItem& item, const SDL_Rect& area);
   /// Draws one item; returns false when it was scaled (its pixels then depend on the clip).
   bool drawItem(const DrawItem& item);
   bool copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& tint, bool flipX, bool flipY,

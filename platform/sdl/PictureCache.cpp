@@ -38,7 +38,9 @@ bool allOpaque(const SDL_Surface* s) {
 
 SDL_Surface* loadSvg(const std::string& bytes, int width, int height) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  return toArgb(IMG_LoadSizedSVG_RW(rw, width, height));
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);  // Leaves the stream open.
+  SDL_RWclose(rw);
+  return toArgb(surface);
 }
 
 }  // namespace
@@ -179,7 +181,7 @@ void PictureCache::prefetch(const std::vector<Request>& requests) {
   // Decoding reads only the source; textures are made back on this thread.
   for (size_t i = 1; i < jobs.size(); ++i) {
     const Source* s = jobs[i].source;
-    auto [w, h] = std::pair{std::get<1>(jobs[i].key), std::get<2>(jobs[i].key)};
+    int w = std::get<1>(jobs[i].key), h = std::get<2>(jobs[i].key);
     jobs[i].surface = std::async(std::launch::async, [s, w, h] { return rasterise(*s, w, h); });
   }
   addEntry(*jobs[0].source, jobs[0].key,

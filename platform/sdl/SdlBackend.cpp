@@ -30,7 +30,7 @@ constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_RGB888;
 struct SdlLibraries {
   bool video = false;
   bool ttf = false;
-  SdlLibraries(bool wantVideo) {
+  explicit SdlLibraries(bool wantVideo) {
     ttf = TTF_Init() == 0;
     if (!ttf) logError(std::string("SDL_ttf could not start: ") + TTF_GetError());
     if (wantVideo) {
@@ -46,6 +46,8 @@ struct SdlLibraries {
   ~SdlLibraries() {
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (ttf) TTF_Quit();
+    // The last user lets SDL release what its video start-up opened (the session bus).
+    if (video && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 };
 

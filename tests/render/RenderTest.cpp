@@ -176,7 +176,7 @@ TEST(Render, RedrawingWhatChangedGivesTheSamePixelsAsDrawingAfresh) {
     world.find("Corner")->rect.anchoredPosition = {-90, 30};  // Leaves where it was.
     world.find("Paragraph")->text()->text = "<size=40>Short</size> 短い。";  // Shrinks.
     world.find("Badge")->image()->color = {0, 0, 1, 0.5f};
-    world.find("Title")->rect.anchoredPosition.y -= 600;  // Over other items.
+    world.find("Title")->rect.anchoredPosition.y -= 600;  // Under the sheet now.
   };
   RenderWorld redrawn;
   ASSERT_TRUE(redrawn.world.loadSceneNow("RenderTest"));

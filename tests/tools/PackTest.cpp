@@ -49,6 +49,11 @@ TEST_F(PackCommandTest, RoundTripsAJapaneseScenarioByteForByte) {
   EXPECT_EQ(Read(dir / "out/scn2_lnum"), "0\n1\n3\n5\n9999\n");
 }
 
+TEST(ScnLnumText, ListsDialogueLinesWithLineZeroAsOne) {
+  EXPECT_EQ(ScnLnumText({"4\tA\tx", "4\tB\ty", "5\t0", "4\t\tz", ""}), "0\n1\n3\n9999\n");
+  EXPECT_EQ(ScnLnumText({"9\t1"}), "0\n9999\n");
+}
+
 TEST_F(PackCommandTest, RoundTripsRandomBytes) {
   std::mt19937 rng(3);
   for (int n : {0, 1, 2, 3, 65, 700, 5000, 70000}) {

@@ -1,0 +1,122 @@
+#pragma once
+// A headless game scene for playing scenario lines: the stage world of the driver tests, a small
+// character and label table, and read flags that tests set line by line. `Play` puts lines in
+// place of a scenario file and runs the interpreter from a line; the queued stage commands, the
+// save record and the scene objects are then what the tests look at.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Log.h"
+
+#include "persist/Save.h"
+#include "persist/SkipFlag.h"
+#include "scenario/GString.h"
+#include "tests/stage/StageWorld.h"
+
+using Lines = std::vector<std::string>;
+
+/// Collects every log line while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    plat::setLogObserver([this](plat::LogLevel level, std::string_view line) {
+      lines_.push_back({level, std::string(line)});
+    });
+  }
+  ~LogCapture() { plat::setLogObserver({}); }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  int count(plat::LogLevel level, std::string_view part) const {
+    int n = 0;
+    for (const auto& [l, line] : lines_) n += l == level && line.find(part) != std::string::npos;
+    return n;
+  }
+  int errorsContaining(std::string_view part) const { return count(plat::LogLevel::Error, part); }
+  std::string text() const {
+    std::string all;
+    for (const auto& entry : lines_) all += entry.second + "\n";
+    return all;
+  }
+
+ private:
+  std::vector<std::pair<plat::LogLevel, std::string>> lines_;
+};
+
+class InterpWorld : public StageWorld {
+ public:
+  /// Characters A (Alice), B, H, Mika and the fallback "?"; labels L ("La"), … (empty) and
+  /// D ("#Dark", a dark choice button).
+  static constexpr const char* kTable =
+      "?\t#FFFFFF\t#EEEEEE\t?\n"
+      "A\t#FF0000\t#00FF00\tAlice\n"
+      "B\t#0000FF\t#000080\tBob\n"
+      "H\t#FF00FF\t#800080\tHime\n"
+      "Mika\t#102030\t#405060\tMika\n"
+      "\n"
+      "L\tLa\n"
+      "…\t\n"
+      "D\t#Dark\n";
+
+  InterpWorld() {
+    Obj("TalkWaku").addAnimator();  // the name box's "Wide" state
+    GString::Create(kTable);
+    Save::Instance().SkipInit();
+    anim().ClearCmd();
+    errorsBefore_ = plat::loggedErrorCount();
+  }
+
+  SvUnit& sv() const { return Save::Instance().sv; }
+
+  /// Replaces the scenario text and runs the interpreter from line `from` on an empty queue.
+  void Play(Lines lines, int from = 0) {
+    scn().text = std::move(lines);
+    Run(from);
+  }
+  void Run(int from) {
+    anim().ClearCmd();
+    sv().Ln = from;
+    scn().ScnStart();
+  }
+  /// Runs the fast skip from line `from` over the lines marked read.
+  void Skip(Lines lines, int from) {
+    scn().text = std::move(lines);
+    sv().Ln = from;
+    scn().Skipping();
+  }
+
+  /// Marks exactly `lines` of the current part as read; every line up to 99 is listed.
+  void MarkRead(const std::vector<int>& lines) {
+    std::vector<int> listed;
+    for (int k = 0; k < 100; ++k) listed.push_back(k);
+    SkipFlag set = Listed(listed);
+    for (int k : lines) set.Flag[k] = true;
+    Save::Instance().Skip.assign(3, set);
+  }
+  /// Lists `listed` (ascending, 0 first) and marks every line read.
+  void MarkAllRead(const std::vector<int>& listed) {
+    SkipFlag set = Listed(listed);
+    set.Flag.assign(set.Flag.size(), true);
+    Save::Instance().Skip.assign(3, set);
+  }
+
+  const Lines& Queued() const { return anim().cmd; }
+  /// Errors logged since the fixture was built (the scene's own start-up left out).
+  int NewErrors() const { return plat::loggedErrorCount() - errorsBefore_; }
+  bool MenuShown() const { return Obj("BtnMenu").activeSelf(); }
+  plat::SceneObject& Face(int p) const { return *game().FaceImg[p]; }
+
+ private:
+  /// The flag set of a line-number file listing `listed` and the end marker.
+  static SkipFlag Listed(const std::vector<int>& listed) {
+    std::string lnum;
+    for (int k : listed) lnum += std::to_string(k) + "\n";
+    lnum += std::to_string(listed.back() < 9000 ? 9999 : listed.back() + 9000) + "\n";
+    return SkipFlag::FromText(lnum, "test");
+  }
+
+  int errorsBefore_ = 0;
+};

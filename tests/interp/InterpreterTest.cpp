@@ -1,0 +1,184 @@
+// The line interpreter: what each line type queues and records, jumps, and the halts.
+#include <gtest/gtest.h>
+
+#include "tests/interp/InterpWorld.h"
+
+namespace {
+
+TEST(Interpreter, SceneChangeLinesQueueTheirCommandsAndTheirContinuation) {
+  const struct {
+    const char* line;
+    Lines queued;
+  } cases[] = {
+      {"1\t2,Morning,room1",
+       {"$22 3", "#29", "$20 room1", "$21 2,Morning", "$22 2", "#90", "$22 4", "#35", "$21 ", "$22 0", "$0 2"}},
+      {"1\t5,Night,room2",
+       {"$22 3", "#29", "$20 room2", "$21 2,Night", "$22 2", "#90", "$22 4", "#35", "$21 ", "$22 0", "#40", "$0 2"}},
+      {"2\t_[22 6]", {"$22 3", "#30", "$22 6", "$22 1", "#23", "$22 0", "$0 2"}},
+      {"2\tbgA", {"$22 3", "#30", "$20 bgA", "$27 6", "$22 1", "#23", "$22 0", "$0 2"}},
+      {"11\tdusk,0,2,3", {"$22 4", "#29", "$27 0 dusk 2", "$27 3", "$22 1", "#29", "$0 2"}},
+      {"11\t.,1", {"$27 0 sky 1", "$27 1", "$28 1", "#68", "$27 2", "$0 2"}},
+      {"11\tbgB,2", {"$27 2", "$20 bgB", "$28 2", "#68", "$27 1", "$0 2"}},
+      {"11\tbgB,3", {"$27 1", "$28 1", "#160", "$20 bgB", "$28 2", "#50", "$27 1", "$0 2"}},
+      {"11\tstars,4", {"$27 0 stars 2", "$27 4", "$28 4", "#130", "$27 5", "$0 2"}},
+      {"11\tstars,7", {"$0 2"}},
+      {"25\t.,2,9,3", {"$27 12", "$28 19", "$27 12", "$0 2"}},
+      {"25\tbgA,0,4,3",
+       {"$22 3", "#29", "$20 bgA", "$26 3", "$27 10", "$28 14", "#70", "$27 11", "$22 1", "#29", "$0 2"}},
+      {"25\tbgA,2,3,3",
+       {"$22 3", "#29", "$20 bgA", "$26 3", "$27 12", "$28 13", "#70", "$27 11", "$22 1", "#29", "$0 2"}},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.Play({"4\tA\tbefore", c.line, "4\tA\tnever"}, 1);
+    EXPECT_EQ(w.Queued(), c.queued) << c.line;
+    EXPECT_EQ(w.sv().Ln, 2) << c.line;
+    EXPECT_EQ(w.NewErrors(), 0) << c.line;
+  }
+}
+
+TEST(Interpreter, TitleCardRecordsTheSceneAndClearsTheStage) {
+  InterpWorld w;
+  w.sv().Bg.Dir = 2;
+  w.sv().SetFace(1, "A");
+  w.Face(1).setActive(true);
+  w.Play({"1\t1,Room #3,bg,1", "4\tA\tx"});
+  EXPECT_EQ(w.sv().SaveName, "Room  3");  // a "#" would split the save record
+  EXPECT_EQ(w.sv().Bg.Dir, 0);
+  EXPECT_EQ(w.sv().FaceAt(1), "");
+  EXPECT_FALSE(w.Face(1).activeSelf());
+  EXPECT_EQ(w.NewErrors(), 1);
+}
+
+TEST(Interpreter, NamesThatASaveKeepsLoseTheirSeparators) {
+  InterpWorld w;
+  w.Play({"2\tbg,1#x", "4\tA\tx"});
+  EXPECT_EQ(w.Queued()[2], "$20 bg 1 x");
+  EXPECT_EQ(w.NewErrors(), 1);
+}
+
+TEST(Interpreter, JumpsConditionsAndSwitches) {
+  // Each case ends on the dialogue line whose text is the case's expectation.
+  const struct {
+    const char* line;
+    int flag3, parm0;
+    const char* shown;
+  } cases[] = {
+      {"5\t3", 0, 0, "three"},
+      {"5\t-4", 0, 0, "next"},
+      {"7\t1\t3\t= 1\t3", 1, 0, "three"},
+      {"7\t1\t3\t= 1\t3", 0, 0, "next"},
+      {"7\t2\t0\t< 5\t3", 0, 4, "three"},
+      {"7\t2\t0\t> 5\t3", 0, 4, "next"},
+      {"7\t2\t0\t! 5\t3", 0, 4, "next"},
+      {"7\t3\t0\t= 0\t3", 0, 0, "next"},   // a kind that is neither flag nor parameter: warned
+      {"8\t1\t2#4#3", 0, 2, "three"},
+      {"8\t1\t3#4#2", 0, 7, "three"},      // outside 0 to 5: entry 0, warned
+      {"8\t2\t3", 0, 0, "three"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.sv().Flags[3] = static_cast<std::uint8_t>(c.flag3);
+    w.sv().Parms[0] = c.parm0;
+    w.Play({c.line, "4\t_\tnext", "4\t_\ttwo", "4\t_\tthree", "4\t_\tfour"});
+    std::string text;
+    for (const std::string& chunk : w.Queued())
+      if (chunk.size() == 1) text += chunk;
+    EXPECT_EQ(text, c.shown) << c.line;
+    EXPECT_EQ(w.NewErrors(), 0) << c.line;
+  }
+}
+
+TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"no tab", "line 1: not a line type"},
+      {"x\tfoo", "line 1: not a line type"},
+      {"13\tanything", "unknown line type 13"},
+      {"9\t7", "unknown part end 7"},
+      {"5\tsoon", "is not a line number"},
+      {"5\t40", "jump to line 40, outside the file"},
+      {"7\t1\t3\t= 0\t40", "jump to line 40"},
+      {"7\t1\t25\t= 0\t2", "outside 0 to 19"},
+      {"8\t1\t0#2", "has no entry 3"},
+      {"6\tyes&2#no&40", "leads outside the file"},
+      {"6\tD&2", "leads outside the file"},  // the dark button adds 100
+      {"1\t2,Morning", "needs number, scene name and background"},
+      {"11\tsky,0,2", "needs name, 0, height and layout"},
+      {"25\tbg,1,x,3", "not a number"},
+      {"10\t5\t0", "part 5 is not 0, 1 or 2"},
+      {"10\t1", "needs a part and a line number"},
+      {"10\t1\t0", "could not be read"},
+      {"3\t9&Asmile", "stage position 9"},
+      {"3\tA\tB\tC\tD\tE\tFsmile", "a sixth face item"},
+      {"3\t1&Asmile[4x 2]", "is not an effect and a motion"},
+      {"3\t[44 5]", "Neko layout"},
+      {"5\t1", "passed 100000 lines"},
+      {"4\tabc", "needs a speaker field or a leading tab"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.sv().Parms[0] = 3;
+    w.common().DispMenuBtn(false);
+    LogCapture log;
+    w.Play({"4\tA\tbefore", c.line, "4\tA\tafter"}, 1);
+    EXPECT_TRUE(w.MenuShown()) << c.line;
+    EXPECT_EQ(log.errorsContaining("lumoxImg/scn_jp/scn1_c line "), 1) << c.line;
+    EXPECT_EQ(log.errorsContaining(c.says), 1) << c.line << "\n" << log.text();
+  }
+}
+
+TEST(Interpreter, RunStartingOutsideTheFileHalts) {
+  InterpWorld w;
+  w.Play({"4\tA\tx"}, 5);
+  EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_TRUE(w.Queued().empty());
+}
+
+TEST(Interpreter, ChoiceShowsLabelledButtonsAndTheMenu) {
+  InterpWorld w;
+  w.common().DispMenuBtn(false);
+  w.Play({"6\tLeft&2#D&-99#stay&1", "4\t_\tx", "4\t_\ty"});
+  EXPECT_TRUE(w.MenuShown());
+  ASSERT_EQ(w.common().SelList.size(), 3u);
+  EXPECT_EQ(w.common().SelList[0]->firstTextInChildren()->text, "Laeft");
+  EXPECT_EQ(w.common().SelList[1]->firstTextInChildren()->text, "Dark");
+  EXPECT_TRUE(w.Queued().empty());
+  EXPECT_EQ(w.NewErrors(), 0);
+}
+
+TEST(Interpreter, PartEndsRaiseProgressSaveAndLeave) {
+  const struct {
+    int n, progressBefore, progressAfter;
+    bool saved;
+  } cases[] = {
+      {1, 0, 1, true}, {1, 4, 4, true}, {2, 0, 0, true}, {3, 1, 4, true}, {3, 4, 4, true}, {4, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    Save& save = Save::Instance();
+    save.SysVar[Save::Progress] = c.progressBefore;
+    w.store->remove(Save::SystemKey);
+    w.Play({"9\t" + std::to_string(c.n)});
+    EXPECT_EQ(save.SysVar[Save::Progress], c.progressAfter) << c.n;
+    EXPECT_EQ(!w.store->get(Save::SystemKey).empty(), c.saved) << c.n;
+    EXPECT_EQ(w.Queued(), (Lines{"$22 3", "#30", "$23 0"})) << c.n;
+  }
+}
+
+TEST(Interpreter, FileSwitchKeepsTheReadLinesBeforeReadingTheFile) {
+  InterpWorld w;
+  w.MarkRead({});
+  w.store->remove(Save::SkipKey);
+  w.Play({"4\tA\ta", "4\tA\tb", "10\t1\t0"}, 1);
+  w.Run(2);
+  // Line 1 was read when line 2 was reached; the missing file of part two halts the run.
+  const std::string stored = w.store->get(Save::SkipKey);
+  ASSERT_FALSE(stored.empty());
+  EXPECT_TRUE(std::stoi(stored.substr(0, 1), nullptr, 16) & 4) << stored;
+  EXPECT_EQ(w.NewErrors(), 2);  // the missing file, and the halt at the line
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+// The fast skip: where it stops and resumes, and the state it rebuilds from the lines it passes.
+#include <gtest/gtest.h>
+
+#include "tests/interp/InterpWorld.h"
+
+namespace {
+
+TEST(Skip, StopsAndResumes) {
+  const std::vector<int> all{0, 1, 2, 3, 4, 5, 6, 7};
+  const struct {
+    const char* what;
+    Lines lines;
+    std::vector<int> read;
+    int resume;
+  } cases[] = {
+      {"at a choice, on its question", {"4\t_\ta", "4\t_\tq", "6\tx&0", "4\t_\tz"}, all, 1},
+      {"at an unread line", {"4\t_\ta", "4\t_\tb", "4\t_\tc"}, {0, 1}, 2},
+      {"two continuations back", {"4\tA\tx", "4\t/\ty", "4\t/\tz", "4\t/\tw"}, {0, 1, 2}, 1},
+      {"at the first line of a text", {"4\tA\tx", "4\t/\ty", "4\t/\tz"}, {0, 1}, 0},
+      {"after an unread sky line", {"4\t_\ta", "4\t_\tb", "11\tsky,1", "4\t_\tc"}, {0, 1}, 3},
+      {"a condition to line 0 does not jump", {"4\t_\ta", "7\t1\t0\t= 0\t0", "4\t_\tb"}, {0, 1}, 2},
+      {"a negative jump goes on", {"4\t_\ta", "5\t-3", "4\t_\tb"}, {0, 1}, 2},
+      {"a jump goes there", {"4\t_\ta", "5\t3", "4\t_\tb", "4\t_\tc"}, {0, 1, 2}, 3},
+      {"at a part end", {"4\t_\ta", "9\t1", "4\t_\tb"}, all, 1},
+      {"at a file switch", {"4\t_\ta", "10\t1\t0", "4\t_\tb"}, all, 1},
+      {"at a malformed line", {"4\t_\ta", "5\tsoon", "4\t_\tb"}, all, 1},
+      {"at a line without a tab", {"4\t_\ta", "oops", "4\t_\tb"}, all, 1},
+      {"at a jump beyond the file", {"4\t_\ta", "5\t99", "4\t_\tb"}, all, 1},
+      {"at a switch without the entry", {"4\t_\ta", "8\t1\t2", "4\t_\tb"}, all, 1},
+      {"at a malformed token", {"4\t_\ta", "4\t_\tb[2 0 = 5]", "4\t_\tc"}, all, 1},
+      {"on the last line of the file", {"4\t_\ta", "4\t_\tb"}, all, 1},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.MarkRead(c.read);
+    w.sv().Parms[0] = 3;
+    w.scn().IsSkipOk = 2;
+    w.Skip(c.lines, 0);
+    EXPECT_EQ(w.sv().Ln, c.resume) << c.what;
+    EXPECT_EQ(w.scn().IsSkipOk, 0) << c.what;
+    EXPECT_EQ(w.NewErrors(), 0) << c.what;
+  }
+}
+
+TEST(Skip, CycleOfJumpsEndsTheSkipWithAnError) {
+  InterpWorld w;
+  w.MarkRead({0, 1, 2});
+  w.Skip({"4\t_\ta", "5\t2", "5\t1"}, 0);
+  EXPECT_EQ(w.NewErrors(), 1);
+}
+
+TEST(Skip, NoSkipTokenStopsAtItsLine) {
+  InterpWorld w;
+  w.MarkRead({0, 1, 2, 3});
+  w.common().DispMenuBtn(true);
+  w.Skip({"4\t_\ta", "4\t_\t[1 2 = 1]b[13][1 3 = 1]", "4\t_\tc", "4\t_\td"}, 0);
+  EXPECT_EQ(w.sv().Ln, 1);
+  EXPECT_EQ(w.sv().Flags[2], 1);
+  EXPECT_EQ(w.sv().Flags[3], 0);  // tokens after it are not applied
+  EXPECT_FALSE(w.MenuShown());
+  EXPECT_FALSE(w.Obj("BtnSkip").activeSelf());
+}
+
+TEST(Skip, RebuildsBackgroundRecordAndOverlay) {
+  InterpWorld w;
+  w.MarkRead({0, 1, 2, 3});
+  w.anim().Add("stale");
+  w.Skip({"2\tbgA", "2\tbgB[22 6]", "4\t_\tx", "6\ta&0"}, 0);
+  EXPECT_EQ(w.sv().Bg.BgName, "bgB");
+  EXPECT_EQ(w.sv().Bg.Dir, 3);
+  EXPECT_EQ(w.sv().Bg.SkyName, "22 6");
+  EXPECT_EQ(w.Queued(), (Lines{"$22 6"}));
+  EXPECT_EQ(w.sv().Ln, 2);
+}
+
+TEST(Skip, RebuildsScrollSkyAndTitleRecords) {
+  const struct {
+    const char* line;
+    int dir, len, now, scroll;
+    const char* bg;
+    const char* sky;
+  } cases[] = {
+      {"25\tbgW,1,4,3", 2, 3, 2, 2, "bgW", ""},
+      {"25\tbgW,1,3,3", 2, 3, 0, 0, "bgW", ""},
+      {"11\t.,1", 1, 1, 0, 0, "", "sky"},
+      {"11\tstars,4", 1, 2, 5, 0, "", "stars"},
+      {"11\tbgN,2", 0, 0, 0, 0, "bgN", ""},
+      {"1\t2,Morning,room1", 0, 0, 0, 0, "room1", ""},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.MarkRead({0, 1});
+    w.Skip({"3\tAx", c.line, "4\t_\tunread"}, 0);
+    const BgInfo& bg = w.sv().Bg;
+    EXPECT_EQ(bg.Dir, c.dir) << c.line;
+    EXPECT_EQ(bg.Len, c.len) << c.line;
+    EXPECT_EQ(bg.Now, c.now) << c.line;
+    EXPECT_EQ(w.anim().Scroll_x, c.scroll) << c.line;
+    EXPECT_EQ(bg.BgName, c.bg) << c.line;
+    EXPECT_EQ(bg.SkyName, c.sky) << c.line;
+    EXPECT_EQ(w.sv().FaceAt(1), "") << c.line;  // every one of them clears the faces
+  }
+}
+
+TEST(Skip, AppliesFlagsParametersAndFaceTokens) {
+  InterpWorld w;
+  w.MarkRead({0, 1, 2});
+  w.sv().Parms[0] = 10;
+  w.Skip({"3\tBx\tAsmile", "4\tA\t[2 0 = +5][5 A Acry]", "4\t\t[1 3 = 1][6 A 3]", "4\t_\tunread"}, 0);
+  EXPECT_EQ(w.sv().Parms[0], 15);
+  EXPECT_EQ(w.sv().Flags[3], 1);  // a line without a speaker has its tokens too
+  // The expression is placed as the face line would place it, at the speaker's position.
+  EXPECT_EQ(w.sv().FlookAt(2), "cry");
+  EXPECT_EQ(w.Face(2).image()->picture, "lumoxImg/Acry");
+  // Exit 3 clears position 1 whoever speaks.
+  EXPECT_EQ(w.sv().FaceAt(1), "");
+  EXPECT_FALSE(w.Face(1).activeSelf());
+  EXPECT_EQ(w.sv().Ln, 3);
+}
+
+TEST(Skip, ExpressionForNobodyIsLoggedAndSkipped) {
+  InterpWorld w;
+  w.MarkRead({1});
+  w.Skip({"4\t_\tx", "4\t_\t[5 Q Qcry]x", "4\t_\tunread"}, 1);
+  EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(w.sv().Ln, 2);
+}
+
+}  // namespace
