@@ -1,6 +1,7 @@
 // kamishibai: the player. Flags and start-up only; the game lives in the subsystem folders.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,13 +17,18 @@
 #include "platform/Settings.h"
 #include "platform/Transcript.h"
 #include "platform/World.h"
+#include "content/PersistAsset.h"
 #include "persist/Save.h"
+#include "scenario/GString.h"
 #include "platform/sdl/SdlBackend.h"
+#include "scene/Autoplay.h"
+#include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
 
 namespace {
 
-constexpr const char* kFirstScene = "Splash";
+constexpr const char* kSplashScene = "Splash";
+constexpr const char* kGameScene = "Game";
 
 struct Flags {
   bool headless = false;
@@ -32,6 +38,7 @@ struct Flags {
   std::optional<std::string> scene;
   std::optional<int> execScn;
   std::optional<std::string> transcript;
+  std::optional<AutoplayPolicy> autoplay;
   plat::LogLevel log = plat::LogLevel::Error;
   bool logForced = false;
   plat::SettingsFlags settings;
@@ -75,13 +82,20 @@ Flags parseFlags(int argc, char** argv) {
       return args[++i];
     };
     if (arg == "--headless") f.headless = true;
+    else if (arg == "--autoplay") {
+      // The policy is optional, so it only ever comes after "=".
+      std::string error;
+      f.autoplay = ParseAutoplayPolicy(inlineValue.value_or(""), error);
+      if (!f.autoplay) throw StartupError{error};
+    }
     else if (arg == "--until-idle") f.loop.untilIdle = true;
     else if (arg == "--dt") f.loop.fixedDt = number("--dt", value(), 0.0001f, 10.0f);
     else if (arg == "--frames") f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
     else if (arg == "--resources") f.resources.emplace_back(value());
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
-    else if (arg == "--exec-scn") f.execScn = number("--exec-scn", value(), -2147483647, 2147483647);
+    // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
+    else if (arg == "--exec-scn") f.execScn = number("--exec-scn", value(), -3, 9);
     else if (arg == "--transcript") f.transcript = std::string(value());
     else if (arg == "--server-url") f.settings.serverUrl = std::string(value());
     else if (arg == "--web-url") f.settings.webUrl = std::string(value());
@@ -111,6 +125,20 @@ Flags parseFlags(int argc, char** argv) {
   return f;
 }
 
+/// The system data store, made where the splash would make it when a run does not start there.
+Save& createSave(plat::KeyValueStore& store, const plat::Resources& resources) {
+  return Save::Create(store, [&resources](const std::string& name) {
+    return resources.load(name, plat::ResourceKind::Text);
+  });
+}
+
+/// The splash when the resources have one; until then the game scene, playing part one.
+std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& store) {
+  if (resources.exists(std::string("scenes/") + kSplashScene, plat::ResourceKind::Json)) return kSplashScene;
+  createSave(store, resources).ExecScn = -1;
+  return kGameScene;
+}
+
 int run(const Flags& flags) {
   plat::setLogThreshold(flags.log);
   plat::forceDiagnosticLog(flags.logForced);
@@ -120,15 +148,20 @@ int run(const Flags& flags) {
   for (const auto& mount : flags.resources)
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   if (!resources.mount(KS_ASSETS_DIR)) throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
+  // The character and label table is read once for the whole process, before any scene uses it.
+  GString table(resources);
 
+  const std::filesystem::path dataDir = plat::dataDirectory(flags.dataDir);
   std::string storeError;
-  auto store = plat::KeyValueStore::openInFolder(plat::dataDirectory(flags.dataDir), &storeError);
+  auto store = plat::KeyValueStore::openInFolder(dataDir, &storeError);
   if (!store) throw StartupError{"cannot open the data store: " + storeError};
+  // The content manager reads both when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
-  (void)settings;  // Read by the content and menu code once they take it from the application.
+  PersistAsset::WebAssetPath = settings.serverUrl;
+  PersistAsset::PersistentDataPath = dataDir.string();
 
+  plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
   plat::World world(resources);
-  plat::HttpClient http;
   world.setStore(store.get());
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
@@ -142,21 +175,33 @@ int run(const Flags& flags) {
   if (flags.transcript) {
     transcript = plat::Transcript::open(world, *flags.transcript);
     if (!transcript) throw StartupError{"cannot write the transcript \"" + *flags.transcript + "\""};
+    WatchGameScene(*transcript, world);
   }
 
+  std::string scene;
   if (flags.scene) {
     // Skipping the splash skips where the system data is made: make it here, as the splash would.
-    Save& save = Save::Create(*store, [&resources](const std::string& name) {
-      return resources.load(name, plat::ResourceKind::Text);
-    });
+    scene = *flags.scene;
+    Save& save = createSave(*store, resources);
     if (flags.execScn) save.ExecScn = *flags.execScn;
+  } else {
+    if (flags.execScn) plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
+    scene = firstScene(resources, *store);
   }
-  const std::string scene = flags.scene.value_or(kFirstScene);
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;
   loop.windowed = drawing && !flags.headless;
-  plat::MainLoop(world, *backend, loop).run();
+  plat::MainLoop mainLoop(world, *backend, loop);
+  if (flags.autoplay) {
+    // On an object of its own that survives scene changes, so its busy state counts for idling.
+    plat::SceneObject& holder = world.createObject("Autoplay");
+    world.dontDestroyOnLoad(holder);
+    auto& bot = static_cast<Autoplay&>(
+        holder.addBehaviour(std::make_unique<Autoplay>(*flags.autoplay, scene == kGameScene)));
+    mainLoop.setInputSource([&bot](plat::InputSnapshot& input) { bot.Feed(input); });
+  }
+  mainLoop.run();
   return 0;
 }
 

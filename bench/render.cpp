@@ -1,7 +1,8 @@
 // One frame of a busy game screen drawn offscreen at 768 × 1148: a full-screen background, three
-// faces and a dialogue window with 80 characters of Japanese text. "Changed" redraws it with the
-// dialogue one character longer or shorter (what a stage tick does); "Unchanged" asks again with
-// nothing changed; "Cold" includes opening the backend, rasterising the pictures and fonts.
+// faces and a dialogue window with 80 characters of Japanese text. "Full" draws the whole screen
+// (the background moves) with a new dialogue text; "Changed" changes only the dialogue by one
+// character (what a stage tick does); "Unchanged" asks again with nothing changed; "Cold"
+// includes opening the backend, rasterising the pictures and opening the fonts.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -68,6 +69,20 @@ struct BusyScreen {
     world.runFrame(1.0f / 60, input);
   }
 };
+
+void Full(benchmark::State& state) {
+  BusyScreen screen;
+  screen.backend->render(screen.world);
+  plat::SceneObject* bg = screen.world.find("Bg");
+  bool longer = false;
+  for (auto _ : state) {
+    screen.dialogue->text = longer ? screen.full : screen.shorter;
+    bg->rect.anchoredPosition.y = longer ? 1.0f : 0.0f;
+    longer = !longer;
+    benchmark::DoNotOptimize(screen.backend->render(screen.world));
+  }
+}
+BENCHMARK(Full)->Unit(benchmark::kMillisecond);
 
 void Changed(benchmark::State& state) {
   BusyScreen screen;

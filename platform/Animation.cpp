@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
-#include "platform/World.h"
 
 namespace plat {
 
@@ -90,38 +89,38 @@ bool run(const AnimationClip& clip, SceneObject& root, float& time, float dt) {
 
 }  // namespace
 
-std::shared_ptr<const AnimatorController> Animations::controller(const std::string& name) {
-  if (auto it = controllers_.find(name); it != controllers_.end()) return it->second;
-  std::shared_ptr<const AnimatorController> loaded;
-  if (auto text = resources_.load(name, ResourceKind::Json)) {
-    auto parsed = parseAnimatorController(*text, name + ".json");
-    if (auto* c = std::get_if<AnimatorController>(&parsed))
-      loaded = std::make_shared<const AnimatorController>(std::move(*c));
+namespace {
+
+// Loads, parses and caches one resource; a failure is cached too, so that it is logged once.
+template <class T, class Parse>
+std::shared_ptr<const T> cached(std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache,
+                                Resources& resources, const std::string& name, const char* what, Parse parse) {
+  if (auto it = cache.find(name); it != cache.end()) return it->second;
+  std::shared_ptr<const T> loaded;
+  if (auto text = resources.load(name, ResourceKind::Json)) {
+    auto parsed = parse(*text, name + ".json");
+    if (auto* value = std::get_if<T>(&parsed))
+      loaded = std::make_shared<const T>(std::move(*value));
     else
       logError(std::get<AnimationError>(parsed).message);
   } else {
-    logError("animator controller \"" + name + "\" not found");
+    logError(std::string(what) + " \"" + name + "\" not found");
   }
-  controllers_.emplace(name, loaded);  // A failure is remembered too: it is logged once.
+  cache.emplace(name, loaded);
   return loaded;
 }
 
+}  // namespace
+
+std::shared_ptr<const AnimatorController> Animations::controller(const std::string& name) {
+  return cached(controllers_, resources_, name, "animator controller", parseAnimatorController);
+}
+
 std::shared_ptr<const AnimationClip> Animations::clip(const std::string& resourceName) {
-  if (auto it = clips_.find(resourceName); it != clips_.end()) return it->second;
-  std::shared_ptr<const AnimationClip> loaded;
-  if (auto text = resources_.load(resourceName, ResourceKind::Json)) {
-    const auto slash = resourceName.rfind('/');
-    auto parsed = parseAnimationClip(*text, resourceName + ".json",
-                                     slash == std::string::npos ? resourceName : resourceName.substr(slash + 1));
-    if (auto* c = std::get_if<AnimationClip>(&parsed))
-      loaded = std::make_shared<const AnimationClip>(std::move(*c));
-    else
-      logError(std::get<AnimationError>(parsed).message);
-  } else {
-    logError("animation clip \"" + resourceName + "\" not found");
-  }
-  clips_.emplace(resourceName, loaded);
-  return loaded;
+  const auto slash = resourceName.rfind('/');
+  const std::string clipName = slash == std::string::npos ? resourceName : resourceName.substr(slash + 1);
+  return cached(clips_, resources_, resourceName, "animation clip",
+                [&](std::string_view text, std::string_view file) { return parseAnimationClip(text, file, clipName); });
 }
 
 void Animations::advanceObject(SceneObject& o, float dt) {
@@ -157,15 +156,10 @@ void Animations::advanceObject(SceneObject& o, float dt) {
   }
 }
 
-void Animations::advance(World& world, float dt) {
-  // Animations may hide objects (and so call game code): walk by index, skip what was hidden.
-  auto walk = [&](auto& self, SceneObject& o) -> void {
-    if (!o.activeSelf()) return;
-    advanceObject(o, dt);
-    for (std::size_t i = 0; i < o.children().size(); ++i) self(self, *o.children()[i]);
-  };
-  for (std::size_t i = 0; i < world.roots().size(); ++i) walk(walk, *world.roots()[i]);
-  for (std::size_t i = 0; i < world.persistentRoots().size(); ++i) walk(walk, *world.persistentRoots()[i]);
+void Animations::advance(const std::vector<SceneObject*>& objects, float dt) {
+  // An animation may hide objects (and so call game code): each is checked when its turn comes.
+  for (SceneObject* o : objects)
+    if (o->activeInHierarchy()) advanceObject(*o, dt);
 }
 
 bool Animations::busy(const SceneObject& o) {

@@ -23,7 +23,6 @@ namespace plat {
 
 class Resources;
 class SceneObject;
-class World;
 
 enum class TrackProperty { Color, Alpha, AnchoredPosition, Scale, Active };
 
@@ -70,8 +69,8 @@ class Animations {
  public:
   explicit Animations(Resources& resources) : resources_(resources) {}
 
-  /// Advances the playing animators and legacy clips of the shown objects by `dt`.
-  void advance(World& world, float dt);
+  /// Advances the animators and legacy clips of `objects` by `dt`, skipping those hidden by now.
+  void advance(const std::vector<SceneObject*>& objects, float dt);
   /// Whether an object's animation still plays towards an end (a looping one does not count).
   static bool busy(const SceneObject& object);
   /// Drops controllers and clips that no animator holds.

@@ -85,9 +85,12 @@ class World {
   void addFramePoller(std::function<void()> poller) { pollers_.push_back(std::move(poller)); }
 
   // Scenes.
-  /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests).
+  /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests):
+  /// the old scene's components are disabled, then destroyed; the layout root's children become
+  /// the new scene roots. A layout that is missing or invalid logs one error, returns false and
+  /// leaves the current scene as it is. Asked for during a frame, it waits for the frame's end.
   bool loadSceneNow(const std::string& name);
-  /// Loads a scene at the end of the current frame.
+  /// Loads a scene at the end of the current frame (the last request of a frame wins).
   void loadScene(std::string name);
   const std::string& sceneName() const { return sceneName_; }
   /// Roots of the current scene, then the objects that survive scene changes.
@@ -151,6 +154,7 @@ class World {
   void unloadScene();
   /// Calls `onDisable` on the enabled behaviours of the part of a subtree that is shown.
   static void disableShownOf(SceneObject& root);
+  /// Gathers the enabled behaviours and the animated objects of the shown part of a subtree.
   void collectShown(SceneObject& object);
   /// The UI event system step: presses select controls, releases click them, taps fall through.
   void dispatchUiEvents();
@@ -176,7 +180,9 @@ class World {
   std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
   std::function<void()> frameObserver_;
   std::function<void()> sceneObserver_;
-  std::vector<Behaviour*> frameList_;  ///< Reused every frame: no allocation in the steady state.
+  // Made once per frame before the callbacks, reused: no allocation in the steady state.
+  std::vector<Behaviour*> frameList_;
+  std::vector<SceneObject*> animatedList_;  ///< Shown objects with an animator or clip player.
   int destroyedPending_ = 0;
   mutable const SceneObject* canvas_ = nullptr;
   mutable bool canvasKnown_ = false;

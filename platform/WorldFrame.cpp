@@ -10,6 +10,7 @@ namespace plat {
 
 void World::collectShown(SceneObject& object) {
   if (!object.active_) return;
+  if (object.animator_ || object.legacy_) animatedList_.push_back(&object);
   for (auto& b : object.behaviours_)
     if (b->enabled) frameList_.push_back(b.get());
   for (auto& child : object.children_) collectShown(*child);
@@ -19,6 +20,7 @@ void World::updateBehaviours(float dt) {
   // The list is fixed before any callback runs: objects made during the frame start next frame,
   // and callbacks may reparent or create objects without disturbing the walk.
   frameList_.clear();
+  animatedList_.clear();
   for (auto& root : roots_) collectShown(*root);
   for (auto& root : persistent_) collectShown(*root);
   auto runnable = [](const Behaviour* b) { return b->enabled && b->owner_->activeInHierarchy(); };
@@ -53,7 +55,7 @@ void World::runFrame(float dt, const InputSnapshot& input) {
   updateBehaviours(dt);
   routines_.advance(dt);
   tweens_->advance(dt);
-  animations_->advance(*this, dt);
+  animations_->advance(animatedList_, dt);
   for (auto& poll : pollers_) poll();
   if (destroyedPending_ > 0) {
     destroyedPending_ = 0;

@@ -74,12 +74,15 @@ SceneObject& World::build(const Template& templ, SceneObject* parent) {
   if (templ.canvasScaler) o.addCanvasScaler() = *templ.canvasScaler;
   for (const ScriptSpec& script : templ.scripts) {
     const ScriptRegistry::Factory* factory = scripts_.find(script.type);
-    auto behaviour = factory ? (*factory)(script.propertiesJson) : nullptr;
-    if (!behaviour) {
+    if (!factory) {
       logError(templ.file + ": " + pathOf(o) + ": unknown script \"" + script.type + "\"");
       continue;
     }
-    o.addBehaviour(std::move(behaviour));
+    // A factory that refuses its properties has logged why; the place is said here.
+    if (auto behaviour = (*factory)(script.propertiesJson))
+      o.addBehaviour(std::move(behaviour));
+    else
+      logError(templ.file + ": " + pathOf(o) + ": script \"" + script.type + "\" refused its properties");
   }
   for (const Template& child : templ.children) build(child, &o);
   return o;

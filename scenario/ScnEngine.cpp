@@ -1,7 +1,5 @@
 #include "scenario/ScnEngine.h"
 
-#include <charconv>
-
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -9,9 +7,10 @@
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
 #include "scene/Common.h"
+#include "stage/ContentNumber.h"
 
 ScnEngine::ScnEngine()
-    : MWait{{U'\u3002', 15}, {U'\u3001', 5}, {U'\u2026', 7}, {U'\u301C', 8},
+    : MWait{{U'\u3002', 15}, {U'\u3001', 5},  {U'\u2026', 7},  {U'\u301C', 8},
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
@@ -19,12 +18,11 @@ std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
   std::string type;
   ScnLine out;
   if (!RE2::PartialMatch(line, regTab, &type, &out.prm)) return std::nullopt;
-  const char* end = type.data() + type.size();
-  auto [ptr, ec] = std::from_chars(type.data(), end, out.type);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
+  const std::optional<int> n = ks::ReadInt(type);
+  if (!n) return std::nullopt;
+  out.type = *n;
   return out;
 }
-
 
 void ScnEngine::Init(::Common& cs) {
   Common = &cs;
@@ -58,8 +56,8 @@ bool ScnEngine::ReadScenario(int s) {
   std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
   if (!decoded) return fail(error);
   if (decoded->zeroFilled)
-    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name +
-                     ": the stream ends before the length in its header; the rest reads as zeros");
+    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name + ": " +
+                     std::string(kZeroFilledWarning));
   text = SplitLines(Utf8Decode(decoded->bytes));
   Save->SkipInit();
   return true;

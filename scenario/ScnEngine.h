@@ -9,14 +9,14 @@
 // interpreter (`ScnStart` and the operations it calls) runs synchronously inside a tap handler, a
 // stage tick or the scene's start. Main thread only.
 
+#include <re2/re2.h>
+
 #include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <re2/re2.h>
 
 #include "platform/Math.h"
 
@@ -38,8 +38,21 @@ struct ScnLine {
 class ScnEngine {
  public:
   /// Token codes of the bracket tokens inside dialogue text.
-  enum class EfCmd { Flag = 1, Param = 2, H = 3, Wait = 4, Look = 5, Direct = 6, M = 7, GOD = 9,
-                     Kp = 10, Hr = 11, T = 12, N = 13, SysF = 15 };
+  enum class EfCmd {
+    Flag = 1,
+    Param = 2,
+    H = 3,
+    Wait = 4,
+    Look = 5,
+    Direct = 6,
+    M = 7,
+    GOD = 9,
+    Kp = 10,
+    Hr = 11,
+    T = 12,
+    N = 13,
+    SysF = 15
+  };
 
   ScnEngine();
   ScnEngine(const ScnEngine&) = delete;

@@ -13,6 +13,10 @@ std::string ScnResourceName(int fileNumber);
 /// "lumoxImg/scn_jp/scn" + fileNumber + "_lnum".
 std::string ScnLnumResourceName(int fileNumber);
 
+/// What the player, unpack and lint say about a stream whose tokens end before its length.
+inline constexpr std::string_view kZeroFilledWarning =
+    "the stream ends before the length in its header; the rest reads as zeros";
+
 struct ScnDecoded {
   std::vector<std::uint8_t> bytes;
   /// The tokens ended before the header's length; the rest of `bytes` is zeros.

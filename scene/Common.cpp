@@ -6,6 +6,7 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "scenario/GString.h"
 #include "scene/GameMain.h"
 #include "scene/TitleScript.h"
 #include "stage/ContentNumber.h"
@@ -71,6 +72,7 @@ void Common::start() {
   if (!MenuBox) plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
+  GString{w.resources()};  // builds the process-wide table the first time only
   Scene->Start();
 }
 

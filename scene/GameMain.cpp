@@ -56,7 +56,7 @@ GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::S
   }
 }
 
-GameMain::~GameMain() = default;
+GameMain::~GameMain() { Save.GameScenarioLine = nullptr; }
 
 plat::SceneObject* GameMain::Bind(const std::string& name) {
   plat::SceneObject* object = Common.world().find(name);
@@ -68,6 +68,10 @@ void GameMain::Start() {
   Common.SceneNum = 1;
   Scn = std::make_unique<ScnEngine>();
   Scn->Init(Common);
+  // A slot saved in this scene stores the line on screen, which needs the scenario text.
+  Save.GameScenarioLine = [this](int ln) {
+    return ln >= 0 && ln < static_cast<int>(Scn->text.size()) ? Scn->text[ln] : std::string();
+  };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
   if (Save.ExecScn < 0) {

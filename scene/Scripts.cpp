@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -31,4 +32,5 @@ std::unique_ptr<plat::Behaviour> MakeCommon(const std::string& propertiesJson) {
 void RegisterGameScripts(plat::ScriptRegistry& registry) {
   registry.add("Common", MakeCommon);
   registry.add("MenuBox", [](const std::string&) { return std::make_unique<MenuBox>(); });
+  registry.add("PersistAsset", [](const std::string&) { return std::make_unique<PersistAsset>(); });
 }

@@ -33,10 +33,6 @@ bool IsDeferredWait(std::string_view entry) {
   return line && *line < 0;
 }
 
-void LogNotBuilt(std::string_view what) {
-  plat::logWarning(std::string(what) + ": not built yet");
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -309,36 +305,3 @@ void AnimEngine::Op23LoadScene(const CmdFields& f) {
   }
   Common->world().loadScene(Scenes[*n]);
 }
-
-// ---------------------------------------------------------------------------------------------
-// The game scene's stage: backgrounds, sky, curtain and faces.
-
-// The heart effect has no object in the game scene: the command has no effect.
-void AnimEngine::Op3Heart(const CmdFields&) {}
-void AnimEngine::Op6FaceMotion(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op12HimeB1(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op20Background(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op21EyeCatch(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op22Curtain(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op24Mosaic(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op26WideBg(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op27Layout(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op28Pan(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op42FaceIn(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op43FaceOut(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op44FaceSlideY(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op45FaceRise(const CmdFields& f) { LogNotBuilt(f.text()); }
-void AnimEngine::Op46DwnFaceIn(const CmdFields& f) { LogNotBuilt(f.text()); }
-
-void AnimEngine::BgChg(const std::string&) { LogNotBuilt("AnimEngine.BgChg"); }
-void AnimEngine::SkyChg(const std::string&) { LogNotBuilt("AnimEngine.SkyChg"); }
-void AnimEngine::BgRtSet(plat::Vec2, plat::Vec2) { LogNotBuilt("AnimEngine.BgRtSet"); }
-void AnimEngine::SkyRtSet(plat::Vec2, plat::Vec2) { LogNotBuilt("AnimEngine.SkyRtSet"); }
-void AnimEngine::Bg_in() { LogNotBuilt("AnimEngine.Bg_in"); }
-void AnimEngine::Bg_gray() { LogNotBuilt("AnimEngine.Bg_gray"); }
-void AnimEngine::Bg_black() { LogNotBuilt("AnimEngine.Bg_black"); }
-void AnimEngine::FaceIn(int, int) { LogNotBuilt("AnimEngine.FaceIn"); }
-void AnimEngine::FaceOut(int, int) { LogNotBuilt("AnimEngine.FaceOut"); }
-void AnimEngine::DwnFaceIn(int, int) { LogNotBuilt("AnimEngine.DwnFaceIn"); }
-void AnimEngine::DwnFaceOut(int) { LogNotBuilt("AnimEngine.DwnFaceOut"); }
-void AnimEngine::KillTween() { LogNotBuilt("AnimEngine.KillTween"); }

@@ -149,22 +149,30 @@ class Hash {
 
 }  // namespace
 
-std::uint64_t DrawList::signature() const {
+std::uint64_t itemSignature(const DrawItem& item) {
+  Hash h;
+  h.add(item.kind);
+  h.add(item.x), h.add(item.y), h.add(item.width), h.add(item.height);
+  h.add(item.color.r), h.add(item.color.g), h.add(item.color.b), h.add(item.color.a);
+  h.add(item.flipX), h.add(item.flipY);
+  if (item.picture) h.add(*item.picture);
+  if (const Text* t = item.text) {
+    h.add(t->text);
+    h.add(t->color.r), h.add(t->color.g), h.add(t->color.b), h.add(t->color.a);
+    h.add(t->richText), h.add(t->fontSize), h.add(t->lineSpacing), h.add(t->alignment),
+        h.add(t->wrap), h.add(item.fontScale);
+  }
+  return h.value();
+}
+
+std::uint64_t DrawList::signature(std::vector<std::uint64_t>& itemSignatures) const {
   Hash h;
   h.add(screenWidth), h.add(screenHeight), h.add(clipX), h.add(clipY), h.add(clipWidth),
       h.add(clipHeight);
+  itemSignatures.clear();
   for (const DrawItem& item : items) {
-    h.add(item.kind);
-    h.add(item.x), h.add(item.y), h.add(item.width), h.add(item.height);
-    h.add(item.color.r), h.add(item.color.g), h.add(item.color.b), h.add(item.color.a);
-    h.add(item.flipX), h.add(item.flipY);
-    if (item.picture) h.add(*item.picture);
-    if (const Text* t = item.text) {
-      h.add(t->text);
-      h.add(t->color.r), h.add(t->color.g), h.add(t->color.b), h.add(t->color.a);
-      h.add(t->richText), h.add(t->fontSize), h.add(t->lineSpacing), h.add(t->alignment),
-          h.add(t->wrap), h.add(item.fontScale);
-    }
+    itemSignatures.push_back(itemSignature(item));
+    h.add(itemSignatures.back());
   }
   return h.value();
 }

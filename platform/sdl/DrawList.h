@@ -2,7 +2,8 @@
 // What one frame draws, in screen pixels: the world's active objects in sibling order (parents
 // before children), each image, sprite, text and particle as one item, clipped to the canvas.
 // Building it is cheap and touches no pixels; two frames with the same signature look the same,
-// which is how the backend skips frames where nothing changed.
+// which is how the backend skips frames where nothing changed, and items whose signatures
+// differ are the only ones whose area it draws again.
 
 #include <cstdint>
 #include <functional>
@@ -37,9 +38,12 @@ struct DrawList {
   int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;  ///< The canvas on screen.
   std::vector<DrawItem> items;
 
-  /// A hash of everything that decides the pixels.
-  std::uint64_t signature() const;
+  /// A hash of everything that decides the pixels; `itemSignatures` receives each item's own.
+  std::uint64_t signature(std::vector<std::uint64_t>& itemSignatures) const;
 };
+
+/// A hash of everything about one item that decides its pixels.
+std::uint64_t itemSignature(const DrawItem& item);
 
 /// A picture's own size in pixels, or nothing when it is missing (sprites need it).
 using PictureSizer = std::function<std::optional<std::pair<int, int>>(const std::string&)>;

@@ -23,6 +23,7 @@ bool isShared(char32_t c) {
 }  // namespace
 
 FontSet::FontSet() {
+  ++liveSets_;
   if (!FcInit()) {
     logError("fontconfig could not start; text will not be drawn");
     return;
@@ -38,6 +39,8 @@ FontSet::~FontSet() {
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   for (auto& face : faces_) FcCharSetDestroy(face.charset);
+  // fontconfig keeps its configuration until told to let go; the last font set does.
+  if (--liveSets_ == 0) FcFini();
 }
 
 int FontSet::addFace(const char* patternText) {

@@ -38,6 +38,7 @@ class FontSet {
   int faceCovering(char32_t codepoint);
   bool covers(int face, char32_t codepoint) const;
 
+  static inline int liveSets_ = 0;
   std::vector<Face> faces_;
   int latin_ = -1, japanese_ = -1, thai_ = -1;
   std::unordered_map<char32_t, int> fallback_;

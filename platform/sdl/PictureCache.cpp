@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <future>
 
 #include "platform/Log.h"
 
@@ -36,7 +38,9 @@ bool allOpaque(const SDL_Surface* s) {
 
 SDL_Surface* loadSvg(const std::string& bytes, int width, int height) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  return toArgb(IMG_LoadSizedSVG_RW(rw, width, height));
+  SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);  // Leaves the stream open.
+  SDL_RWclose(rw);
+  return toArgb(surface);
 }
 
 }  // namespace
@@ -49,51 +53,68 @@ PictureCache::~PictureCache() {
 PictureCache::Source* PictureCache::source(const std::string& name) {
   if (auto found = sources_.find(name); found != sources_.end()) {
     found->second->lastUsed = draws_;
-    return found->second.get();
+    return found->second->broken ? nullptr : found->second.get();
   }
   if (missing_.count(name)) return nullptr;
   auto file = resources_.resolve(name, ResourceKind::Picture);
   auto bytes = resources_.load(name, ResourceKind::Picture);
-  auto source = std::make_unique<Source>();
-  if (file && bytes) {
-    if (endsWith(*file, ".svg")) {
-      source->bytes = std::move(*bytes);
-      source->svg = true;
-      source->decoded = loadSvg(source->bytes, 0, 0);
-    } else {
-      SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-      source->decoded = toArgb(IMG_Load_RW(rw, 1));
-    }
-  }
-  if (!source->decoded) {
+  if (!file || !bytes) {
     missing_.insert(name);
-    logError(file ? "picture " + *file + " cannot be decoded: " + IMG_GetError()
-                  : "picture not found: " + name);
+    logError("picture not found: " + name);
     return nullptr;
   }
-  source->width = source->decoded->w;
-  source->height = source->decoded->h;
+  auto source = std::make_unique<Source>();
+  source->file = *file;
   source->lastUsed = draws_;
-  return sources_.emplace(name, std::move(source)).first->second.get();
+  if (endsWith(*file, ".svg")) {
+    // Rasterised only at the sizes it is drawn at, the first time it is drawn.
+    source->bytes = std::move(*bytes);
+    source->svg = true;
+  } else {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    source->decoded = toArgb(IMG_Load_RW(rw, 1));
+    if (!source->decoded) fail(*source);
+  }
+  Source* s = sources_.emplace(name, std::move(source)).first->second.get();
+  return s->broken ? nullptr : s;
+}
+
+void PictureCache::fail(Source& source) {
+  source.broken = true;
+  logError("picture " + source.file + " cannot be decoded: " + IMG_GetError());
 }
 
 std::optional<std::pair<int, int>> PictureCache::naturalSize(const std::string& name) {
-  const Source* s = source(name);
+  Source* s = source(name);
   if (!s) return std::nullopt;
-  return std::make_pair(s->width, s->height);
+  if (!s->decoded) {
+    s->decoded = loadSvg(s->bytes, 0, 0);
+    if (!s->decoded) {
+      fail(*s);
+      return std::nullopt;
+    }
+  }
+  return std::make_pair(s->decoded->w, s->decoded->h);
 }
 
 SDL_Surface* PictureCache::rasterise(const Source& source, int width, int height) {
-  if (source.width == width && source.height == height) return SDL_DuplicateSurface(source.decoded);
+  const SDL_Surface* own = source.decoded;
+  if (own && own->w == width && own->h == height) return SDL_DuplicateSurface(source.decoded);
   SDL_Surface* from = source.decoded;
   if (source.svg) {
-    // Vector art is drawn afresh, keeping its shape at the larger of the two scales; only a
-    // stretched rect then needs the smooth scaling below.
-    double scale = std::max(static_cast<double>(width) / source.width,
-                            static_cast<double>(height) / source.height);
-    from = loadSvg(source.bytes, std::max(1, static_cast<int>(std::lround(source.width * scale))),
-                   std::max(1, static_cast<int>(std::lround(source.height * scale))));
+    // Vector art is drawn afresh. It keeps its shape inside the size asked for; a rect of another
+    // shape gets it drawn at the larger of the two scales and then stretched smoothly.
+    from = loadSvg(source.bytes, width, height);
     if (!from || (from->w == width && from->h == height)) return from;
+    bool rounding = std::abs(from->w - width) <= 1 && std::abs(from->h - height) <= 1;
+    double scale = std::max(static_cast<double>(width) / from->w, static_cast<double>(height) / from->h);
+    int coverWidth = std::max(1, static_cast<int>(std::lround(from->w * scale)));
+    int coverHeight = std::max(1, static_cast<int>(std::lround(from->h * scale)));
+    if (!rounding) {
+      SDL_FreeSurface(from);
+      from = loadSvg(source.bytes, coverWidth, coverHeight);
+      if (!from || (from->w == width && from->h == height)) return from;
+    }
   }
   SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (scaled && SDL_SoftStretchLinear(from, nullptr, scaled, nullptr) != 0) {
@@ -104,45 +125,85 @@ SDL_Surface* PictureCache::rasterise(const Source& source, int width, int height
   return scaled;
 }
 
-PictureCache::Drawable PictureCache::get(const std::string& name, int width, int height) {
-  if (width <= 0 || height <= 0) return {};
-  Source* s = source(name);
-  if (!s) return {};
+std::pair<int, int> PictureCache::textureSize(int width, int height) {
   if (width > kLargestSide || height > kLargestSide) {
     float shrink = static_cast<float>(kLargestSide) / static_cast<float>(std::max(width, height));
     width = std::max(1, static_cast<int>(width * shrink));
     height = std::max(1, static_cast<int>(height * shrink));
   }
-  const std::pair size{width, height};
+  return {width, height};
+}
+
+// A size that changes from draw to draw (a zoom, a scale tween) scales the texture of the last
+// draw instead of rasterising every step; the exact one follows once the size holds still.
+PictureCache::Entries::iterator PictureCache::standIn(const Source& s, const std::string& name,
+                                                      std::pair<int, int> size) {
+  bool resizing = mayApproximate_ && s.lastDraw + 1 == draws_ &&
+                  std::find(s.sizesBefore.begin(), s.sizesBefore.end(), size) == s.sizesBefore.end();
+  return resizing ? entries_.find(std::make_tuple(name, s.lastSize.first, s.lastSize.second))
+                  : entries_.end();
+}
+
+PictureCache::Entries::iterator PictureCache::addEntry(Source& s, EntryKey key, SDL_Surface* surface) {
+  if (!surface) {
+    fail(s);
+    return entries_.end();
+  }
+  Entry entry;
+  entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  entry.opaque = allOpaque(surface);
+  SDL_FreeSurface(surface);
+  if (!entry.texture) return entries_.end();
+  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  entry.bytes = static_cast<size_t>(std::get<1>(key)) * static_cast<size_t>(std::get<2>(key)) * 4;
+  bytes_ += entry.bytes;
+  return entries_.emplace(std::move(key), entry).first;
+}
+
+void PictureCache::prefetch(const std::vector<Request>& requests) {
+  struct Job {
+    Source* source;
+    EntryKey key;
+    std::future<SDL_Surface*> surface;
+  };
+  std::vector<Job> jobs;
+  for (const Request& r : requests) {
+    if (r.width <= 0 || r.height <= 0) continue;
+    Source* s = source(*r.name);
+    auto size = textureSize(r.width, r.height);
+    EntryKey key{*r.name, size.first, size.second};
+    if (!s || entries_.count(key) || standIn(*s, *r.name, size) != entries_.end()) continue;
+    if (std::none_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.key == key; }))
+      jobs.push_back({s, std::move(key), {}});
+  }
+  if (jobs.size() < 2) return;  // One picture is drawn where it is needed.
+  // Decoding reads only the source; textures are made back on this thread.
+  for (size_t i = 1; i < jobs.size(); ++i) {
+    const Source* s = jobs[i].source;
+    int w = std::get<1>(jobs[i].key), h = std::get<2>(jobs[i].key);
+    jobs[i].surface = std::async(std::launch::async, [s, w, h] { return rasterise(*s, w, h); });
+  }
+  addEntry(*jobs[0].source, jobs[0].key,
+           rasterise(*jobs[0].source, std::get<1>(jobs[0].key), std::get<2>(jobs[0].key)));
+  for (size_t i = 1; i < jobs.size(); ++i) addEntry(*jobs[i].source, jobs[i].key, jobs[i].surface.get());
+}
+
+PictureCache::Drawable PictureCache::get(const std::string& name, int width, int height) {
+  if (width <= 0 || height <= 0) return {};
+  Source* s = source(name);
+  if (!s) return {};
+  const auto size = textureSize(width, height);
   if (std::find(s->sizesNow.begin(), s->sizesNow.end(), size) == s->sizesNow.end())
     s->sizesNow.push_back(size);
-  auto key = std::make_tuple(name, width, height);
+  EntryKey key{name, size.first, size.second};
   auto found = entries_.find(key);
-  // A size that changes from draw to draw (a zoom, a scale tween) scales the texture of the last
-  // draw instead of rasterising every step; the exact one follows once the size holds still.
-  bool resizing = found == entries_.end() && mayApproximate_ && s->lastDraw + 1 == draws_ &&
-                  std::find(s->sizesBefore.begin(), s->sizesBefore.end(), size) == s->sizesBefore.end();
-  if (resizing) {
-    auto previous = entries_.find(std::make_tuple(name, s->lastSize.first, s->lastSize.second));
-    if (previous != entries_.end()) {
-      found = previous;
-      approximated_ = true;
-    }
-  }
   if (found == entries_.end()) {
-    Entry entry;
-    if (SDL_Surface* surface = rasterise(*s, width, height)) {
-      entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-      entry.opaque = allOpaque(surface);
-      SDL_FreeSurface(surface);
-    }
-    if (!entry.texture) return {};
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
-    entry.bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    bytes_ += entry.bytes;
-    found = entries_.emplace(std::move(key), entry).first;
+    found = standIn(*s, name, size);
+    if (found != entries_.end()) approximated_ = true;
   }
+  if (found == entries_.end()) found = addEntry(*s, std::move(key), rasterise(*s, size.first, size.second));
+  if (found == entries_.end()) return {};
   found->second.lastUsed = draws_;
   s->lastDraw = draws_;
   s->lastSize = {std::get<1>(found->first), std::get<2>(found->first)};

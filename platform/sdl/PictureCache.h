@@ -31,6 +31,13 @@ class PictureCache {
     SDL_Texture* texture = nullptr;
     bool opaque = false;  ///< Every pixel fully opaque: it may be copied without blending.
   };
+  struct Request {
+    const std::string* name;
+    int width, height;
+  };
+  /// Rasterises side by side, on worker threads, the pictures a draw will ask for that have no
+  /// texture yet at their size (a new scene's backgrounds and faces).
+  void prefetch(const std::vector<Request>& requests);
   /// The picture at `width` × `height` pixels; no texture when it is missing.
   Drawable get(const std::string& name, int width, int height);
   /// The picture's own size in pixels, or nothing when it is missing.
@@ -47,10 +54,11 @@ class PictureCache {
 
  private:
   struct Source {
+    std::string file;
     std::string bytes;  ///< SVG text, kept to rasterise at new sizes.
     bool svg = false;
-    SDL_Surface* decoded = nullptr;  ///< At its own size, ARGB8888.
-    int width = 0, height = 0;
+    bool broken = false;  ///< It could not be decoded (logged once).
+    SDL_Surface* decoded = nullptr;  ///< At its own size, ARGB8888 (SVG: once a sprite needs it).
     std::uint64_t lastUsed = 0;
     std::vector<std::pair<int, int>> sizesBefore, sizesNow;  ///< Asked for in the last draw, this one.
     std::uint64_t lastDraw = UINT64_MAX - 1;  ///< The last draw that drew it, and at what size.
@@ -62,14 +70,21 @@ class PictureCache {
     std::uint64_t lastUsed = 0;
     size_t bytes = 0;
   };
+  using EntryKey = std::tuple<std::string, int, int>;
+  using Entries = std::map<EntryKey, Entry>;
   Source* source(const std::string& name);
-  SDL_Surface* rasterise(const Source& source, int width, int height);
+  /// Safe on any thread: reads only `source`.
+  static SDL_Surface* rasterise(const Source& source, int width, int height);
+  static std::pair<int, int> textureSize(int width, int height);
+  Entries::iterator standIn(const Source& source, const std::string& name, std::pair<int, int> size);
+  Entries::iterator addEntry(Source& source, EntryKey key, SDL_Surface* surface);
+  void fail(Source& source);
 
   SDL_Renderer* renderer_;
   const Resources& resources_;
   std::map<std::string, std::unique_ptr<Source>, std::less<>> sources_;
   std::set<std::string, std::less<>> missing_;
-  std::map<std::tuple<std::string, int, int>, Entry> entries_;
+  Entries entries_;
   std::uint64_t draws_ = 0;
   size_t bytes_ = 0;
   bool mayApproximate_ = false;

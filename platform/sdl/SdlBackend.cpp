@@ -14,10 +14,9 @@
 #include "platform/World.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/FontSet.h"
+#include "platform/sdl/FrameDrawer.h"
 #include "platform/sdl/ParticleField.h"
-#include "platform/sdl/PictureCache.h"
 #include "platform/sdl/SdlInput.h"
-#include "platform/sdl/TextCache.h"
 #include "platform/sdl/TextPainter.h"
 
 namespace plat {
@@ -26,17 +25,12 @@ namespace {
 // Both the offscreen surface and an X11 window surface use this layout, so that blending runs
 // through the same code and gives the same pixels.
 constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_RGB888;
-constexpr int kDotSize = 32;
-
-Uint8 toByte(float channel) {
-  return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
-}
 
 // SDL and its font library stay started while a backend lives.
 struct SdlLibraries {
   bool video = false;
   bool ttf = false;
-  SdlLibraries(bool wantVideo) {
+  explicit SdlLibraries(bool wantVideo) {
     ttf = TTF_Init() == 0;
     if (!ttf) logError(std::string("SDL_ttf could not start: ") + TTF_GetError());
     if (wantVideo) {
@@ -55,34 +49,13 @@ struct SdlLibraries {
   }
 };
 
-// A soft round dot, white, for particles that name no picture.
-SDL_Texture* makeDot(SDL_Renderer* renderer) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDotSize, kDotSize, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
-  for (int y = 0; y < kDotSize; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < kDotSize; ++x) {
-      float dx = (static_cast<float>(x) + 0.5f) / kDotSize * 2 - 1;
-      float dy = (static_cast<float>(y) + 0.5f) / kDotSize * 2 - 1;
-      float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-      row[x] = (static_cast<Uint32>(toByte(a * a)) << 24) | 0xffffff;
-    }
-  }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
-  SDL_FreeSurface(s);
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  return t;
-}
-
 class SdlBackend final : public Backend {
  public:
   explicit SdlBackend(const BackendOptions& options)
       : options_(options), libraries_(!options.headless), painter_(fonts_) {}
 
   ~SdlBackend() override {
-    texts_.reset();
-    pictures_.reset();
-    if (dot_) SDL_DestroyTexture(dot_);
+    drawer_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (offscreen_) SDL_FreeSurface(offscreen_);
@@ -100,8 +73,6 @@ class SdlBackend final : public Backend {
       logError(std::string("cannot create the renderer: ") + SDL_GetError());
       return false;
     }
-    texts_ = std::make_unique<TextCache>(renderer_, painter_);
-    dot_ = makeDot(renderer_);
     return true;
   }
 
@@ -114,7 +85,10 @@ class SdlBackend final : public Backend {
       float pixelScale = windowWidth > 0 ? static_cast<float>(width) / windowWidth : 1.0f;
       SDL_Event e;
       while (SDL_PollEvent(&e)) events_.apply(e, pixelScale);
-      if (events_.takeRedraw()) lastSignature_.reset();
+      if (events_.takeRedraw() && drawer_) {
+        drawer_->invalidate();
+        lastSignature_.reset();
+      }
     }
     input = events_.snapshot();
     input.platform = options_.platform;
@@ -126,12 +100,12 @@ class SdlBackend final : public Backend {
     bindResources(world);
     auto [width, height] = outputSize();
     buildDrawList(world, width, height, particles_, sizer_, list_);
-    std::uint64_t signature = list_.signature();
+    std::uint64_t signature = list_.signature(itemSignatures_);
     if (lastSignature_ == signature) return false;
-    lastSignature_ = signature;
     const InputSnapshot& input = world.input();
-    pictures_->beginDraw(!world.idle() || input.pointerHeld || !input.touches.empty());
-    draw();
+    drawer_->draw(list_, itemSignatures_, !world.idle() || input.pointerHeld || !input.touches.empty());
+    // A stand-in texture is replaced on the next call, even if nothing else changes.
+    lastSignature_ = drawer_->wantsRedraw() ? std::nullopt : std::optional(signature);
     return true;
   }
 
@@ -193,65 +167,11 @@ class SdlBackend final : public Backend {
   // Pictures come from the world's resources; a different world gets a fresh cache.
   void bindResources(const World& world) {
     const Resources& resources = const_cast<World&>(world).resources();
-    if (pictures_ && boundResources_ == &resources) return;
-    pictures_ = std::make_unique<PictureCache>(renderer_, resources);
+    if (drawer_ && boundResources_ == &resources) return;
+    drawer_ = std::make_unique<FrameDrawer>(renderer_, resources, painter_);
     boundResources_ = &resources;
-    sizer_ = [this](const std::string& name) { return pictures_->naturalSize(name); };
+    sizer_ = [this](const std::string& name) { return drawer_->pictures().naturalSize(name); };
     lastSignature_.reset();
-  }
-
-  void draw() {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Rect clip{list_.clipX, list_.clipY, list_.clipWidth, list_.clipHeight};
-    if (clip.w > 0 && clip.h > 0) {
-      SDL_RenderSetClipRect(renderer_, &clip);
-      for (const DrawItem& item : list_.items) drawItem(item);
-    }
-    SDL_RenderPresent(renderer_);
-    if (pictures_->takeApproximated()) lastSignature_.reset();
-    pictures_->endDraw();
-    texts_->sweep();
-  }
-
-  void drawItem(const DrawItem& item) {
-    SDL_Rect dst{item.x, item.y, item.width, item.height};
-    if (dst.w <= 0 || dst.h <= 0) return;
-    const Color& c = item.color;
-    switch (item.kind) {
-      case DrawKind::Fill:
-        SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
-        SDL_RenderFillRect(renderer_, &dst);
-        break;
-      case DrawKind::Picture: {
-        auto picture = pictures_->get(*item.picture, dst.w, dst.h);
-        if (picture.texture)
-          copy(picture.texture, dst, c, item.flipX, item.flipY, picture.opaque && c.a >= 1);
-        break;
-      }
-      case DrawKind::Dot:
-        if (dot_) copy(dot_, dst, c, false, false, false);
-        break;
-      case DrawKind::Text: {
-        auto text = texts_->get(*item.object, *item.text, dst, item.fontScale);
-        if (text.texture) copy(text.texture, text.rect, Color{}, false, false, false);
-        break;
-      }
-    }
-  }
-
-  void copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& tint, bool flipX, bool flipY,
-            bool opaque) {
-    SDL_SetTextureColorMod(texture, toByte(tint.r), toByte(tint.g), toByte(tint.b));
-    SDL_SetTextureAlphaMod(texture, toByte(tint.a));
-    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (flip)
-      SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    else
-      SDL_RenderCopy(renderer_, texture, nullptr, &dst);
   }
 
   BackendOptions options_;
@@ -261,14 +181,13 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Surface* offscreen_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* dot_ = nullptr;
-  std::unique_ptr<PictureCache> pictures_;
-  std::unique_ptr<TextCache> texts_;
+  std::unique_ptr<FrameDrawer> drawer_;
   const Resources* boundResources_ = nullptr;
   PictureSizer sizer_;
   ParticleField particles_;
   SdlInput events_;
   DrawList list_;
+  std::vector<std::uint64_t> itemSignatures_;
   std::optional<std::uint64_t> lastSignature_;
 };
 

@@ -41,6 +41,15 @@ TEST_F(CacheFixture, PicturesComeAtTheSizeTheyAreDrawn) {
   EXPECT_FALSE(cache->naturalSize("pictures/absent"));
 }
 
+TEST_F(CacheFixture, PrefetchedPicturesAreReadyAtTheirSizes) {
+  const std::string face = "pictures/face", bg = "pictures/bg", absent = "pictures/absent";
+  cache->prefetch({{&face, 150, 250}, {&bg, 384, 574}, {&face, 150, 250}, {&absent, 5, 5}});
+  SDL_Texture* first = cache->get(face, 150, 250).texture;
+  EXPECT_EQ(draw("pictures/face", 150, 250), (Size{150, 250}));
+  EXPECT_EQ(draw("pictures/bg", 384, 574), (Size{384, 574}));
+  EXPECT_EQ(cache->get(face, 150, 250).texture, first) << "one texture per picture and size";
+}
+
 TEST_F(CacheFixture, SizeThatChangesEveryDrawScalesTheLastTextureUntilItSettles) {
   struct Step {
     bool moving;

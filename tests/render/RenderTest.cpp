@@ -170,6 +170,34 @@ TEST(Render, DrawsOnlyWhenSomethingChanged) {
   EXPECT_FALSE(w.backend->render(w.world));
 }
 
+TEST(Render, RedrawingWhatChangedGivesTheSamePixelsAsDrawingAfresh) {
+  // The same items before and after, so that only the changed ones are drawn again.
+  auto change = [](plat::World& world) {
+    world.find("Corner")->rect.anchoredPosition = {-90, 30};  // Leaves where it was.
+    world.find("Paragraph")->text()->text = "<size=40>Short</size> 短い。";  // Shrinks.
+    world.find("Badge")->image()->color = {0, 0, 1, 0.5f};
+    world.find("Title")->rect.anchoredPosition.y -= 600;  // Under the sheet now.
+  };
+  RenderWorld redrawn;
+  ASSERT_TRUE(redrawn.world.loadSceneNow("RenderTest"));
+  redrawn.world.find("Bobon")->setActive(false);
+  redrawn.play(kFrames);
+  change(redrawn.world);
+  Picture partial = redrawn.shoot("redrawn.png");
+
+  RenderWorld fresh;
+  ASSERT_TRUE(fresh.world.loadSceneNow("RenderTest"));
+  fresh.world.find("Bobon")->setActive(false);
+  change(fresh.world);
+  fresh.play(kFrames);
+  Picture full = fresh.shoot("fresh.png");
+  ASSERT_EQ(partial.width, full.width);
+  int differing = 0;
+  for (int y = 0; y < full.height; ++y)
+    for (int x = 0; x < full.width; ++x) differing += near(partial.at(x, y), full.at(x, y), 0) ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(Render, MissingPictureDrawsNothingAndLogsOnce) {
   RenderWorld w;
   ASSERT_TRUE(w.world.loadSceneNow("RenderTest"));

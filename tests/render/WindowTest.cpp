@@ -124,6 +124,21 @@ TEST(Window, XvfbWindowShowsTheSamePixelsAsOffscreen) {
   ASSERT_GE(root.width, x + 768);
   ASSERT_GE(root.height, y + 1148);
   EXPECT_EQ(differingPixels(root, expected, x, y), 0) << "window at " << x << "," << y;
+
+  // A smaller window: the screen size follows and the canvas scales down with it.
+  SDL_SetWindowSize(window, 500, 747);
+  for (int i = 0; i < 20 && windowed.input.screenWidth != 500; ++i) {
+    SDL_Delay(20);
+    windowed.play(1);
+  }
+  ASSERT_EQ(windowed.input.screenWidth, 500);
+  ASSERT_EQ(windowed.input.screenHeight, 747);
+  Picture small = windowed.shoot("window-small.png");
+  ASSERT_EQ(small.width, 500);
+  auto panel = small.at(500 * 500 / 768, 250 * 747 / 1148);
+  EXPECT_EQ(panel.r, 0x20);
+  EXPECT_EQ(panel.g, 0x30);
+  EXPECT_EQ(panel.b, 0x60);
 }
 
 }  // namespace

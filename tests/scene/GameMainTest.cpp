@@ -109,3 +109,24 @@ TEST(GameMain, ToTopQueuesTheCurtainAndTheTitle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
+  StageWorld w;
+  w.scn().text = {"1\t1,Room,bg1", "4\tA\tHello", "6\tYes&1#No&2", "4\tA\tBye"};
+  SvUnit& sv = ::Save::Instance().sv;
+  const struct {
+    int ln;  // already past the line on screen
+    int saved;
+  } cases[] = {{2, 1}, {3, 1}, {4, 3}};
+  for (const auto& c : cases) {
+    sv.SaveName = "Room";
+    sv.Ln = c.ln;
+    sv.DataSave(0);
+    EXPECT_EQ(::Save::Instance().UnitsDt[0].Ln, c.saved) << "Ln " << c.ln;
+    EXPECT_EQ(sv.Ln, c.ln);
+  }
+}
+
+}  // namespace

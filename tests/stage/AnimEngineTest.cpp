@@ -95,6 +95,31 @@ TEST(StageQueue, DeferredWaitWithAnotherBehindItIsDropped) {
   EXPECT_EQ(w.anim().cmd.size(), 4u);
 }
 
+TEST(StageQueue, ContinueAtALineJumpsTheScenario) {
+  StageWorld w;
+  Queue(w.anim(), {"$0 57"});
+  w.Frame();
+  EXPECT_EQ(Save::Instance().sv.Ln, 57);
+}
+
+TEST(StageQueue, ExpressionAndNameBoxFollowTheSpeaker) {
+  StageWorld w;
+  SvUnit& sv = Save::Instance().sv;
+  sv.SetFace(4, "A");
+  Queue(w.anim(), {"$5 A Asmile", "$8 A"});
+  w.Ticks(2);
+  EXPECT_EQ(sv.FaceAt(4), "A");
+  EXPECT_TRUE(w.Obj("Face4").activeSelf());
+  EXPECT_EQ(w.Obj("Talk").text()->text, "Aoi");
+  EXPECT_TRUE(w.Obj("TalkWaku").activeSelf());
+  // A speaker on no stage position makes the command malformed; nothing changes.
+  const int before = w.Errors();
+  Queue(w.anim(), {"$5 Z Zsmile"});
+  w.Frame();
+  EXPECT_EQ(w.Errors() - before, 1);
+  EXPECT_EQ(sv.FlookAt(4), "smile");
+}
+
 TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
   const struct {
     const char* entry;

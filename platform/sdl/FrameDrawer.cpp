@@ -1,0 +1,171 @@
+#include "platform/sdl/FrameDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+namespace {
+
+constexpr int kDotSize = 32;
+
+Uint8 toByte(float channel) {
+  return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+
+// A soft round dot, white, for particles that name no picture.
+SDL_Texture* makeDot(SDL_Renderer* renderer) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDotSize, kDotSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  for (int y = 0; y < kDotSize; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < kDotSize; ++x) {
+      float dx = (static_cast<float>(x) + 0.5f) / kDotSize * 2 - 1;
+      float dy = (static_cast<float>(y) + 0.5f) / kDotSize * 2 - 1;
+      float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      row[x] = (static_cast<Uint32>(toByte(a * a)) << 24) | 0xffffff;
+    }
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+  SDL_FreeSurface(s);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+  if (SDL_RectEmpty(&a)) return b;
+  if (SDL_RectEmpty(&b)) return a;
+  SDL_Rect out;
+  SDL_UnionRect(&a, &b, &out);
+  return out;
+}
+
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
+FrameDrawer::FrameDrawer(SDL_Renderer* renderer, const Resources& resources, TextPainter& painter)
+    : renderer_(renderer), pictures_(renderer, resources), texts_(renderer, painter),
+      dot_(makeDot(renderer)) {}
+
+FrameDrawer::~FrameDrawer() {
+  if (dot_) SDL_DestroyTexture(dot_);
+}
+
+SDL_Rect FrameDrawer::boundsOf(const DrawItem& item) {
+  SDL_Rect box{item.x, item.y, item.width, item.height};
+  if (item.kind != DrawKind::Text) return box;
+  return unite(box, texts_.get(*item.object, *item.text, box, item.fontScale).rect);
+}
+
+std::optional<SDL_Rect> FrameDrawer::changedArea(const DrawList& list,
+                                                 const std::vector<std::uint64_t>& signatures) {
+  SDL_Rect screen{0, 0, list.screenWidth, list.screenHeight};
+  SDL_Rect canvas{list.clipX, list.clipY, list.clipWidth, list.clipHeight};
+  if (!lastExact_ || drawn_.size() != list.items.size() || !sameRect(screen, lastScreen_) ||
+      !sameRect(canvas, lastCanvas_))
+    return std::nullopt;
+  SDL_Rect area{};
+  for (size_t i = 0; i < drawn_.size(); ++i) {
+    if (drawn_[i].signature == signatures[i]) continue;
+    area = unite(area, drawn_[i].bounds);
+    area = unite(area, boundsOf(list.items[i]));
+  }
+  return area;
+}
+
+bool FrameDrawer::hides(const DrawItem& item, const SDL_Rect& area) {
+  SDL_Rect dst{item.x, item.y, item.width, item.height};
+  SDL_Rect common;
+  if (item.color.a < 1 || !SDL_IntersectRect(&dst, &area, &common) || !sameRect(common, area))
+    return false;
+  if (item.kind == DrawKind::Fill) return true;
+  return item.kind == DrawKind::Picture && pictures_.get(*item.picture, dst.w, dst.h).opaque;
+}
+
+void FrameDrawer::draw(const DrawList& list, const std::vector<std::uint64_t>& signatures,
+                       bool moving) {
+  pictures_.beginDraw(moving);
+  SDL_Rect screen{0, 0, list.screenWidth, list.screenHeight};
+  SDL_Rect canvas{list.clipX, list.clipY, list.clipWidth, list.clipHeight};
+  SDL_Rect area = changedArea(list, signatures).value_or(screen);
+  SDL_Rect inside;
+  bool visible = SDL_IntersectRect(&area, &canvas, &inside);
+
+  // Items under the topmost opaque one that covers the whole area cannot show.
+  size_t first = 0;
+  if (visible) {
+    std::vector<PictureCache::Request> pictures;
+    for (const DrawItem& item : list.items)
+      if (item.kind == DrawKind::Picture) pictures.push_back({item.picture, item.width, item.height});
+    pictures_.prefetch(pictures);
+    for (size_t i = list.items.size(); i-- > 0 && first == 0;)
+      if (hides(list.items[i], inside)) first = i + 1;
+  }
+  bool covered = first > 0 && sameRect(inside, area);
+  if (first > 0) --first;
+  if (!covered) {
+    SDL_RenderSetClipRect(renderer_, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer_, &area);
+  }
+  if (visible) SDL_RenderSetClipRect(renderer_, &inside);
+
+  drawn_.resize(list.items.size());
+  lastExact_ = true;
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    const DrawItem& item = list.items[i];
+    drawn_[i] = {signatures[i], boundsOf(item)};
+    if (visible && i >= first) lastExact_ = drawItem(item) && lastExact_;
+  }
+  lastScreen_ = screen;
+  lastCanvas_ = canvas;
+  SDL_RenderPresent(renderer_);
+  wantsRedraw_ = pictures_.takeApproximated();
+  pictures_.endDraw();
+  texts_.sweep();
+}
+
+bool FrameDrawer::drawItem(const DrawItem& item) {
+  SDL_Rect dst{item.x, item.y, item.width, item.height};
+  if (dst.w <= 0 || dst.h <= 0) return true;
+  const Color& c = item.color;
+  switch (item.kind) {
+    case DrawKind::Fill:
+      SDL_SetRenderDrawBlendMode(renderer_, c.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a));
+      SDL_RenderFillRect(renderer_, &dst);
+      return true;
+    case DrawKind::Picture: {
+      auto picture = pictures_.get(*item.picture, dst.w, dst.h);
+      if (!picture.texture) return true;
+      return copy(picture.texture, dst, c, item.flipX, item.flipY, picture.opaque && c.a >= 1);
+    }
+    case DrawKind::Dot:
+      return !dot_ || copy(dot_, dst, c, false, false, false);
+    case DrawKind::Text: {
+      auto text = texts_.get(*item.object, *item.text, dst, item.fontScale);
+      return !text.texture || copy(text.texture, text.rect, Color{}, false, false, false);
+    }
+  }
+  return true;
+}
+
+bool FrameDrawer::copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& tint, bool flipX,
+                       bool flipY, bool opaque) {
+  SDL_SetTextureColorMod(texture, toByte(tint.r), toByte(tint.g), toByte(tint.b));
+  SDL_SetTextureAlphaMod(texture, toByte(tint.a));
+  SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip)
+    SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  else
+    SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+  int width = 0, height = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+  return width == dst.w && height == dst.h;
+}
+
+}  // namespace plat

@@ -1,0 +1,15 @@
+#pragma once
+// The game scene's transcript events, read from the scene graph at the end of every frame:
+//   {"ev":"line","speaker":...,"text":...} when the next-line button "NxtBtn" appears: the name
+//     box "Talk" text if "TalkWaku" shows (else ""), and the full dialogue text of "Serifu";
+//   {"ev":"choices","labels":[...]} when new choice buttons appear, in their order on screen.
+// A line is written once: the button coming back after the menu closed over the same text does
+// not repeat it. Game code knows nothing of this. Main thread only.
+
+namespace plat {
+class Transcript;
+class World;
+}  // namespace plat
+
+/// Adds the observer that writes the events above to `transcript`.
+void WatchGameScene(plat::Transcript& transcript, plat::World& world);

@@ -1,0 +1,386 @@
+// The game scene's backdrop: background and sky pictures and layouts, the curtain's state
+// machine, the eye-catch, the mosaic and the old-day overlay (opcodes 20-22, 24, 26-28).
+//
+// Whatever a resumed game or the fast skip needs to rebuild the backdrop is written into the
+// current save record's background record as it happens. An object the scene lacks was logged
+// when the scene bound it; the commands log it again and go on with the rest of their work.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include <re2/re2.h>
+
+#include "persist/Save.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+#include "scene/Common.h"
+#include "scene/GameMain.h"
+#include "scene/TitleScript.h"
+#include "stage/AnimEngine.h"
+#include "stage/ContentNumber.h"
+
+namespace {
+
+using BgState = AnimEngine::BgState;
+
+// One screen of background, in canvas units.
+constexpr float kScreenW = 768;
+constexpr float kScreenH = 1148;
+// Where a sky two or more screens high stands when its lower edge meets the top of the screen.
+constexpr float kTallSkyY = 1723;
+// The top of a two-screen sky in view.
+constexpr float kSkyTopY = -575;
+// The old-day overlay waits below the screen.
+constexpr plat::Vec2 kOldDayAway{0, -1200};
+// The mosaic waits above the screen.
+constexpr plat::Vec2 kMosaicAway{0, 800};
+
+BgInfo& Record() { return Save::Instance().sv.Bg; }
+
+/// The object, or nothing with an error logged when the scene lacks it.
+plat::SceneObject* Present(plat::SceneObject* object, std::string_view name) {
+  if (!object) plat::logError("AnimEngine: the scene has no object \"" + std::string(name) + "\"");
+  return object;
+}
+
+void MoveTo(plat::SceneObject* object, std::string_view name, plat::Vec2 at) {
+  if (Present(object, name)) object->rect.anchoredPosition = at;
+}
+
+void SetPicture(plat::SceneObject* object, std::string_view name, std::string picture) {
+  if (!Present(object, name)) return;
+  if (plat::Image* image = object->image()) image->picture = std::move(picture);
+  else plat::logError("AnimEngine: \"" + std::string(name) + "\" has no image");
+}
+
+/// Plays an animator state of a scene object.
+void PlayState(plat::SceneObject* object, std::string_view name, std::string_view state) {
+  if (!Present(object, name)) return;
+  if (plat::Animator* animator = object->animator()) animator->play(state);
+  else plat::logError("AnimEngine: \"" + std::string(name) + "\" has no animator to play \"" + std::string(state) + "\"");
+}
+
+/// The old-day overlay in view, or hidden below the screen.
+void PlaceOldDay(plat::SceneObject* oldDay, bool shown) {
+  if (!Present(oldDay, "OldDay")) return;
+  oldDay->rect.anchoredPosition = shown ? plat::Vec2{0, 0} : kOldDayAway;
+  oldDay->setActive(shown);
+}
+
+/// The x of a wide background's left edge that puts its page `page` in view.
+float PageX(int page) { return -kScreenW * static_cast<float>(page) - kScreenW / 2; }
+
+/// The curtain state each move plays, by the state it starts from and the one it goes to; the
+/// closed curtain is black or white, which changes only the moves into and out of it.
+constexpr std::array<std::array<const char*, 3>, 3> kBlackMoves{{
+    {"", "CtoG", "CtoB"},
+    {"GtoC", "", "GtoB"},
+    {"BtoC", "BtoG", ""},
+}};
+constexpr std::array<std::array<const char*, 3>, 3> kWhiteMoves{{
+    {"", "CtoG", "CtoW"},
+    {"GtoC", "", "GtoB"},
+    {"WtoC", "BtoG", ""},
+}};
+
+/// A parenthesised part of an eye-catch title goes to a line of its own without its
+/// parentheses; from the first "(" to the last ")".
+std::string EyeCatchTitle(std::string_view title) {
+  static const RE2 parenthesised(R"(\((.+)\))");
+  std::string text(title);
+  RE2::GlobalReplace(&text, parenthesised, "\n\\1");
+  return text;
+}
+
+/// The vertical pans of opcode 28: the view they record and where background and sky end.
+struct Pan {
+  int sub;
+  int now;
+  float bgY;
+  float skyY;
+  float seconds;
+};
+constexpr std::array<Pan, 3> kPans{{
+    {1, 2, -kScreenH, 0, 1.5f},
+    {2, 1, 0, kScreenH, 1.5f},
+    {4, 5, -2 * kScreenH, kSkyTopY, 3},
+}};
+constexpr float kScrollSeconds = 1.5f;
+// Opcode 28 with these sub-opcodes turns to the previous or the next page of a wide background.
+constexpr int kPagePrevious = 13;
+constexpr int kPageNext = 14;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Pictures and layouts
+
+void AnimEngine::BgChg(const std::string& bgName) {
+  Record().BgName = bgName;
+  SetPicture(Bg, "Bg", "lumoxImg/bg/" + bgName);
+}
+
+void AnimEngine::SkyChg(const std::string& skyName) {
+  Record().SkyName = skyName;
+  SetPicture(GameMain ? GameMain->Sky : nullptr, "Sky", "lumoxImg/bg/" + skyName);
+}
+
+void AnimEngine::BgRtSet(plat::Vec2 anc, plat::Vec2 size) {
+  if (!Present(Bg, "Bg")) return;
+  Bg->rect.anchoredPosition = anc;
+  Bg->rect.sizeDelta = size;
+  // A wide background is placed by its left edge, so that a page is a whole number of screens.
+  const bool wide = std::abs(size.x - kScreenW) > 0.01f;
+  Bg->rect.pivot = wide ? plat::Vec2{0, 0.5f} : plat::Vec2{0.5f, 0.5f};
+}
+
+void AnimEngine::SkyRtSet(plat::Vec2 anc, plat::Vec2 size) {
+  plat::SceneObject* sky = GameMain ? GameMain->Sky : nullptr;
+  if (!Present(sky, "Sky")) return;
+  sky->rect.anchoredPosition = anc;
+  sky->rect.sizeDelta = size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The curtain
+
+namespace {
+
+void MoveCurtain(AnimEngine& e, BgState to) {
+  const BgState from = e.BgBlack;
+  const auto& moves = e.BgIsBlack ? kBlackMoves : kWhiteMoves;
+  const std::string_view state = moves[static_cast<int>(from)][static_cast<int>(to)];
+  e.BgBlack = to;
+  if (state.empty()) return;
+  // An open curtain may have been hidden after it opened; it closes over the stage again.
+  if (from == BgState::CLEAR && e.Curtain) e.Curtain->setActive(true);
+  if (e.CurtainAnim) e.CurtainAnim->play(state);
+  else plat::logError("AnimEngine: the curtain has no animator to play \"" + std::string(state) + "\"");
+  // The chapter's eye-catch comes into view as the closed curtain lifts to half-dark.
+  if (from == BgState::BLACK && to == BgState::GRAY && e.GameMain) {
+    PlayState(e.GameMain->EyeC, "EyeC", "EyeFI");
+    PlayState(e.GameMain->EyeTitle, "SaveName", "SaveNameFI");
+  }
+}
+
+}  // namespace
+
+void AnimEngine::Bg_in() { MoveCurtain(*this, BgState::CLEAR); }
+void AnimEngine::Bg_gray() { MoveCurtain(*this, BgState::GRAY); }
+void AnimEngine::Bg_black() { MoveCurtain(*this, BgState::BLACK); }
+
+// ---------------------------------------------------------------------------------------------
+// The opcodes
+
+void AnimEngine::Op20Background(const CmdFields& f) {
+  auto name = f.Str(1);
+  if (!name) return;
+  BgChg(std::string(*name));
+  if (MosPat < 0) return;
+  MosPat = -1;
+  if (plat::SceneObject* mosaic = Present(GameMain->Mosaic, "Mosaic")) {
+    mosaic->rect.anchoredPosition = kMosaicAway;
+    mosaic->setActive(false);
+  }
+}
+
+void AnimEngine::Op21EyeCatch(const CmdFields& f) {
+  // Everything after "$21 " is one field: a digit, a separator and a title that may hold spaces.
+  const std::string_view rest = std::string_view(f.text()).substr(std::min<std::size_t>(4, f.text().size()));
+  plat::SceneObject* eye = GameMain->EyeC;
+  if (rest.empty()) {
+    if (Present(eye, "EyeC")) eye->setActive(false);
+  } else {
+    if (rest.size() < 2 || rest[0] < '0' || rest[0] > '9') {
+      f.Fail("expected a digit, a separator and a title");
+      return;
+    }
+    if (Present(eye, "EyeC")) {
+      eye->setActive(true);
+      SetPicture(eye, "EyeC", "Game/parts/Eyecatch" + std::string(1, rest[0]));
+      if (eye->image()) eye->image()->color.a = 0;
+    }
+    plat::SceneObject* title = GameMain->EyeTitle;
+    if (Present(title, "SaveName")) {
+      title->setActive(true);
+      if (plat::Text* text = title->text()) {
+        text->text = EyeCatchTitle(rest.substr(2));
+        text->color.a = 0;
+      } else {
+        plat::logError("AnimEngine: \"SaveName\" has no text");
+      }
+      title->rect.anchoredPosition = {rest[0] == '1' ? -87.0f : 103.0f, 26};
+    }
+  }
+  BgRtSet({0, 0}, {kScreenW, kScreenH});
+  SkyRtSet({0, kScreenH}, {kScreenW, kScreenH});
+}
+
+void AnimEngine::Op22Curtain(const CmdFields& f) {
+  if (GameMain && GameMain->Scn) GameMain->DispSkip(false);
+  auto sub = f.Int(1);
+  if (!sub) return;
+  const bool gameOnly = *sub == 4 || *sub == 6 || *sub == 7;
+  const bool titleOnly = *sub == 5 || *sub == 8 || *sub == 9;
+  if (gameOnly && !GameMain) {
+    f.Fail("this sub-opcode belongs to the game scene");
+    return;
+  }
+  if (titleOnly && !TitleScript) {
+    f.Fail("this sub-opcode belongs to the title scene");
+    return;
+  }
+  BgInfo& bg = Record();
+  switch (*sub) {
+    case 0:
+      if (Present(Curtain, "Curtain")) Curtain->setActive(false);
+      break;
+    case 1: Bg_in(); break;
+    case 2: Bg_gray(); break;
+    case 3: Bg_black(); break;
+    case 4:
+      Bg_in();
+      PlayState(GameMain->EyeC, "EyeC", "EyeFO");
+      PlayState(GameMain->EyeTitle, "SaveName", "SaveNameFO");
+      break;
+    case 5:
+    case 8: TitleScript->TitleFlash(); break;
+    case 6:
+      PlaceOldDay(GameMain->OldDay, true);
+      bg.Dir = 3;
+      bg.SkyName = "22 6";
+      break;
+    case 7:
+      // Dir stays 3: a resumed game replays "22 0", which brings no overlay back (it only hides
+      // the curtain).
+      PlaceOldDay(GameMain->OldDay, false);
+      bg.SkyName = "22 0";
+      break;
+    case 9: TitleScript->TitleStart(true); break;
+    case 10: BgIsBlack = true; break;
+    case 11: BgIsBlack = false; break;
+    default: break;
+  }
+}
+
+void AnimEngine::Op24Mosaic(const CmdFields& f) {
+  auto file = f.Str(1);
+  if (!file) return;
+  auto x = f.Decimal(2);
+  if (!x) return;
+  auto y = f.Decimal(3);
+  if (!y) return;
+  plat::SceneObject* mosaic = Present(GameMain->Mosaic, "Mosaic");
+  if (!mosaic) return;
+  MosFile = std::string(*file);
+  // The command measures from the screen's upper left, y downwards; the overlay sits at a fixed
+  // offset from that point.
+  mosaic->rect.anchoredPosition = {*x - kScreenW / 2 + 140, 575 - *y - 30};
+  mosaic->setActive(true);
+  BgInfo& bg = Record();
+  bg.Dir = 3;
+  bg.SkyName = "24 " + MosFile + " " + std::string(*f.Str(2)) + " " + std::string(*f.Str(3));
+  // The cycling shows the second frame at the very next tick.
+  MosCnt = 100;
+  MosPat = 0;
+}
+
+void AnimEngine::Op26WideBg(const CmdFields& f) {
+  auto width = f.Decimal(1);
+  if (!width) return;
+  auto screens = f.Int(1);
+  if (!screens) return;
+  if (Present(Bg, "Bg")) Bg->rect.sizeDelta = {*width * kScreenW, kScreenH};
+  BgInfo& bg = Record();
+  bg.Dir = 2;
+  bg.Len = *screens;
+  bg.Now = 0;
+}
+
+void AnimEngine::Op27Layout(const CmdFields& f) {
+  auto sub = f.Int(1);
+  if (!sub) return;
+  BgInfo& bg = Record();
+  plat::SceneObject* sky = GameMain->Sky;
+  if (*sub >= 10) {
+    Scroll_x = *sub - 10;
+    bg.Now = Scroll_x;
+    if (!Present(Bg, "Bg")) return;
+    Bg->rect.pivot = {0, 0.5f};
+    Bg->rect.anchoredPosition = {PageX(Scroll_x), 0};
+    return;
+  }
+  switch (*sub) {
+    case 0: {
+      auto name = f.Str(2);
+      if (!name) return;
+      auto len = f.Int(3);
+      if (!len) return;
+      SkyChg(std::string(*name));
+      bg.Len = *len;
+      SkyRtSet({0, *len == 1 ? kScreenH : kTallSkyY}, {kScreenW, static_cast<float>(*len) * kScreenH});
+      break;
+    }
+    case 1:
+      bg.Dir = 0;
+      MoveTo(Bg, "Bg", {0, 0});
+      MoveTo(sky, "Sky", {0, kScreenH});
+      break;
+    case 2:
+      // The record names the view too, so that a resumed pan shows the sky rather than the ground.
+      bg.Dir = 1;
+      bg.Len = 1;
+      bg.Now = 2;
+      MoveTo(Bg, "Bg", {0, -kScreenH});
+      MoveTo(sky, "Sky", {0, 0});
+      break;
+    case 4:
+      MoveTo(Bg, "Bg", {0, 0});
+      SkyRtSet({0, kTallSkyY}, {kScreenW, 2 * kScreenH});
+      break;
+    case 5:
+      bg.Dir = 1;
+      bg.Len = 2;
+      bg.Now = 5;
+      MoveTo(Bg, "Bg", {0, 0});
+      MoveTo(sky, "Sky", {0, kSkyTopY});
+      break;
+    case 6:
+      BgRtSet({0, 0}, {kScreenW, kScreenH});
+      SkyChg("sky");
+      SkyRtSet({0, kScreenH}, {kScreenW, kScreenH});
+      PlaceOldDay(GameMain->OldDay, false);
+      break;
+    default: break;
+  }
+}
+
+void AnimEngine::Op28Pan(const CmdFields& f) {
+  auto sub = f.Int(1);
+  if (!sub) return;
+  plat::Tweens& tweens = Common->world().tweens();
+  BgInfo& bg = Record();
+  if (*sub >= 10) {
+    const int step = *sub == kPagePrevious ? -1 : *sub == kPageNext ? 1 : 0;
+    auto page = ks::AddInts(Scroll_x, step);
+    if (!page) {
+      f.Fail("the page leaves the range of an integer");
+      return;
+    }
+    Scroll_x = *page;
+    bg.Now = Scroll_x;
+    if (Present(Bg, "Bg")) TwBg = tweens.anchoredX(*Bg, PageX(Scroll_x), kScrollSeconds);
+    return;
+  }
+  for (const Pan& pan : kPans) {
+    if (pan.sub != *sub) continue;
+    bg.Now = pan.now;
+    if (Present(Bg, "Bg")) TwBg = tweens.anchoredY(*Bg, pan.bgY, pan.seconds);
+    if (Present(GameMain->Sky, "Sky")) TwSky = tweens.anchoredY(*GameMain->Sky, pan.skyY, pan.seconds);
+  }
+}

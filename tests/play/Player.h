@@ -1,0 +1,93 @@
+#pragma once
+// Runs the player binary headless on the built-in test story and reads its transcript.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace playtest {
+
+struct TempFolder {
+  std::filesystem::path root;
+  TempFolder() {
+    static std::atomic<int> serial{0};
+    root = std::filesystem::temp_directory_path() /
+           ("ks_play_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+    std::filesystem::create_directories(root);
+  }
+  ~TempFolder() { std::filesystem::remove_all(root); }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::string StoryFile(int fileNumber) {
+  return std::string(KS_TEST_DATA_DIR) + "/story/scn" + std::to_string(fileNumber) + ".txt";
+}
+
+/// The test story packed from its source, as a resource folder to mount over the built-in one.
+inline const std::filesystem::path& PackedStory() {
+  static TempFolder folder;
+  static const bool packed = [] {
+    const std::string out = (folder.root / "lumoxImg" / "scn_jp").string();
+    for (int n = 1; n <= 3; ++n) {
+      const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool pack " + StoryFile(n) +
+                                  " --file-number " + std::to_string(n) + " -o " + out;
+      if (std::system(command.c_str()) != 0) return false;
+    }
+    return true;
+  }();
+  if (!packed) throw std::runtime_error("kamishibai-tool pack failed on the test story");
+  return folder.root;
+}
+
+struct Playback {
+  int status = -1;
+  std::vector<nlohmann::json> events;  ///< The transcript, one object per line.
+  std::string errors;                  ///< What the player wrote to stderr.
+};
+
+/// Plays with a fixed frame time until idle (with a frame cap, so a hang still ends).
+inline Playback Play(const std::string& args, const std::filesystem::path& dataDir) {
+  TempFolder scratch;
+  const std::filesystem::path errors = scratch.root / "stderr.txt";
+  const std::string command = std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle " +
+                              "--frames 100000 --transcript - --resources " + PackedStory().string() +
+                              " --data-dir " + dataDir.string() + " " + args + " 2>" + errors.string();
+  Playback run;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) run.events.push_back(nlohmann::json::parse(line, nullptr, false));
+  run.errors = ReadFile(errors);
+  return run;
+}
+
+/// The events of one kind, in order.
+inline std::vector<nlohmann::json> Events(const Playback& run, const std::string& ev) {
+  std::vector<nlohmann::json> found;
+  for (const auto& e : run.events)
+    if (e.is_object() && e.value("ev", "") == ev) found.push_back(e);
+  return found;
+}
+
+}  // namespace playtest

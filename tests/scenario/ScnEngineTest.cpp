@@ -1,0 +1,142 @@
+// The scenario engine's reading of scenario files, its line grammar and its line patterns.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LogCapture.h"
+#include "persist/Save.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Resources.h"
+#include "scenario/DeCipher.h"
+#include "scenario/ScnEngine.h"
+#include "scenario/TextCodec.h"
+#include "tools/ScnPacker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReadScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ks_scn_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "lumoxImg/scn_jp");
+    resources.mount(dir.string());
+    engine.UseResources(resources);
+    engine.Save = &Save::Create(*store);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / "lumoxImg/scn_jp" / name, std::ios::binary) << bytes;
+  }
+  void Pack(int fileNumber, const std::string& text) {
+    std::string error;
+    auto packed = PackScn(text, fileNumber, error);
+    ASSERT_TRUE(packed) << error;
+    Write("scn" + std::to_string(fileNumber) + "_c", packed->scnC);
+  }
+
+  fs::path dir;
+  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
+  plat::Resources resources;
+  ScnEngine engine;
+};
+
+TEST_F(ReadScenarioTest, ReadsWhatPackWroteWithTheFileNumberAsSeed) {
+  const std::string part3 = "4\tA\tこんにちは。\n5\t0\n";
+  Pack(3, part3);
+  engine.Save->sv.Season = 1;
+  engine.Save->sv.Ln = 40;
+  engine.Save->LastSkipLnum = 12;
+  ASSERT_TRUE(engine.ReadScenario(2));
+  EXPECT_EQ(engine.text, (std::vector<std::string>{"4\tA\tこんにちは。", "5\t0", ""}));
+  EXPECT_EQ(engine.Save->sv.Season, 2);
+  EXPECT_EQ(engine.Save->sv.Ln, 0);
+  EXPECT_EQ(engine.Save->LastSkipLnum, 0);
+  EXPECT_EQ(engine.Save->Skip.size(), 3u);  // The read flags were set up.
+}
+
+TEST_F(ReadScenarioTest, AFailedReadKeepsTextAndPutsTheSaveRecordBack) {
+  Pack(1, "4\tA\tone\n");
+  ASSERT_TRUE(engine.ReadScenario(0));
+  engine.Save->Skip.clear();
+  engine.Save->sv.Ln = 7;
+  engine.Save->LastSkipLnum = 5;
+  Pack(2, "4\tB\ttwo\n");
+  Write("scn2_c", "not base64!");                                     // Wrong Base64.
+  std::vector<std::uint8_t> corrupt{0, 0, 7, 0x00, 'a', 0xB0, 0x00};  // Reaches before byte 0.
+  DeCipher(3).execInPlace(corrupt);
+  Write("scn3_c", Base64Encode(corrupt));
+  LogCapture log;
+  for (int part : {1, 2, 4}) {
+    EXPECT_FALSE(engine.ReadScenario(part));
+    EXPECT_EQ(engine.text, (std::vector<std::string>{"4\tA\tone", ""}));
+    EXPECT_EQ(engine.Save->sv.Season, 0);
+    EXPECT_EQ(engine.Save->sv.Ln, 7);
+    EXPECT_EQ(engine.Save->LastSkipLnum, 5);
+    EXPECT_TRUE(engine.Save->Skip.empty());
+  }
+  ASSERT_EQ(log.count(plat::LogLevel::Error), 3);
+  EXPECT_NE(log.lines[0].text.find("lumoxImg/scn_jp/scn2_c"), std::string::npos);
+  EXPECT_NE(log.lines[2].text.find("lumoxImg/scn_jp/scn5_c"), std::string::npos);
+}
+
+TEST_F(ReadScenarioTest, AStreamShortOfItsLengthIsReadWithAWarning) {
+  // Header says 8 bytes, tokens give "abc"; scrambled for file number 1.
+  std::vector<std::uint8_t> stream{0, 0, 8, 0x02, 'a', 'b', 'c'};
+  DeCipher(1).execInPlace(stream);
+  Write("scn1_c", Base64Encode(stream));
+  LogCapture log;
+  ASSERT_TRUE(engine.ReadScenario(0));
+  EXPECT_EQ(engine.text, (std::vector<std::string>{std::string("abc\0\0\0\0\0", 8)}));
+  EXPECT_EQ(log.count(plat::LogLevel::Warning), 1);
+}
+
+TEST(ScnGrammar, SplitsLinesIntoTypeAndArguments) {
+  const ScnEngine engine;
+  struct Case {
+    std::string line;
+    std::optional<int> type;
+    std::string prm;
+  };
+  const Case cases[] = {
+      {"4\t\tHello", 4, "\tHello"}, {"7\t1\t3\t= 1\t40", 7, "1\t3\t= 1\t40"},
+      {"-3\tx", -3, "x"},           {"5\t", std::nullopt, ""},
+      {"5", std::nullopt, ""},      {"", std::nullopt, ""},
+      {"x\t1", std::nullopt, ""},   {"4a\t1", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const auto line = engine.SplitLine(c.line);
+    ASSERT_EQ(line.has_value(), c.type.has_value()) << c.line;
+    if (line) {
+      EXPECT_EQ(line->type, *c.type);
+      EXPECT_EQ(line->prm, c.prm);
+    }
+  }
+}
+
+TEST(ScnGrammar, PatternsGiveTheirGroups) {
+  const ScnEngine e;
+  std::string a, b, c;
+  ASSERT_TRUE(RE2::PartialMatch("a[b]c[d]", e.regEn, &a, &b));
+  EXPECT_EQ(a + "|" + b, "a[b]c|d");
+  ASSERT_TRUE(RE2::PartialMatch("a[b]x", e.regEn, &a, &b));
+  EXPECT_EQ(a + "|" + b, "a|b");
+  ASSERT_TRUE(RE2::PartialMatch("Hsad.e2.m3", e.regFaceEm, &a, &b, &c));
+  EXPECT_EQ(a + "|" + b + "|" + c, "Hsad|e2|m3");
+  ASSERT_TRUE(RE2::PartialMatch("[16 1]Hello", e.regEn0, &a, &b, &c));
+  EXPECT_EQ(a + "|" + b + "|" + c, "16|1|Hello");
+  EXPECT_FALSE(RE2::PartialMatch("[16 1]", e.regEn0));
+  std::string kind, index, op, value, target;
+  ASSERT_TRUE(RE2::PartialMatch("2\t0\t< 5\t12", e.regJmpIf, &kind, &index, &op, &value, &target));
+  EXPECT_EQ(op + value + "|" + target, "<5|12");
+  ASSERT_TRUE(RE2::PartialMatch("あ", e.regFace) == false);
+  ASSERT_TRUE(RE2::PartialMatch("あいう", e.regFace, &a, &b));
+  EXPECT_EQ(a, "あ");  // One character, not one byte.
+  EXPECT_EQ(e.MWait.at(U'。'), 15);
+  EXPECT_EQ(e.MWait.count(U'a'), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+// kamishibai-tool lint: one fault of each kind is reported with its file and line; a clean
+// resource folder, packed or plain, gives no output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "scenario/DeCipher.h"
+#include "scenario/TextCodec.h"
+#include "tools/Lint.h"
+#include "tools/ScnCommands.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kData = KS_TEST_DATA_DIR "/scenario/";
+
+TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
+  struct Expected {
+    const char* file;
+    int line;
+    bool error;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {"Common/GStrings.txt", 1, true, "no \"?\" entry"},
+      {"Common/GStrings.txt", 1, true, "no label \"ZENPEN\""},
+      {"Common/GStrings.txt", 1, true, "no label \"TITLE_SEL5\""},
+      {"Common/GStrings.txt", 2, false, "character \"B\""},
+      {"lumoxImg/scn_jp/KPW_menu.txt", 1, true, "page 2 is missing from the header"},
+      {"lumoxImg/scn_jp/KPW_menu.txt", 5, true, "page 1 runs past the end"},
+      {"lumoxImg/scn_jp/scn1.txt", 2, true, "choice target 101 is outside"},
+      {"lumoxImg/scn_jp/scn1.txt", 3, true, "does not match the grammar"},
+      {"lumoxImg/scn_jp/scn1.txt", 4, true, "unknown line type 13"},
+      {"lumoxImg/scn_jp/scn1.txt", 5, true, "title card line needs"},
+      {"lumoxImg/scn_jp/scn1.txt", 6, true, "jump target \"abc\" is not a number"},
+      {"lumoxImg/scn_jp/scn1.txt", 7, true, "jump target 999 is outside"},
+      {"lumoxImg/scn_jp/scn1.txt", 8, true, "condition target 999 is outside"},
+      {"lumoxImg/scn_jp/scn1.txt", 9, true, "switch target 999 is outside"},
+      {"lumoxImg/scn_jp/scn1.txt", 10, true, "switch list has 2 entries"},
+      {"lumoxImg/scn_jp/scn1.txt", 11, true, "stage command 0 target 999 is outside"},
+      {"lumoxImg/scn_jp/scn1.txt", 12, true, "a cycle of"},
+      {"lumoxImg/scn_jp/scn1.txt", 14, true, "file switch to part 2, which has no scenario file"},
+      {"lumoxImg/scn_jp/scn1.txt", 15, true, "\"[\" without \"]\""},
+      {"lumoxImg/scn_jp/scn1.txt", 16, true, "index 25 is outside 0-19"},
+      {"lumoxImg/scn_jp/scn1.txt", 17, true, "flag value 300 is outside 0-255"},
+      {"lumoxImg/scn_jp/scn1.txt", 18, true, "index 20 is outside 0-19"},
+      {"lumoxImg/scn_jp/scn1.txt", 19, false, "speaker \"Z\" has no character entry"},
+      {"lumoxImg/scn_jp/scn1.txt", 20, true, "face picture \"lumoxImg/Qsad\" does not exist"},
+      {"lumoxImg/scn_jp/scn1.txt", 21, true, "background picture \"lumoxImg/bg/nowhere\""},
+      {"lumoxImg/scn_jp/scn1.txt", 22, true, "sky picture \"lumoxImg/bg/nosky\""},
+      {"lumoxImg/scn_jp/scn1.txt", 24, false, "carriage return"},
+      {"lumoxImg/scn_jp/scn1.txt", 26, true, "empty line after the last line feed"},
+      {"scenes/Title.json", 1, true, "\"TouchScreen\" that the layout lacks"},
+  };
+  const std::string dir = kData + "lint_errors";
+  const std::vector<LintFinding> findings = LintResources(dir);
+  for (const Expected& e : expected) {
+    const bool found = std::any_of(findings.begin(), findings.end(), [&](const LintFinding& f) {
+      return f.file == dir + "/" + e.file && f.line == e.line && f.error == e.error &&
+             f.message.find(e.text) != std::string::npos;
+    });
+    EXPECT_TRUE(found) << e.file << ":" << e.line << ": " << e.text;
+  }
+  std::ostringstream out;
+  EXPECT_EQ(LintCommand(dir, out), 1);
+  EXPECT_NE(out.str().find(dir + "/lumoxImg/scn_jp/scn1.txt:4: error: unknown line type 13"),
+            std::string::npos);
+}
+
+TEST(Lint, ACleanFolderPrintsNothingPlainOrPacked) {
+  std::ostringstream out;
+  EXPECT_EQ(LintCommand(kData + "lint_clean", out), 0);
+  EXPECT_EQ(out.str(), "");
+
+  // The same folder with part one packed, as the player gets it.
+  const fs::path copy = fs::temp_directory_path() / ("ks_lint_" + std::to_string(::getpid()));
+  fs::copy(kData + "lint_clean", copy, fs::copy_options::recursive);
+  const fs::path scn = copy / "lumoxImg/scn_jp";
+  std::ostringstream err;
+  ASSERT_EQ(PackCommand((scn / "scn1.txt").string(), 1, scn.string(), err), 0) << err.str();
+  fs::remove(scn / "scn1.txt");
+  EXPECT_EQ(LintCommand(copy.string(), out), 0);
+  EXPECT_EQ(out.str(), "");
+
+  // A stream that ends before its length reads with zeros at the end: a warning.
+  std::vector<std::uint8_t> stream{0, 0, 12, 0x07, '9', '\t', '3', '\n', '4', '\t', 'A', '\t'};
+  DeCipher(2).execInPlace(stream);
+  std::ofstream(scn / "scn2_c") << Base64Encode(stream);
+  EXPECT_EQ(LintCommand(copy.string(), out), 0);
+  EXPECT_NE(out.str().find("scn2_c:1: warning: the stream ends before the length"),
+            std::string::npos)
+      << out.str();
+  fs::remove_all(copy);
+}
+
+}  // namespace

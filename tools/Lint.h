@@ -1,0 +1,20 @@
+#pragma once
+// `kamishibai-tool lint`: checks a resource folder's scenario files, label table, menu
+// definition and scene layouts against each other.
+//
+// Each finding is "file:line: error|warning: message" (lines from 1). The exit status is 1 when
+// there is any error. Parts that are absent (no menu file, no layouts) are skipped.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+struct LintFinding {
+  std::string file;
+  int line = 0;
+  bool error = true;
+  std::string message;
+};
+
+std::vector<LintFinding> LintResources(const std::string& dir);
+int LintCommand(const std::string& dir, std::ostream& out);
