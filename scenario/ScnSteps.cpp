@@ -200,38 +200,50 @@ std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::st
   return target;
 }
 
-bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why) {
-  std::string_view indexText, valueText;
-  if (!MatchNumber(arg, " = ", indexText, valueText)) {
-    why = "a flag token needs \"index = value\"";
-    return false;
+namespace {
+
+/// The "index = rest" of a flag or parameter token, with the index checked.
+struct Indexed {
+  int index;
+  std::string_view indexText, rest;
+};
+std::optional<Indexed> ReadIndexed(std::string_view arg, std::string_view form, std::string& why) {
+  std::string_view indexText, rest;
+  if (!MatchNumber(arg, " = ", indexText, rest)) {
+    why = "the token needs \"" + std::string(form) + "\"";
+    return std::nullopt;
   }
   auto index = RecordIndex(indexText, why);
-  if (!index) return false;
+  if (!index) return std::nullopt;
+  return Indexed{*index, indexText, rest};
+}
+
+}  // namespace
+
+bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why) {
+  auto token = ReadIndexed(arg, "index = value", why);
+  if (!token) return false;
+  const std::string_view valueText = token->rest;
   auto value = ks::ReadInt(valueText);
   if (!value || *value < 0 || *value > 255) {
     why = "flag value \"" + std::string(valueText) + "\" is outside 0 to 255";
     return false;
   }
-  e.Save->sv.Flags[*index] = static_cast<std::uint8_t>(*value);
+  e.Save->sv.Flags[token->index] = static_cast<std::uint8_t>(*value);
   return true;
 }
 
 bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string& why) {
-  std::string_view indexText, rest;
-  if (!MatchNumber(arg, " = ", indexText, rest)) {
-    why = "a parameter token needs \"index = ±number\"";
-    return false;
-  }
-  auto index = RecordIndex(indexText, why);
-  if (!index) return false;
+  auto token = ReadIndexed(arg, "index = ±number", why);
+  if (!token) return false;
+  const std::string_view indexText = token->indexText, rest = token->rest;
   const int sign = rest.front() == '+' ? 1 : -1;
   auto number = ks::ReadInt(rest.substr(1));
   if (!number || *number < 0) {
     why = "parameter change \"" + std::string(rest) + "\" is not a sign and a number";
     return false;
   }
-  int& parm = e.Save->sv.Parms[*index];
+  int& parm = e.Save->sv.Parms[token->index];
   auto changed = ks::AddInts(parm, sign * *number);
   if (!changed) {
     why = "parameter " + std::string(indexText) + " would leave the integer range";

@@ -73,7 +73,7 @@ TEST(Skip, RebuildsBackgroundRecordAndOverlay) {
   EXPECT_EQ(w.sv().Ln, 2);
 }
 
-TEST(Skip, RebuildsScrollSkyAndTitleRecords) {
+TEST(Skip, RebuildsTheBackgroundRecordOfThePassedLines) {
   const struct {
     const char* line;
     int dir, len, now, scroll;
@@ -85,7 +85,15 @@ TEST(Skip, RebuildsScrollSkyAndTitleRecords) {
       {"11\t.,1", 1, 1, 0, 0, "", "sky"},
       {"11\tstars,4", 1, 2, 5, 0, "", "stars"},
       {"11\tbgN,2", 0, 0, 0, 0, "bgN", ""},
+      {"11\tdusk,0,2,5", 1, 2, 5, 0, "", "dusk"},
+      {"11\tbgC,3", 0, 0, 0, 0, "bgC", ""},
       {"1\t2,Morning,room1", 0, 0, 0, 0, "room1", ""},
+      {"1\t5,Night,room2", 0, 0, 0, 0, "room2", "room2"},
+      // What the stage commands of tokens leave.
+      {"4\t_\t[20 room2]x", 0, 0, 0, 0, "room2", ""},
+      {"4\t_\t[22 6]x", 3, 0, 0, 0, "", "22 6"},
+      {"4\t_\t[24 mos 10 20]x", 3, 0, 0, 0, "", "24 mos 10 20"},
+      {"4\t_\t[26 3][27 11][28 14]x", 2, 3, 2, 2, "", ""},
   };
   for (const auto& c : cases) {
     InterpWorld w;
@@ -98,36 +106,8 @@ TEST(Skip, RebuildsScrollSkyAndTitleRecords) {
     EXPECT_EQ(w.anim().Scroll_x, c.scroll) << c.line;
     EXPECT_EQ(bg.BgName, c.bg) << c.line;
     EXPECT_EQ(bg.SkyName, c.sky) << c.line;
-    EXPECT_EQ(w.sv().FaceAt(1), "") << c.line;  // every one of them clears the faces
-  }
-}
-
-TEST(Skip, RebuildsTheRecordThatStageCommandsLeave) {
-  const struct {
-    const char* line;
-    int dir, len, now, scroll;
-    const char* bg;
-    const char* sky;
-  } cases[] = {
-      {"4	_	[20 room2]x", 0, 0, 0, 0, "room2", ""},
-      {"4	_	[22 6]x", 3, 0, 0, 0, "", "22 6"},
-      {"4	_	[24 mos 10 20]x", 3, 0, 0, 0, "", "24 mos 10 20"},
-      {"4	_	[26 3][27 11][28 14]x", 2, 3, 2, 2, "", ""},
-      {"11	dusk,0,2,5", 1, 2, 5, 0, "", "dusk"},
-      {"11	bgC,3", 0, 0, 0, 0, "bgC", ""},
-      {"1	5,Night,room2", 0, 0, 0, 0, "room2", "room2"},
-  };
-  for (const auto& c : cases) {
-    InterpWorld w;
-    w.MarkRead({0, 1});
-    w.Skip({"4	_	a", c.line, "4	_	unread"}, 0);
-    const BgInfo& bg = w.sv().Bg;
-    EXPECT_EQ(bg.Dir, c.dir) << c.line;
-    EXPECT_EQ(bg.Len, c.len) << c.line;
-    EXPECT_EQ(bg.Now, c.now) << c.line;
-    EXPECT_EQ(w.anim().Scroll_x, c.scroll) << c.line;
-    EXPECT_EQ(bg.BgName, c.bg) << c.line;
-    EXPECT_EQ(bg.SkyName, c.sky) << c.line;
+    // Scene changes clear the faces; dialogue lines leave them.
+    EXPECT_EQ(w.sv().FaceAt(1), c.line[0] == '4' ? "A" : "") << c.line;
   }
 }
 
