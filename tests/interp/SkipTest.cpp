@@ -102,6 +102,35 @@ TEST(Skip, RebuildsScrollSkyAndTitleRecords) {
   }
 }
 
+TEST(Skip, RebuildsTheRecordThatStageCommandsLeave) {
+  const struct {
+    const char* line;
+    int dir, len, now, scroll;
+    const char* bg;
+    const char* sky;
+  } cases[] = {
+      {"4	_	[20 room2]x", 0, 0, 0, 0, "room2", ""},
+      {"4	_	[22 6]x", 3, 0, 0, 0, "", "22 6"},
+      {"4	_	[24 mos 10 20]x", 3, 0, 0, 0, "", "24 mos 10 20"},
+      {"4	_	[26 3][27 11][28 14]x", 2, 3, 2, 2, "", ""},
+      {"11	dusk,0,2,5", 1, 2, 5, 0, "", "dusk"},
+      {"11	bgC,3", 0, 0, 0, 0, "bgC", ""},
+      {"1	5,Night,room2", 0, 0, 0, 0, "room2", "room2"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.MarkRead({0, 1});
+    w.Skip({"4	_	a", c.line, "4	_	unread"}, 0);
+    const BgInfo& bg = w.sv().Bg;
+    EXPECT_EQ(bg.Dir, c.dir) << c.line;
+    EXPECT_EQ(bg.Len, c.len) << c.line;
+    EXPECT_EQ(bg.Now, c.now) << c.line;
+    EXPECT_EQ(w.anim().Scroll_x, c.scroll) << c.line;
+    EXPECT_EQ(bg.BgName, c.bg) << c.line;
+    EXPECT_EQ(bg.SkyName, c.sky) << c.line;
+  }
+}
+
 TEST(Skip, AppliesFlagsParametersAndFaceTokens) {
   InterpWorld w;
   w.MarkRead({0, 1, 2});
