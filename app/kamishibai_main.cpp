@@ -2,6 +2,8 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/MainLoop.h"
 #include "platform/Resources.h"
+#include "platform/ScriptedInput.h"
 #include "platform/Settings.h"
 #include "platform/Transcript.h"
 #include "platform/World.h"
@@ -39,13 +42,15 @@ struct Flags {
   std::optional<int> execScn;
   std::optional<std::string> transcript;
   std::optional<AutoplayPolicy> autoplay;
+  std::optional<std::string> input;
   plat::LogLevel log = plat::LogLevel::Error;
   bool logForced = false;
   plat::SettingsFlags settings;
   plat::BackendOptions backend;
 };
 
-// A start-up failure: main prints it as one line and exits with status 1.
+// A start-up failure, or a scripted input that cannot go on: main prints it as one line and exits
+// with status 1.
 struct StartupError {
   std::string reason;
 };
@@ -91,6 +96,7 @@ Flags parseFlags(int argc, char** argv) {
     else if (arg == "--until-idle") f.loop.untilIdle = true;
     else if (arg == "--dt") f.loop.fixedDt = number("--dt", value(), 0.0001f, 10.0f);
     else if (arg == "--frames") f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
+    else if (arg == "--input") f.input = std::string(value());
     else if (arg == "--resources") f.resources.emplace_back(value());
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
@@ -123,6 +129,26 @@ Flags parseFlags(int argc, char** argv) {
   }
   f.backend.headless = f.headless;
   return f;
+}
+
+std::vector<plat::InputStep> readInputScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw StartupError{"--input: cannot read \"" + path + "\""};
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto steps = plat::parseInputScript(text.str(), path, error);
+  if (!steps) throw StartupError{error};
+  return std::move(*steps);
+}
+
+/// A component on an object of its own that survives scene changes, so its busy state counts
+/// when the loop waits for the world to idle.
+template <class T, class... Args>
+T& addSurvivor(plat::World& world, const char* name, Args&&... args) {
+  plat::SceneObject& holder = world.createObject(name);
+  world.dontDestroyOnLoad(holder);
+  return static_cast<T&>(holder.addBehaviour(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
 /// The system data store, made where the splash would make it when a run does not start there.
@@ -193,15 +219,28 @@ int run(const Flags& flags) {
   plat::LoopOptions loop = flags.loop;
   loop.windowed = drawing && !flags.headless;
   plat::MainLoop mainLoop(world, *backend, loop);
-  if (flags.autoplay) {
-    // On an object of its own that survives scene changes, so its busy state counts for idling.
-    plat::SceneObject& holder = world.createObject("Autoplay");
-    world.dontDestroyOnLoad(holder);
-    auto& bot = static_cast<Autoplay&>(
-        holder.addBehaviour(std::make_unique<Autoplay>(*flags.autoplay, scene == kGameScene)));
-    mainLoop.setInputSource([&bot](plat::InputSnapshot& input) { bot.Feed(input); });
+  plat::ScriptedInput* script = nullptr;
+  if (flags.input) {
+    script = &addSurvivor<plat::ScriptedInput>(world, "ScriptedInput", readInputScript(*flags.input), *flags.input);
+    if (transcript)
+      transcript->addObserver([script](plat::Transcript& out) {
+        if (auto step = script->takeStartedStep()) out.write("input", {{"step", *step}});
+      });
   }
+  Autoplay* bot = flags.autoplay ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay, scene == kGameScene)
+                                 : nullptr;
+  // The bot waits until the script has played its last step.
+  if (bot && script) bot->enabled = false;
+  if (bot || script)
+    mainLoop.setInputSource([bot, script](plat::InputSnapshot& input) {
+      if (script) script->feed(input);
+      if (bot && (!script || script->finished())) {
+        bot->enabled = true;
+        bot->Feed(input);
+      }
+    });
   mainLoop.run();
+  if (script && !script->failure().empty()) throw StartupError{script->failure()};
   return 0;
 }
 

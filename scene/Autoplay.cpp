@@ -69,7 +69,7 @@ bool Autoplay::HasTarget() const {
   return (!refused_ && !Choices().empty()) || NextLineButton();
 }
 
-bool Autoplay::idle() const { return probing_ || (!releaseDue_ && !HasTarget()); }
+bool Autoplay::idle() const { return !enabled || probing_ || (!releaseDue_ && !HasTarget()); }
 
 bool Autoplay::WorldQuiet() const {
   probing_ = true;

@@ -38,7 +38,7 @@ class Autoplay : public plat::Behaviour {
 
   /// The main loop's input source: adds this frame's press or release to `input`.
   void Feed(plat::InputSnapshot& input);
-  /// Busy while a release is due or a target waits for the bot.
+  /// Busy while a release is due or a target waits for the bot (never while disabled).
   bool idle() const override;
 
  private:

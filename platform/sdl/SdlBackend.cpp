@@ -166,7 +166,7 @@ class SdlBackend final : public Backend {
 
   // Pictures come from the world's resources; a different world gets a fresh cache.
   void bindResources(const World& world) {
-    const Resources& resources = const_cast<World&>(world).resources();
+    const Resources& resources = world.resources();
     if (drawer_ && boundResources_ == &resources) return;
     drawer_ = std::make_unique<FrameDrawer>(renderer_, resources, painter_);
     boundResources_ = &resources;

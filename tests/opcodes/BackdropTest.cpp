@@ -315,3 +315,21 @@ TEST(Backdrop, MalformedCommandsAreConsumedWithOneErrorAndChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Backdrop, AClosedCurtainLetsPressesThroughToTheButtonsAboveTheStage) {
+  GameStage g;
+  g.Obj("Curtain").setActive(true);
+  g.Obj("BtnMenu").setActive(true);
+  auto [lo, hi] = g.world.canvasRect(g.Obj("BtnMenu"));
+  const plat::Vec2 canvas = g.world.canvasSize();
+  const plat::Vec2 centre{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2};
+  g.input.pointerPosition = {(centre.x / canvas.x + 0.5f) * g.input.screenWidth,
+                             (centre.y / canvas.y + 0.5f) * g.input.screenHeight};
+  g.input.pointerDown = g.input.pointerHeld = true;
+  g.Advance(0.02f);
+  EXPECT_EQ(g.world.eventSystem().selected(), &g.Obj("BtnMenu"));
+}
+
+}  // namespace
