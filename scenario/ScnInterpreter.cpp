@@ -271,10 +271,12 @@ class Run {
     if (*part < 0 || *part > 2) return Malformed(ln, "part " + std::to_string(*part) + " is not 0, 1 or 2");
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
     e_.Save->SkipSave();
+    const std::string from = scn::Where(e_, ln);  // the file that holds this line
     if (!e_.ReadScenario(*part)) return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
     if (*target < 0 || *target >= static_cast<int>(e_.text.size())) {
-      return Malformed(ln, "line " + f[1] + " is outside the file of part " + f[0] + " (" +
-                               std::to_string(e_.text.size()) + " lines)");
+      scn::Halt(e_, from, "line " + f[1] + " is outside the file of part " + f[0] + " (" +
+                              std::to_string(e_.text.size()) + " lines)");
+      return Next::Stop;
     }
     sv_.Ln = *target;
     return Next::Continue;

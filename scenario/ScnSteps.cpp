@@ -30,8 +30,10 @@ std::string Where(const ScnEngine& e, int ln) {
   return "lumoxImg/scn_jp/scn" + std::to_string(file) + "_c line " + std::to_string(ln) + ": ";
 }
 
-void Halt(ScnEngine& e, int ln, std::string_view why) {
-  plat::logError(Where(e, ln) + std::string(why));
+void Halt(ScnEngine& e, int ln, std::string_view why) { Halt(e, Where(e, ln), why); }
+
+void Halt(ScnEngine& e, const std::string& where, std::string_view why) {
+  plat::logError(where + std::string(why));
   if (e.Common) e.Common->DispMenuBtn(true);
 }
 

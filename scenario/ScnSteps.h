@@ -25,6 +25,8 @@ std::string Where(const ScnEngine& e, int ln);
 /// Ends a run at line ln: logs an error naming file and line and shows the menu button again, so
 /// the player can still load a game or return to the title.
 void Halt(ScnEngine& e, int ln, std::string_view why);
+/// The same with the place already written by `Where` (a line of a file no longer current).
+void Halt(ScnEngine& e, const std::string& where, std::string_view why);
 
 /// The pieces of s between the separators, empty ones included.
 std::vector<std::string> Split(std::string_view s, char sep);
