@@ -19,18 +19,22 @@ namespace {
 const std::string& Scenario() {
   static const std::string text = [] {
     const char* speakers[] = {"A", "B", "C", "H", "N", "ミカ[o]", "_", "/"};
-    const char* words[] = {"今日は", "とても", "いい", "天気", "ですね", "ネコ神さま", "が", "言った",
-                           "あかり", "は", "神社", "へ", "行く", "ことにした", "でも", "まだ",
-                           "わからない", "ぶんた", "先生", "学校", "の", "帰り道", "に", "見た"};
+    const char* words[] = {"今日は", "とても",     "いい",   "天気",   "ですね",     "ネコ神さま",
+                           "が",     "言った",     "あかり", "は",     "神社",       "へ",
+                           "行く",   "ことにした", "でも",   "まだ",   "わからない", "ぶんた",
+                           "先生",   "学校",       "の",     "帰り道", "に",         "見た"};
     const char* marks[] = {"。", "、", "…", "！", "？", "〜", "♡", ""};
     std::mt19937 rng(2024);
     std::string out;
     int line = 0;
     while (out.size() < (1 << 20)) {
       const unsigned r = rng() % 20;
-      if (r == 0) out += "2\troom" + std::to_string(rng() % 9);
-      else if (r == 1) out += "3\tA" + std::string(rng() % 2 ? "smile" : "calm") + "\tBcalm";
-      else if (r == 2) out += "5\t" + std::to_string(rng() % (line + 1));
+      if (r == 0)
+        out += "2\troom" + std::to_string(rng() % 9);
+      else if (r == 1)
+        out += "3\tA" + std::string(rng() % 2 ? "smile" : "calm") + "\tBcalm";
+      else if (r == 2)
+        out += "5\t" + std::to_string(rng() % (line + 1));
       else {
         out += "4\t" + std::string(speakers[rng() % 8]) + "\t";
         for (unsigned w = 10 + rng() % 30; w > 0; --w) {
@@ -79,15 +83,15 @@ void BM_DecodeScenario(benchmark::State& state) {
 BENCHMARK(BM_DecodeScenario)->Unit(benchmark::kMillisecond);
 
 void BM_PackScenario(benchmark::State& state) {
-  std::size_t stream = 0, base64 = 0;
+  std::size_t base64 = 0;
   for (auto _ : state) {
-    stream = CompressScn(Bytes(Scenario())).size();
     std::string error;
     const std::optional<PackedScn> packed = PackScn(Scenario(), 1, error);
     if (!packed) return state.SkipWithError(error.c_str());
     base64 = packed->scnC.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Scenario().size()));
+  const std::size_t stream = CompressScn(Bytes(Scenario())).size();
   const double gzip = ExternalSize("gzip -9 -c"), xz = ExternalSize("xz -9 -c");
   state.counters["stream_bytes"] = static_cast<double>(stream);
   state.counters["scn_c_bytes"] = static_cast<double>(base64);

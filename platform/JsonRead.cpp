@@ -45,10 +45,12 @@ std::string shortest(float value) {
 
 float asNumber(const json& value, std::string_view field, float lo, float hi) {
   if (!value.is_number()) fail(field, "expected a number");
+  // Compared in single precision, as stored: a key at 0.7 s of a 0.7 s clip is at its end.
   const double d = value.get<double>();
-  if (!std::isfinite(d) || d < lo || d > hi)
+  const float f = static_cast<float>(d);
+  if (!std::isfinite(d) || f < lo || f > hi)
     fail(field, "must be between " + shortest(lo) + " and " + shortest(hi));
-  return static_cast<float>(d);
+  return f;
 }
 
 namespace {

@@ -69,6 +69,7 @@ class World {
   World& operator=(const World&) = delete;
 
   Resources& resources() { return resources_; }
+  const Resources& resources() const { return resources_; }
   ScriptRegistry& scripts() { return scripts_; }
   EventSystem& eventSystem() { return events_; }
   Tweens& tweens() { return *tweens_; }

@@ -32,7 +32,9 @@ plat::Color ReadColor(std::string_view text, bool* ok) {
 std::unique_ptr<GString> GString::instance;
 
 GChars::GChars(std::string talk, std::string scn, std::string mn)
-    : TalkColor(ReadColor(talk, nullptr)), ScnColor(ReadColor(scn, nullptr)), ManName(std::move(mn)) {}
+    : TalkColor(ReadColor(talk, nullptr)),
+      ScnColor(ReadColor(scn, nullptr)),
+      ManName(std::move(mn)) {}
 
 std::unique_ptr<GString> GString::Parse(std::string_view text, std::vector<GStringIssue>* issues) {
   auto table = std::unique_ptr<GString>(new GString());
@@ -47,15 +49,17 @@ std::unique_ptr<GString> GString::Parse(std::string_view text, std::vector<GStri
     if (line.front() == '#') continue;
     const std::vector<std::string_view> f = SplitTabs(line);
     if (f.size() < 4) {
-      report(i, plat::LogLevel::Diagnostic, "a character line with fewer than four fields ends the character section");
+      report(i, plat::LogLevel::Diagnostic,
+             "a character line with fewer than four fields ends the character section");
       break;
     }
     bool talkOk = false, scnOk = false;
     const plat::Color talk = ReadColor(f[1], &talkOk);
     const plat::Color scn = ReadColor(f[2], &scnOk);
     if (!talkOk || !scnOk)
-      report(i, plat::LogLevel::Warning, "character \"" + std::string(f[0]) + "\": the colour \"" +
-                           std::string(talkOk ? f[2] : f[1]) + "\" does not parse; white is used");
+      report(i, plat::LogLevel::Warning,
+             "character \"" + std::string(f[0]) + "\": the colour \"" +
+                 std::string(talkOk ? f[2] : f[1]) + "\" does not parse; white is used");
     table->Chars.insert_or_assign(std::string(f[0]), GChars(talk, scn, std::string(f[3])));
   }
   for (; i < lines.size(); ++i) {
@@ -78,9 +82,15 @@ GString& GString::Create(std::string_view text, std::string_view fileName) {
     const std::string message =
         std::string(fileName) + ":" + std::to_string(issue.line) + ": " + issue.message;
     switch (issue.level) {
-      case plat::LogLevel::Error: plat::logError(message); break;
-      case plat::LogLevel::Warning: plat::logWarning(message); break;
-      case plat::LogLevel::Diagnostic: plat::logDiagnostic(message); break;
+      case plat::LogLevel::Error:
+        plat::logError(message);
+        break;
+      case plat::LogLevel::Warning:
+        plat::logWarning(message);
+        break;
+      case plat::LogLevel::Diagnostic:
+        plat::logDiagnostic(message);
+        break;
     }
   }
   return *instance;
@@ -112,7 +122,8 @@ const GChars& GString::GetChar(std::string_view arg) {
   }
   auto it = builtIn_.find(arg);
   if (it == builtIn_.end())
-    it = builtIn_.emplace(std::string(arg), GChars(plat::Color{}, plat::Color{}, std::string(arg))).first;
+    it = builtIn_.emplace(std::string(arg), GChars(plat::Color{}, plat::Color{}, std::string(arg)))
+             .first;
   return it->second;
 }
 

@@ -10,7 +10,7 @@
 #include "stage/ContentNumber.h"
 
 ScnEngine::ScnEngine()
-    : MWait{{U'\u3002', 15}, {U'\u3001', 5}, {U'\u2026', 7}, {U'\u301C', 8},
+    : MWait{{U'\u3002', 15}, {U'\u3001', 5},  {U'\u2026', 7},  {U'\u301C', 8},
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
@@ -23,7 +23,6 @@ std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
   out.type = *n;
   return out;
 }
-
 
 void ScnEngine::Init(::Common& cs) {
   Common = &cs;
@@ -57,8 +56,8 @@ bool ScnEngine::ReadScenario(int s) {
   std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
   if (!decoded) return fail(error);
   if (decoded->zeroFilled)
-    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name +
-                     ": " + std::string(kZeroFilledWarning));
+    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name + ": " +
+                     std::string(kZeroFilledWarning));
   text = SplitLines(Utf8Decode(decoded->bytes));
   Save->SkipInit();
   return true;

@@ -9,14 +9,14 @@
 // interpreter (`ScnStart` and the operations it calls) runs synchronously inside a tap handler, a
 // stage tick or the scene's start. Main thread only.
 
+#include <re2/re2.h>
+
 #include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <re2/re2.h>
 
 #include "platform/Math.h"
 
@@ -38,8 +38,21 @@ struct ScnLine {
 class ScnEngine {
  public:
   /// Token codes of the bracket tokens inside dialogue text.
-  enum class EfCmd { Flag = 1, Param = 2, H = 3, Wait = 4, Look = 5, Direct = 6, M = 7, GOD = 9,
-                     Kp = 10, Hr = 11, T = 12, N = 13, SysF = 15 };
+  enum class EfCmd {
+    Flag = 1,
+    Param = 2,
+    H = 3,
+    Wait = 4,
+    Look = 5,
+    Direct = 6,
+    M = 7,
+    GOD = 9,
+    Kp = 10,
+    Hr = 11,
+    T = 12,
+    N = 13,
+    SysF = 15
+  };
 
   ScnEngine();
   ScnEngine(const ScnEngine&) = delete;
@@ -87,6 +100,10 @@ class ScnEngine {
   int IsSkipOk = 0;
   /// The speaker whose name the name box showed last.
   std::string LastTalk;
+  /// The parameters as they were when dialogue line `LineParmsLn` started, before its tokens:
+  /// replaying that line (a resumed save, the skip stepping back to it) applies them again.
+  std::array<int, 20> LineParms{};
+  int LineParmsLn = -1;
 
   const RE2 regTab{"([^\t]+)\t(.+)"};
   const RE2 regSpc{R"((\S+)\s(.+))"};

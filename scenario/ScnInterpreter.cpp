@@ -162,6 +162,8 @@ class Run {
     // A line that leads into a choice is never skippable.
     if (next < static_cast<int>(e_.text.size()) && e_.text[next].starts_with('6')) e_.IsSkipOk = 0;
     game_.DispSkip(true);
+    e_.LineParms = sv_.Parms;
+    e_.LineParmsLn = ln;
     e_.ScnNewLine(std::string(text));
     return Next::Stop;
   }

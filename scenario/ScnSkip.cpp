@@ -4,6 +4,7 @@
 //
 // The skip stops at the first unread line, at a line that needs the player or ends or switches
 // the part, and at a malformed line; the interpreter then plays (or reports) that line.
+#include <array>
 #include <string>
 
 #include "persist/Save.h"
@@ -82,7 +83,30 @@ class Skip {
     return ln;
   }
 
+  /// Puts the parameters back as they were before the resume line's tokens, which the
+  /// interpreter applies again when it replays that line.
+  void RestoreParms(int resume) const {
+    const Before* latest = nullptr;
+    for (const Before& b : recent_) {
+      if (b.ln == resume && (!latest || b.order > latest->order)) latest = &b;
+    }
+    if (latest) sv_.Parms = latest->parms;
+    else if (resume == e_.LineParmsLn) sv_.Parms = e_.LineParms;
+  }
+
  private:
+  /// The parameters before a dialogue line's tokens, for the last few dialogue lines passed.
+  struct Before {
+    int ln = -1;
+    int order = 0;
+    std::array<int, SvUnit::ParmCount> parms{};
+  };
+
+  void Remember(int ln) {
+    recent_[passed_ % recent_.size()] = {ln, passed_, sv_.Parms};
+    ++passed_;
+  }
+
   /// Rebuilds what line ln leaves behind; the line to go on with, or nothing to stop here.
   std::optional<int> Pass(int ln, int type, const std::string& prm) {
     const int next = ln + 1;
@@ -94,6 +118,8 @@ class Skip {
         sv_.SaveName = scn::FieldAt(p, 1);
         scn::Blank(sv_.SaveName, "#");
         bg_.BgName = Name(scn::FieldAt(p, 2));
+        // A card of number 4 or more changes the sky too.
+        if (auto m = ks::ReadInt(p[0]); m && *m >= 4) bg_.SkyName = bg_.BgName;
         return next;
       }
       case 2: {
@@ -113,7 +139,9 @@ class Skip {
         if (!scn::PlaceFaces(e_, prm, false, why)) return std::nullopt;
         return next;
       }
-      case 4: return Dialogue(prm) ? std::optional<int>(next) : std::nullopt;
+      case 4:
+        Remember(ln);
+        return Dialogue(prm) ? std::optional<int>(next) : std::nullopt;
       case 5: {
         auto target = ks::ReadInt(prm);
         if (!target) return std::nullopt;
@@ -165,6 +193,14 @@ class Skip {
       bg_.Dir = 1;
       bg_.Len = 2;
       bg_.Now = 5;
+    } else if (*n == 0) {
+      // The layout commands this line queues in play.
+      Record("27 0 " + name + " " + scn::FieldAt(p, 2));
+      Record("27 " + scn::FieldAt(p, 3));
+    } else if (*n == 3) {
+      // Up into the sky and back down onto the new background.
+      bg_.BgName = name;
+      bg_.Dir = 0;
     }
     return true;
   }
@@ -197,14 +233,15 @@ class Skip {
     for (std::size_t i = text->find('['); i != std::string::npos; i = text->find('[', i)) {
       const std::size_t close = text->find(']', i + 1);
       if (close == std::string::npos) return false;
-      auto token = scn::ReadToken(std::string_view(*text).substr(i + 1, close - i - 1));
-      if (!token || !Token(*token)) return false;
+      const std::string_view inner = std::string_view(*text).substr(i + 1, close - i - 1);
+      auto token = scn::ReadToken(inner);
+      if (!token || !Token(*token, inner)) return false;
       i = close + 1;
     }
     return true;
   }
 
-  bool Token(const scn::Token& token) {
+  bool Token(const scn::Token& token, std::string_view inner) {
     std::string why;
     switch (static_cast<ScnEngine::EfCmd>(token.code)) {
       case ScnEngine::EfCmd::Flag: return scn::SetFlag(e_, token.arg, why);
@@ -217,7 +254,78 @@ class Skip {
         e_.Common->DispMenuBtn(false);
         e_.GameMain->DispSkip(false);
         return false;
-      default: return true;
+      default:
+        Record(inner);
+        return true;
+    }
+  }
+
+  /// What a stage command leaves in the background record and the scroll page, without its
+  /// pictures or tweens: the commands of tokens, and those of the sky lines of kinds 0.
+  void Record(std::string_view command) {
+    const auto f = scn::Split(command, ' ');
+    auto op = ks::ReadInt(f[0]);
+    auto n = ks::ReadInt(scn::FieldAt(f, 1));
+    if (!op) return;
+    switch (*op) {
+      case 20:
+        if (f.size() >= 2) bg_.BgName = Name(f[1]);
+        break;
+      case 22:
+        if (n == 6) bg_.Dir = 3;
+        if (n == 6 || n == 7) bg_.SkyName = n == 6 ? "22 6" : "22 0";
+        break;
+      case 24:
+        if (f.size() >= 4 && ks::ReadDecimal(f[2]) && ks::ReadDecimal(f[3])) {
+          bg_.Dir = 3;
+          bg_.SkyName = Name("24 " + f[1] + " " + f[2] + " " + f[3]);
+        }
+        break;
+      case 26:
+        if (n && ks::ReadDecimal(f[1])) {
+          bg_.Dir = 2;
+          bg_.Len = *n;
+          bg_.Now = 0;
+        }
+        break;
+      case 27:
+        if (n) Layout(*n, f);
+        break;
+      case 28:
+        if (n && *n >= 10) {
+          const int step = *n == 13 ? -1 : *n == 14 ? 1 : 0;
+          if (auto page = ks::AddInts(anim_.Scroll_x, step)) anim_.Scroll_x = bg_.Now = *page;
+        }
+        break;
+      default: break;
+    }
+  }
+
+  void Layout(int sub, const std::vector<std::string>& f) {
+    if (sub >= 10) {
+      anim_.Scroll_x = bg_.Now = sub - 10;
+      return;
+    }
+    switch (sub) {
+      case 0:
+        if (auto len = ks::ReadInt(scn::FieldAt(f, 3)); len && f.size() >= 3) {
+          bg_.SkyName = Name(f[2]);
+          bg_.Len = *len;
+        }
+        break;
+      case 1: bg_.Dir = 0; break;
+      case 2:
+        bg_.Dir = 1;
+        bg_.Len = 1;
+        bg_.Now = 2;
+        break;
+      case 5:
+        bg_.Dir = 1;
+        bg_.Len = 2;
+        bg_.Now = 5;
+        break;
+      case 6: bg_.SkyName = "sky"; break;
+      default: break;
     }
   }
 
@@ -246,6 +354,9 @@ class Skip {
   SvUnit& sv_;
   BgInfo& bg_;
   AnimEngine& anim_;
+  // Resuming steps back at most three lines (a choice's question, two continuations).
+  std::array<Before, 4> recent_{};
+  int passed_ = 0;
 };
 
 }  // namespace
@@ -262,5 +373,6 @@ void ScnEngine::Skipping() {
   const int stop = skip.Run(Save->sv.Ln);
   skip.PlaceBackground();
   Save->sv.Ln = skip.ResumeLine(stop);
+  skip.RestoreParms(Save->sv.Ln);
   IsSkipOk = 0;
 }

@@ -20,4 +20,3 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes);
 /// Well-formed UTF-8: the input with every ill-formed sequence replaced by U+FFFD (each maximal
 /// ill-formed subpart becomes one replacement character).
 std::string Utf8Decode(std::span<const std::uint8_t> bytes);
-

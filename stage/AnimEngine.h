@@ -73,7 +73,7 @@ class AnimEngine {
   /// True when nothing is left to play: no wait runs and every entry has been played.
   bool Drained() const { return wait <= 0 && sIdx >= static_cast<int>(cmd.size()); }
 
-  // Backgrounds, sky and curtain; filled in with the game scene's stage.
+  // Backgrounds, sky and curtain (AnimEngineBg.cpp).
   void BgChg(const std::string& bgName);
   void SkyChg(const std::string& skyName);
   void BgRtSet(plat::Vec2 anc, plat::Vec2 size);
@@ -82,7 +82,7 @@ class AnimEngine {
   void Bg_gray();
   void Bg_black();
 
-  // Face motion; filled in with the game scene's stage.
+  // Face motion (AnimEngineFaces.cpp).
   void FaceIn(int ichi, int en);
   void FaceOut(int ichi, int dir);
   void DwnFaceIn(int ichi, int en);
@@ -140,7 +140,7 @@ class AnimEngine {
   void Op8NameBox(const CmdFields& f);
   void Op17Bobon(const CmdFields& f);
   void Op23LoadScene(const CmdFields& f);
-  // Opcodes of the game scene's stage, filled in with it.
+  // Opcodes of the game scene's stage (AnimEngineBg.cpp, AnimEngineFaces.cpp).
   void Op3Heart(const CmdFields& f);
   void Op6FaceMotion(const CmdFields& f);
   void Op12HimeB1(const CmdFields& f);

@@ -256,7 +256,8 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
       bg.SkyName = "22 6";
       break;
     case 7:
-      // The record keeps Dir 3: a resumed game replays "22 0", which puts the overlay away again.
+      // Dir stays 3: a resumed game replays "22 0", which brings no overlay back (it only hides
+      // the curtain).
       PlaceOldDay(GameMain->OldDay, false);
       bg.SkyName = "22 0";
       break;

@@ -59,7 +59,8 @@ std::vector<LintFinding> LintResources(const std::string& dir) {
   LintContext ctx(dir);
   LintLabelTable(ctx);
   std::vector<LintScenario> parts;
-  for (int fileNumber = 1; fileNumber <= 3; ++fileNumber) parts.push_back(ReadPart(ctx, fileNumber));
+  for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
+    parts.push_back(ReadPart(ctx, fileNumber));
   LintScenarios(ctx, parts);
   LintMenu(ctx);
   LintLayouts(ctx);

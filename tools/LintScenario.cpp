@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kFlagCount = 20;   // Flags and parameters of a save record.
+constexpr int kFlagCount = 20;  // Flags and parameters of a save record.
 constexpr int kSysFlagCount = 5;
 
 using ks::ReadInt;
@@ -56,8 +56,9 @@ class ScenarioLinter {
           ctx_.Warning(parts_[s].file, static_cast<int>(k) + 1, "no run ever reaches this line");
         }
         if (!parts_[s].lines[k].empty() && parts_[s].lines[k].back() == '\r')
-          ctx_.Warning(parts_[s].file, static_cast<int>(k) + 1,
-                       "carriage return before the line feed; it becomes part of the line's last field");
+          ctx_.Warning(
+              parts_[s].file, static_cast<int>(k) + 1,
+              "carriage return before the line feed; it becomes part of the line's last field");
       }
       FindCycles(parts_[s], flows[s], reached);
     }
@@ -97,7 +98,8 @@ class ScenarioLinter {
         if (t < 0 || t >= n || !flow[t].continues) continue;
         if (state[t] == 1)
           ctx_.Error(part.file, t + 1,
-                     "a cycle of face, jump, condition or switch lines never reaches a line that stops the run");
+                     "a cycle of face, jump, condition or switch lines never reaches a line that "
+                     "stops the run");
         if (state[t] == 0) {
           state[t] = 1;
           stack.push_back({t, 0});
@@ -167,7 +169,9 @@ class ScenarioLinter {
           Error("a condition line needs kind, index, operator and value, and a target line");
           break;
         }
-        if (kind != "1" && kind != "2") Warning("condition kind " + kind + " is neither 1 (flag) nor 2 (parameter); it never jumps");
+        if (kind != "1" && kind != "2")
+          Warning("condition kind " + kind +
+                  " is neither 1 (flag) nor 2 (parameter); it never jumps");
         if (auto i = ReadInt(index); !i || *i < 0 || *i >= kFlagCount)
           Error("condition index " + index + " is outside 0-19");
         if (op != "=" && op != ">" && op != "<") Warning("operator \"" + op + "\" never holds");
@@ -182,7 +186,8 @@ class ScenarioLinter {
           Error("a switch line needs a kind, a tab and a list of lines");
           break;
         }
-        if (kind != "1") Warning("switch kind " + kind + " is not 1; the first entry is always taken");
+        if (kind != "1")
+          Warning("switch kind " + kind + " is not 1; the first entry is always taken");
         const auto entries = Split(list, '#');
         if (entries.size() < 6)
           Error("the switch list has " + std::to_string(entries.size()) +
@@ -193,8 +198,10 @@ class ScenarioLinter {
         break;
       }
       case 9:
-        if (auto n = ReadInt(prm); !n) Error("the part end \"" + prm + "\" is not a number");
-        else if (*n < 1 || *n > 4) Warning("part end " + prm + " does nothing (1-4 end the part)");
+        if (auto n = ReadInt(prm); !n)
+          Error("the part end \"" + prm + "\" is not a number");
+        else if (*n < 1 || *n > 4)
+          Warning("part end " + prm + " does nothing (1-4 end the part)");
         break;
       case 10: {
         const auto f = Split(prm, '\t');
@@ -256,14 +263,16 @@ class ScenarioLinter {
   }
 
   void Picture(const std::string& name, const char* what) {
-    if (report_ && !ctx_.HasPicture(name)) Error(std::string(what) + " picture \"" + name + "\" does not exist");
+    if (report_ && !ctx_.HasPicture(name))
+      Error(std::string(what) + " picture \"" + name + "\" does not exist");
   }
   void Background(const std::string& name) { Picture("lumoxImg/bg/" + name, "background"); }
   void Sky(const std::string& name) { Picture("lumoxImg/bg/" + name, "sky"); }
 
   void Character(const std::string& key, const char* what) {
     if (report_ && ctx_.table && ctx_.table->Chars.count(key) == 0)
-      Warning(std::string(what) + " \"" + key + "\" has no character entry; the \"?\" entry is used");
+      Warning(std::string(what) + " \"" + key +
+              "\" has no character entry; the \"?\" entry is used");
   }
 
   // A stage command written without its "$" (bracket tokens, background extras).
@@ -291,11 +300,18 @@ class ScenarioLinter {
         if (f.size() < 4) Error("sky line 0 needs a picture, 0, a height and a layout");
         Sky(f[0]);
         break;
-      case 1: Sky(f[0] == "." ? "sky" : f[0]); break;
+      case 1:
+        Sky(f[0] == "." ? "sky" : f[0]);
+        break;
       case 2:
-      case 3: Background(f[0]); break;
-      case 4: Sky(f[0]); break;
-      default: Warning("sky line " + f[1] + " does nothing");
+      case 3:
+        Background(f[0]);
+        break;
+      case 4:
+        Sky(f[0]);
+        break;
+      default:
+        Warning("sky line " + f[1] + " does nothing");
     }
   }
 
@@ -312,7 +328,8 @@ class ScenarioLinter {
         }
         p = *n;
       } else if (p > 5) {
-        Error("face item " + std::to_string(k + 1) + " has no position (only five items address positions 1-5)");
+        Error("face item " + std::to_string(k + 1) +
+              " has no position (only five items address positions 1-5)");
         return;
       }
       if (FirstCharLength(body) == body.size()) continue;  // "_" clears, one character records.
@@ -348,7 +365,8 @@ class ScenarioLinter {
       Error("a dialogue line needs a speaker and a tab, or a tab, before its text");
       return;
     }
-    if (std::string speaker, rest; RE2::PartialMatch(prm, grammar_.regTab, &speaker, &rest) && speaker != "/") {
+    if (std::string speaker, rest;
+        RE2::PartialMatch(prm, grammar_.regTab, &speaker, &rest) && speaker != "/") {
       std::string colour = speaker, name, key;
       if (RE2::PartialMatch(speaker, grammar_.regEn, &name, &key))
         colour = key == "." || key == "o" ? name : key;
@@ -383,26 +401,33 @@ class ScenarioLinter {
     };
     switch (token->code) {
       case 1:
-        if (!param) return Error("bracket token [" + inner + "]: needs an index, \" = \" and a value");
+        if (!param)
+          return Error("bracket token [" + inner + "]: needs an index, \" = \" and a value");
         if (!checkIndex()) return;
         if (auto v = ReadInt(value); !v || *v < 0 || *v > 255)
           Error("bracket token [" + inner + "]: flag value " + value + " is outside 0-255");
         return;
       case 2:
       case 3:
-        if (!param) return Error("bracket token [" + inner + "]: needs an index, \" = \" and a signed number");
+        if (!param)
+          return Error("bracket token [" + inner +
+                       "]: needs an index, \" = \" and a signed number");
         if (!checkIndex()) return;
         if (value.size() < 2 || !ReadInt(value.substr(1)))
           Error("bracket token [" + inner + "]: \"" + value + "\" is not a sign and a number");
         return;
       case 4:
-        if (!ks::ReadDecimal(arg)) Error("bracket token [" + inner + "]: the wait \"" + arg + "\" is not a number");
+        if (!ks::ReadDecimal(arg))
+          Error("bracket token [" + inner + "]: the wait \"" + arg + "\" is not a number");
         return;
       case 15:
         if (auto i = ReadInt(arg); !i || *i < 0 || *i >= kSysFlagCount)
           Error("bracket token [" + inner + "]: system flag index \"" + arg + "\" is outside 0-4");
         return;
-      case 5: case 6: case 7: case 13:
+      case 5:
+      case 6:
+      case 7:
+      case 13:
         return;
       default:
         StageCommand(inner, flow);
@@ -414,9 +439,11 @@ class ScenarioLinter {
       std::string label = choice;
       const std::size_t first = FirstCharLength(choice);
       if (ctx_.table)
-        if (auto text = ctx_.table->Label(choice.substr(0, first))) label = *text + choice.substr(first);
+        if (auto text = ctx_.table->Label(choice.substr(0, first)))
+          label = *text + choice.substr(first);
       const std::size_t amp = label.rfind('&');
-      std::optional<int> n = amp == std::string::npos ? std::nullopt : ReadInt(label.substr(amp + 1));
+      std::optional<int> n =
+          amp == std::string::npos ? std::nullopt : ReadInt(label.substr(amp + 1));
       if (!n) {
         Error("choice \"" + choice + "\" is not a label, \"&\" and a line number");
         continue;
@@ -442,7 +469,8 @@ void LintScenarios(LintContext& ctx, const std::vector<LintScenario>& parts) {
     if (!part.file.empty()) any = true;
   }
   if (!any) {
-    ctx.Error(ctx.dir + "/lumoxImg/scn_jp", 1, "no scenario file (scn1_c, scn2_c, scn3_c or their texts)");
+    ctx.Error(ctx.dir + "/lumoxImg/scn_jp", 1,
+              "no scenario file (scn1_c, scn2_c, scn3_c or their texts)");
     return;
   }
   ScenarioLinter(ctx, parts).Run();

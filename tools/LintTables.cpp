@@ -1,8 +1,8 @@
 // Lint of the label table, the menu definition file and the scene layouts.
-#include <set>
+#include <re2/re2.h>
 
 #include <nlohmann/json.hpp>
-#include <re2/re2.h>
+#include <set>
 
 #include "scenario/ScnFile.h"
 #include "scenario/ScnSteps.h"
@@ -17,9 +17,9 @@ constexpr const char* kTableName = "Common/GStrings";
 constexpr const char* kMenuName = "lumoxImg/scn_jp/KPW_menu";
 
 // Labels the title scene and the save screen look up by name.
-constexpr const char* kNamedLabels[] = {"TITLE_SEL0", "TITLE_SEL1", "TITLE_SEL2", "TITLE_SEL3",
-                                        "TITLE_SEL4", "TITLE_SEL5", "ZENPEN",     "KOUHEN",
-                                        "ATOGAKI"};
+constexpr const char* kNamedLabels[] = {"TITLE_SEL0", "TITLE_SEL1", "TITLE_SEL2",
+                                        "TITLE_SEL3", "TITLE_SEL4", "TITLE_SEL5",
+                                        "ZENPEN",     "KOUHEN",     "ATOGAKI"};
 
 // Menu pages the system opens by number.
 constexpr int kMenuPages[] = {0, 1, 2, 3, 7, 8, 9, 10, 13, 15, 19, 20, 21, 22, 23, 24, 25, 27, 28};
@@ -76,8 +76,10 @@ void LintLabelTable(LintContext& ctx) {
   std::vector<GStringIssue> issues;
   ctx.table = GString::Parse(*text, &issues);
   for (const GStringIssue& issue : issues) {
-    if (issue.level == plat::LogLevel::Error) ctx.Error(file, issue.line, issue.message);
-    else ctx.Warning(file, issue.line, issue.message);
+    if (issue.level == plat::LogLevel::Error)
+      ctx.Error(file, issue.line, issue.message);
+    else
+      ctx.Warning(file, issue.line, issue.message);
   }
   if (ctx.table->Chars.count("?") == 0)
     ctx.Error(file, 1, "no \"?\" entry: speakers without an entry of their own have no colours");
@@ -105,8 +107,9 @@ void LintMenu(LintContext& ctx) {
   for (std::size_t p = 0; p < header.size(); ++p) {
     const std::optional<int> start = ReadInt(header[p]);
     if (!start || *start < 1 || *start >= size) {
-      ctx.Error(file, 1, "page " + std::to_string(p) + " starts at \"" + header[p] +
-                             "\", which is not a line of the file");
+      ctx.Error(file, 1,
+                "page " + std::to_string(p) + " starts at \"" + header[p] +
+                    "\", which is not a line of the file");
       starts.push_back(-1);
     } else {
       starts.push_back(*start);
@@ -127,7 +130,8 @@ void LintMenu(LintContext& ctx) {
       int line = starts[p];
       for (;;) {
         if (line >= size || (line == size - 1 && menu[line].empty())) {
-          ctx.Error(file, starts[p] + 1, pageName + " runs past the end of the file without a type-9 line of value 0");
+          ctx.Error(file, starts[p] + 1,
+                    pageName + " runs past the end of the file without a type-9 line of value 0");
           break;
         }
         if (!seen.insert(line).second) {
@@ -143,16 +147,22 @@ void LintMenu(LintContext& ctx) {
         const std::optional<int> type = ReadInt(typeText);
         if (type == 9) {
           const std::optional<int> c = ReadInt(value);
-          if (!c) ctx.Error(file, at + 1, pageName + ": the type-9 value \"" + value + "\" is not a number");
+          if (!c)
+            ctx.Error(file, at + 1,
+                      pageName + ": the type-9 value \"" + value + "\" is not a number");
           if (c == 0) break;
         } else if (type == 6) {
           for (std::size_t start = 0;;) {
             const std::size_t end = value.find('#', start);
-            const std::string entry = value.substr(start, end == std::string::npos ? end : end - start);
+            const std::string entry =
+                value.substr(start, end == std::string::npos ? end : end - start);
             const std::size_t amp = entry.find('&');
             const std::size_t amp2 = amp == std::string::npos ? amp : entry.find('&', amp + 1);
-            if (amp == std::string::npos || !ReadInt(entry.substr(amp + 1, amp2 == std::string::npos ? amp2 : amp2 - amp - 1)))
-              ctx.Error(file, at + 1, pageName + ": button \"" + entry + "\" is not a label, \"&\" and an action number");
+            if (amp == std::string::npos ||
+                !ReadInt(entry.substr(amp + 1, amp2 == std::string::npos ? amp2 : amp2 - amp - 1)))
+              ctx.Error(file, at + 1,
+                        pageName + ": button \"" + entry +
+                            "\" is not a label, \"&\" and an action number");
             if (end == std::string::npos) break;
             start = end + 1;
           }
@@ -161,7 +171,9 @@ void LintMenu(LintContext& ctx) {
           const std::optional<int> target =
               value.size() >= digits ? ReadInt(value.substr(value.size() - digits)) : std::nullopt;
           if (!target) {
-            ctx.Error(file, at + 1, pageName + ": the continuation \"" + value + "\" does not end in a line number");
+            ctx.Error(
+                file, at + 1,
+                pageName + ": the continuation \"" + value + "\" does not end in a line number");
             break;
           }
           line = *target;

@@ -53,9 +53,8 @@ int PackCommand(const std::string& scenarioPath, int fileNumber, const std::stri
   std::optional<PackedScn> packed = PackScn(text, fileNumber, error);
   if (!packed) {
     // Point at the line where the limit is crossed.
-    const std::size_t line = text.size() > DeCipher::MaxLength
-                                 ? LineOf(text, DeCipher::MaxLength)
-                                 : kMaxScnLines + 1;
+    const std::size_t line =
+        text.size() > DeCipher::MaxLength ? LineOf(text, DeCipher::MaxLength) : kMaxScnLines + 1;
     err << scenarioPath << ":" << line << ": error: " << error << "\n";
     return 1;
   }
@@ -63,8 +62,8 @@ int PackCommand(const std::string& scenarioPath, int fileNumber, const std::stri
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::string stem = "scn" + std::to_string(fileNumber);
-  for (const auto& [name, bytes] : {std::pair{stem + "_c", &packed->scnC},
-                                    std::pair{stem + "_lnum", &packed->scnLnum}}) {
+  for (const auto& [name, bytes] :
+       {std::pair{stem + "_c", &packed->scnC}, std::pair{stem + "_lnum", &packed->scnLnum}}) {
     if (!WriteWholeFile(dir / name, *bytes)) {
       err << (dir / name).string() << ":1: error: cannot write the file\n";
       return 1;
@@ -83,8 +82,7 @@ int UnpackCommand(const std::string& packedPath, int fileNumber, std::ostream& o
     err << packedPath << ":1: error: " << error << "\n";
     return 1;
   }
-  if (decoded->zeroFilled)
-    err << packedPath << ":1: warning: " << kZeroFilledWarning << "\n";
+  if (decoded->zeroFilled) err << packedPath << ":1: warning: " << kZeroFilledWarning << "\n";
   out.write(reinterpret_cast<const char*>(decoded->bytes.data()),
             static_cast<std::streamsize>(decoded->bytes.size()));
   return out ? 0 : 1;

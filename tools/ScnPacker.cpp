@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <limits>
 
 #include "scenario/DeCipher.h"
@@ -87,23 +88,27 @@ std::vector<std::uint8_t> CompressScn(std::span<const std::uint8_t> d) {
   const std::size_t n = d.size();
   const Matches m = FindMatches(d);
   // cost[i]: the fewest bytes that encode d[i..n); steps[i]: the first token of that encoding.
+  // A literal run from i to j costs 1 + (j - i) + cost[j], so the best run ending point is the
+  // smallest j + cost[j] among the next 64 positions: a sliding minimum kept in `window`.
   std::vector<std::uint32_t> cost(n + 1, 0);
   std::vector<Step> steps(n + 1);
+  std::deque<std::size_t> window{n};  // Ends j with increasing j + cost[j], nearest first.
   for (std::size_t i = n; i-- > 0;) {
-    std::uint32_t best = std::numeric_limits<std::uint32_t>::max();
-    Step step;
-    const std::size_t maxLiteral = std::min<std::size_t>(kMaxLiteral, n - i);
-    for (std::size_t len = 1; len <= maxLiteral; ++len) {
-      const std::uint32_t c = 1 + static_cast<std::uint32_t>(len) + cost[i + len];
-      if (c < best) best = c, step = {Kind::Literal, static_cast<std::uint8_t>(len)};
-    }
+    if (window.back() > i + kMaxLiteral) window.pop_back();
+    const std::size_t j = window.back();
+    std::uint32_t best = static_cast<std::uint32_t>(1 + (j - i) + cost[j]);
+    Step step{Kind::Literal, static_cast<std::uint8_t>(j - i)};
     if (m.shortDistance[i] != 0 && i + 3 <= n && 2 + cost[i + 3] < best)
       best = 2 + cost[i + 3], step = {Kind::Short, 3};
     for (int len = kMinLong; len <= m.longLength[i]; ++len) {
-      if (2 + cost[i + len] < best) best = 2 + cost[i + len], step = {Kind::Long, static_cast<std::uint8_t>(len)};
+      if (2 + cost[i + len] < best)
+        best = 2 + cost[i + len], step = {Kind::Long, static_cast<std::uint8_t>(len)};
     }
     cost[i] = best;
     steps[i] = step;
+    while (!window.empty() && window.front() + cost[window.front()] >= i + cost[i])
+      window.pop_front();
+    window.push_front(i);
   }
   std::vector<std::uint8_t> out;
   out.reserve(3 + cost[0]);
@@ -175,8 +180,8 @@ std::optional<PackedScn> PackScn(std::string_view text, int fileNumber, std::str
   std::vector<std::string> lines = SplitLines(text);
   const std::size_t count = lines.back().empty() ? lines.size() - 1 : lines.size();
   if (count > kMaxScnLines) {
-    error = "the scenario has " + std::to_string(count) + " lines; the read-line flags track at most " +
-            std::to_string(kMaxScnLines);
+    error = "the scenario has " + std::to_string(count) +
+            " lines; the read-line flags track at most " + std::to_string(kMaxScnLines);
     return std::nullopt;
   }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());

@@ -46,8 +46,6 @@ struct SdlLibraries {
   ~SdlLibraries() {
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (ttf) TTF_Quit();
-    // The last user lets SDL release what its video start-up opened (the session bus).
-    if (video && SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
   }
 };
 
@@ -168,7 +166,7 @@ class SdlBackend final : public Backend {
 
   // Pictures come from the world's resources; a different world gets a fresh cache.
   void bindResources(const World& world) {
-    const Resources& resources = const_cast<World&>(world).resources();
+    const Resources& resources = world.resources();
     if (drawer_ && boundResources_ == &resources) return;
     drawer_ = std::make_unique<FrameDrawer>(renderer_, resources, painter_);
     boundResources_ = &resources;

@@ -102,6 +102,35 @@ TEST(Skip, RebuildsScrollSkyAndTitleRecords) {
   }
 }
 
+TEST(Skip, RebuildsTheRecordThatStageCommandsLeave) {
+  const struct {
+    const char* line;
+    int dir, len, now, scroll;
+    const char* bg;
+    const char* sky;
+  } cases[] = {
+      {"4	_	[20 room2]x", 0, 0, 0, 0, "room2", ""},
+      {"4	_	[22 6]x", 3, 0, 0, 0, "", "22 6"},
+      {"4	_	[24 mos 10 20]x", 3, 0, 0, 0, "", "24 mos 10 20"},
+      {"4	_	[26 3][27 11][28 14]x", 2, 3, 2, 2, "", ""},
+      {"11	dusk,0,2,5", 1, 2, 5, 0, "", "dusk"},
+      {"11	bgC,3", 0, 0, 0, 0, "bgC", ""},
+      {"1	5,Night,room2", 0, 0, 0, 0, "room2", "room2"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.MarkRead({0, 1});
+    w.Skip({"4	_	a", c.line, "4	_	unread"}, 0);
+    const BgInfo& bg = w.sv().Bg;
+    EXPECT_EQ(bg.Dir, c.dir) << c.line;
+    EXPECT_EQ(bg.Len, c.len) << c.line;
+    EXPECT_EQ(bg.Now, c.now) << c.line;
+    EXPECT_EQ(w.anim().Scroll_x, c.scroll) << c.line;
+    EXPECT_EQ(bg.BgName, c.bg) << c.line;
+    EXPECT_EQ(bg.SkyName, c.sky) << c.line;
+  }
+}
+
 TEST(Skip, AppliesFlagsParametersAndFaceTokens) {
   InterpWorld w;
   w.MarkRead({0, 1, 2});
@@ -124,6 +153,30 @@ TEST(Skip, ExpressionForNobodyIsLoggedAndSkipped) {
   w.Skip({"4\t_\tx", "4\t_\t[5 Q Qcry]x", "4\t_\tunread"}, 1);
   EXPECT_EQ(w.NewErrors(), 1);
   EXPECT_EQ(w.sv().Ln, 2);
+}
+
+TEST(Skip, ParametersCountOnceOnTheLinesItStepsBackTo) {
+  const struct {
+    const char* what;
+    Lines lines;
+    int from;
+    int parm0;
+  } cases[] = {
+      // Passed 1 and 2, steps back to 1: both lines' tokens will play again.
+      {"a continued text", {"4	_	a", "4	A	b[2 0 = +1]", "4	/	c[2 0 = +2]", "4	/	unread"}, 1, 10},
+      // The line on screen leads into the choice the skip meets at once.
+      {"the question of a choice", {"4	_	a", "4	_	q[2 0 = +5]", "6	x&0"}, 2, 10},
+      // Lines it does not step back to keep what they added.
+      {"lines before the resume line", {"4	_	[2 0 = +4]", "4	_	b", "4	_	unread"}, 0, 14},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.MarkRead({0, 1, 2});
+    w.sv().Parms[0] = 10;
+    if (c.from == 2) w.Play(c.lines, 1);  // the question is on screen: its token applied
+    w.Skip(c.lines, c.from);
+    EXPECT_EQ(w.sv().Parms[0], c.parm0) << c.what;
+  }
 }
 
 }  // namespace

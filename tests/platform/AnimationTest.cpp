@@ -129,3 +129,17 @@ TEST(Animation, ParserErrorsNameTheFileAndThePlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Animation, AKeyAtTheEndOfAClipWithAFractionalDurationIsAccepted) {
+  for (const char* duration : {"0.7", "0.45", "0.1"}) {
+    const std::string json = std::string(R"({"states": {"A": {"duration": )") + duration +
+                             R"(, "tracks": [{"property": "alpha", "keys": [[0, 1], [)" +
+                             duration + R"(, 0]]}]}}})";
+    auto parsed = plat::parseAnimatorController(json, "c.json");
+    EXPECT_FALSE(std::holds_alternative<plat::AnimationError>(parsed)) << duration;
+  }
+}
+
+}  // namespace

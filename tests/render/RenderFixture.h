@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/Backend.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
@@ -76,10 +78,15 @@ struct RenderWorld {
     }
   }
 
+  /// Test programs run in parallel and share the output folder: each writes its own file and
+  /// then moves it over the named one, so a reader never sees half a picture.
   Picture shoot(const std::string& name) {
     std::string path = shotPath(name);
-    if (!backend->screenshot(world, path)) return {};
-    return Picture::load(path);
+    std::string own = path + "." + std::to_string(::getpid()) + ".png";
+    if (!backend->screenshot(world, own)) return {};
+    Picture picture = Picture::load(own);
+    std::filesystem::rename(own, path);
+    return picture;
   }
 };
 

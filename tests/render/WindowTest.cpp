@@ -17,10 +17,6 @@
 
 extern char** environ;
 
-// Under the leak checker: the session bus library that SDL's X11 start-up uses keeps what it
-// allocated until the process ends, by its own design.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 using kstest::Picture;

@@ -24,14 +24,14 @@ TEST(DeCompress, TokenStreams) {
       {{0, 0, 6, 0x02, 'a', 'b', 'c', 0x40, 'x'}, Str("abcabx")},
       {{0, 0, 8, 0x02, 'a', 'b', 'c'}, Bytes{'a', 'b', 'c', 0, 0, 0, 0, 0}},
       {{0, 0, 0}, Bytes{}},
-      {{0, 0, 7, 0x00, 'a', 0xB0, 0x00}, std::nullopt},  // Reaches before the first byte.
-      {{0, 0}, std::nullopt},                             // Shorter than the header.
-      {{0, 0, 5, 0x04, 'h', 'e'}, std::nullopt},          // Literal run past the end.
-      {{0, 0, 4, 0x02, 'a', 'b', 'c', 0x80}, std::nullopt},  // Match without its second byte.
-      {{0, 0, 4, 0x02, 'a', 'b', 'c', 0x40, 'x'}, std::nullopt},  // Short match past the length.
-      {{0, 0, 2, 0x02, 'a', 'b', 'c'}, std::nullopt},             // Literals past the length.
+      {{0, 0, 7, 0x00, 'a', 0xB0, 0x00}, std::nullopt},            // Reaches before the first byte.
+      {{0, 0}, std::nullopt},                                      // Shorter than the header.
+      {{0, 0, 5, 0x04, 'h', 'e'}, std::nullopt},                   // Literal run past the end.
+      {{0, 0, 4, 0x02, 'a', 'b', 'c', 0x80}, std::nullopt},        // Match without its second byte.
+      {{0, 0, 4, 0x02, 'a', 'b', 'c', 0x40, 'x'}, std::nullopt},   // Short match past the length.
+      {{0, 0, 2, 0x02, 'a', 'b', 'c'}, std::nullopt},              // Literals past the length.
       {{0, 0, 8, 0x02, 'a', 'b', 'c', 0xB0, 0x00}, std::nullopt},  // Long match past the length.
-      {{0, 0, 9, 0x02, 'a', 'b', 'c', 0x41, 'x'}, std::nullopt},  // Short match distance 4 > 3.
+      {{0, 0, 9, 0x02, 'a', 'b', 'c', 0x41, 'x'}, std::nullopt},   // Short match distance 4 > 3.
   };
   for (const Case& c : cases) {
     DeCipher cipher(1);
@@ -120,11 +120,11 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
   const Case cases[] = {
       {"a\xE3\x81\x82z", "a\xE3\x81\x82z"},  // Well-formed passes through.
       {"a\x80z", "a" + r + "z"},
-      {"\xE3\x81", r},                       // Truncated at the end: one replacement.
+      {"\xE3\x81", r},  // Truncated at the end: one replacement.
       {"\xE3\x81z", r + "z"},
-      {"\xC0\xAF", r + r},                   // Overlong.
-      {"\xED\xA0\x80", r + r + r},           // Surrogate.
-      {"\xF4\x90\x80\x80", r + r + r + r},   // Above U+10FFFF.
+      {"\xC0\xAF", r + r},                  // Overlong.
+      {"\xED\xA0\x80", r + r + r},          // Surrogate.
+      {"\xF4\x90\x80\x80", r + r + r + r},  // Above U+10FFFF.
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases)

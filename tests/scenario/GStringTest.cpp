@@ -55,7 +55,8 @@ TEST(GString, WithoutAQuestionMarkEntryGivesABuiltInEntryAndOneError) {
 }
 
 TEST(GString, AShortCharacterLineEndsTheSectionAndBecomesTheFirstLabel) {
-  GString& table = GString::Create("?\t#FFFFFF\t#000000\tWho\nK\tlabel\tthird\nC\t#FFFFFF\t#000000\tChika\n");
+  GString& table =
+      GString::Create("?\t#FFFFFF\t#000000\tWho\nK\tlabel\tthird\nC\t#FFFFFF\t#000000\tChika\n");
   EXPECT_EQ(table.Label("K"), "label");
   EXPECT_EQ(table.Label("C"), "#FFFFFF");
   EXPECT_EQ(table.Chars.count("C"), 0u);

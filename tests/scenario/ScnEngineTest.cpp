@@ -8,8 +8,8 @@
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
-#include "scenario/ScnEngine.h"
 #include "scenario/DeCipher.h"
+#include "scenario/ScnEngine.h"
 #include "scenario/TextCodec.h"
 #include "tools/ScnPacker.h"
 
@@ -65,7 +65,7 @@ TEST_F(ReadScenarioTest, AFailedReadKeepsTextAndPutsTheSaveRecordBack) {
   engine.Save->sv.Ln = 7;
   engine.Save->LastSkipLnum = 5;
   Pack(2, "4\tB\ttwo\n");
-  Write("scn2_c", "not base64!");        // Wrong Base64.
+  Write("scn2_c", "not base64!");                                     // Wrong Base64.
   std::vector<std::uint8_t> corrupt{0, 0, 7, 0x00, 'a', 0xB0, 0x00};  // Reaches before byte 0.
   DeCipher(3).execInPlace(corrupt);
   Write("scn3_c", Base64Encode(corrupt));
@@ -102,14 +102,10 @@ TEST(ScnGrammar, SplitsLinesIntoTypeAndArguments) {
     std::string prm;
   };
   const Case cases[] = {
-      {"4\t\tHello", 4, "\tHello"},
-      {"7\t1\t3\t= 1\t40", 7, "1\t3\t= 1\t40"},
-      {"-3\tx", -3, "x"},
-      {"5\t", std::nullopt, ""},
-      {"5", std::nullopt, ""},
-      {"", std::nullopt, ""},
-      {"x\t1", std::nullopt, ""},
-      {"4a\t1", std::nullopt, ""},
+      {"4\t\tHello", 4, "\tHello"}, {"7\t1\t3\t= 1\t40", 7, "1\t3\t= 1\t40"},
+      {"-3\tx", -3, "x"},           {"5\t", std::nullopt, ""},
+      {"5", std::nullopt, ""},      {"", std::nullopt, ""},
+      {"x\t1", std::nullopt, ""},   {"4a\t1", std::nullopt, ""},
   };
   for (const Case& c : cases) {
     const auto line = engine.SplitLine(c.line);

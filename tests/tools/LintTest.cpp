@@ -89,7 +89,8 @@ TEST(Lint, ACleanFolderPrintsNothingPlainOrPacked) {
   DeCipher(2).execInPlace(stream);
   std::ofstream(scn / "scn2_c") << Base64Encode(stream);
   EXPECT_EQ(LintCommand(copy.string(), out), 0);
-  EXPECT_NE(out.str().find("scn2_c:1: warning: the stream ends before the length"), std::string::npos)
+  EXPECT_NE(out.str().find("scn2_c:1: warning: the stream ends before the length"),
+            std::string::npos)
       << out.str();
   fs::remove_all(copy);
 }
