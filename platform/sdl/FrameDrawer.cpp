@@ -75,13 +75,18 @@ std::optional<SDL_Rect> FrameDrawer::changedArea(const DrawList& list,
   return area;
 }
 
-bool FrameDrawer::hides(const DrawItem& item, const SDL_Rect& area) {
+/// Whether an untinted fill or picture spans the whole area (a picture may still have holes).
+static bool spans(const DrawItem& item, const SDL_Rect& area) {
   SDL_Rect dst{item.x, item.y, item.width, item.height};
   SDL_Rect common;
-  if (item.color.a < 1 || !SDL_IntersectRect(&dst, &area, &common) || !sameRect(common, area))
-    return false;
-  if (item.kind == DrawKind::Fill) return true;
-  return item.kind == DrawKind::Picture && pictures_.get(*item.picture, dst.w, dst.h).opaque;
+  return item.color.a >= 1 && (item.kind == DrawKind::Fill || item.kind == DrawKind::Picture) &&
+         SDL_IntersectRect(&dst, &area, &common) && sameRect(common, area);
+}
+
+bool FrameDrawer::hides(const DrawItem& item, const SDL_Rect& area) {
+  if (!spans(item, area)) return false;
+  return item.kind == DrawKind::Fill ||
+         pictures_.get(*item.picture, item.width, item.height).opaque;
 }
 
 void FrameDrawer::draw(const DrawList& list, const std::vector<std::uint64_t>& signatures,
@@ -96,9 +101,15 @@ void FrameDrawer::draw(const DrawList& list, const std::vector<std::uint64_t>& s
   // Items under the topmost opaque one that covers the whole area cannot show.
   size_t first = 0;
   if (visible) {
+    // Nothing under the topmost item that spans the area can show (a closed curtain hides the
+    // whole stage), so only the pictures from there up are rasterised, together.
+    size_t lowest = list.items.size();
+    while (lowest > 0 && !spans(list.items[lowest - 1], inside)) --lowest;
+    if (lowest > 0) --lowest;
     std::vector<PictureCache::Request> pictures;
-    for (const DrawItem& item : list.items)
-      if (item.kind == DrawKind::Picture) pictures.push_back({item.picture, item.width, item.height});
+    for (size_t i = lowest; i < list.items.size(); ++i)
+      if (list.items[i].kind == DrawKind::Picture)
+        pictures.push_back({list.items[i].picture, list.items[i].width, list.items[i].height});
     pictures_.prefetch(pictures);
     for (size_t i = list.items.size(); i-- > 0 && first == 0;)
       if (hides(list.items[i], inside)) first = i + 1;
