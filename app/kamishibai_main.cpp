@@ -168,6 +168,8 @@ std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& st
 int run(const Flags& flags) {
   plat::setLogThreshold(flags.log);
   plat::forceDiagnosticLog(flags.logForced);
+  std::vector<plat::InputStep> steps;
+  if (flags.input) steps = readInputScript(*flags.input);
 
   plat::Resources resources;
   // Earlier --resources flags win, the built-in resources come last.
@@ -221,7 +223,7 @@ int run(const Flags& flags) {
   plat::MainLoop mainLoop(world, *backend, loop);
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {
-    script = &addSurvivor<plat::ScriptedInput>(world, "ScriptedInput", readInputScript(*flags.input), *flags.input);
+    script = &addSurvivor<plat::ScriptedInput>(world, "ScriptedInput", std::move(steps), *flags.input);
     if (transcript)
       transcript->addObserver([script](plat::Transcript& out) {
         if (auto step = script->takeStartedStep()) out.write("input", {{"step", *step}});

@@ -1,7 +1,6 @@
 #include "scene/Autoplay.h"
 
 #include <charconv>
-#include <limits>
 
 #include "platform/Finger.h"
 #include "platform/Log.h"

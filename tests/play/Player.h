@@ -1,9 +1,7 @@
 #pragma once
 // Runs the player binary headless on the built-in test story and reads its transcript.
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,20 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../platform/TestWorld.h"
+
 namespace playtest {
 
-struct TempFolder {
-  std::filesystem::path root;
-  TempFolder() {
-    static std::atomic<int> serial{0};
-    root = std::filesystem::temp_directory_path() /
-           ("ks_play_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    std::filesystem::create_directories(root);
-  }
-  ~TempFolder() { std::filesystem::remove_all(root); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-};
+using kstest::TempFolder;
 
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
