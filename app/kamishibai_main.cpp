@@ -22,7 +22,6 @@
 #include "platform/World.h"
 #include "content/PersistAsset.h"
 #include "persist/Save.h"
-#include "scenario/GString.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Autoplay.h"
 #include "scene/GameTranscript.h"
@@ -176,8 +175,6 @@ int run(const Flags& flags) {
   for (const auto& mount : flags.resources)
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   if (!resources.mount(KS_ASSETS_DIR)) throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
-  // The character and label table is read once for the whole process, before any scene uses it.
-  GString table(resources);
 
   const std::filesystem::path dataDir = plat::dataDirectory(flags.dataDir);
   std::string storeError;
