@@ -38,9 +38,7 @@ class Presentation {
       }
       const scn::CodePoint cp = scn::DecodeAt(arg, i);
       const char32_t ch = cp.value == U'#' ? U'\n' : cp.value;
-      const std::string chunk = ch == U'\n' ? "\n" : cp.value == U'\uFFFD' && cp.size == 1
-                                                         ? "\uFFFD"
-                                                         : arg.substr(i, cp.size);
+      const std::string chunk = Chunk(arg, i, cp, ch);
       if (auto label = table.Label(chunk)) {
         for (std::size_t k = 0; k < label->size();) {
           const std::size_t size = scn::DecodeAt(*label, k).size;
@@ -63,6 +61,13 @@ class Presentation {
   const std::string& why() const { return why_; }
 
  private:
+  /// The text chunk of one character: "#" breaks the line, a broken byte shows as U+FFFD.
+  static std::string Chunk(const std::string& arg, std::size_t i, scn::CodePoint cp, char32_t ch) {
+    if (ch == U'\n') return "\n";
+    if (cp.value == U'\uFFFD' && cp.size == 1) return "\uFFFD";
+    return arg.substr(i, cp.size);
+  }
+
   bool Fail(std::string why) {
     why_ = std::move(why);
     return false;
