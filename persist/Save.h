@@ -58,6 +58,10 @@ class Save {
   /// of the file being played ("" beyond the text); empty in every other scene. Saving into a
   /// slot uses it to find the line on screen.
   std::function<std::string(int ln)> GameScenarioLine;
+  /// While the game scene runs: the parameters as they were before the tokens of dialogue line
+  /// `ln` were applied, or nullptr when that line has not run. A slot saved on that line stores
+  /// them, since resuming plays the line and its tokens once more.
+  std::function<const std::array<int, SvUnit::ParmCount>*(int ln)> GameParmsBefore;
 
   /// Sets `Uid`; a value containing "#" would make the system record unreadable, so it is
   /// refused with a logged error (false).

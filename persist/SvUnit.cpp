@@ -135,18 +135,22 @@ void SvUnit::DataSave(int num) {
     plat::logError("SvUnit::DataSave: no slot " + std::to_string(num));
     return;
   }
-  int remembered = Ln;
+  const int remembered = Ln;
+  const std::array<int, ParmCount> parms = Parms;
   // In the game scene the interpreter has already moved past the line on screen; a choice on
   // screen saves the line before the choice line, so that resuming leads into the choice again.
   if (save->GameScenarioLine) {
     Ln -= 1;
     if (save->GameScenarioLine(Ln).starts_with('6')) Ln -= 1;
   }
+  if (save->GameParmsBefore)
+    if (const auto* before = save->GameParmsBefore(Ln)) Parms = *before;
   std::string s = SaveString();
   save->Prefs().set(Key(num), s);
   save->Prefs().commit();
   save->UnitsDt[num].LoadString(s);
   Ln = remembered;
+  Parms = parms;
   plat::logDiagnostic(std::to_string(num) + ":" + s);
 }
 

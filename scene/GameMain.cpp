@@ -56,7 +56,10 @@ GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::S
   }
 }
 
-GameMain::~GameMain() { Save.GameScenarioLine = nullptr; }
+GameMain::~GameMain() {
+  Save.GameScenarioLine = nullptr;
+  Save.GameParmsBefore = nullptr;
+}
 
 plat::SceneObject* GameMain::Bind(const std::string& name) {
   plat::SceneObject* object = Common.world().find(name);
@@ -72,6 +75,7 @@ void GameMain::Start() {
   Save.GameScenarioLine = [this](int ln) {
     return ln >= 0 && ln < static_cast<int>(Scn->text.size()) ? Scn->text[ln] : std::string();
   };
+  Save.GameParmsBefore = [this](int ln) { return ln == Scn->LineParmsLn ? &Scn->LineParms : nullptr; };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
   if (Save.ExecScn < 0) {
