@@ -5,6 +5,7 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "scenario/ScnFile.h"
+#include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
 #include "scene/Common.h"
 #include "stage/ContentNumber.h"
@@ -15,13 +16,11 @@ ScnEngine::ScnEngine()
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
 std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
-  std::string type;
-  ScnLine out;
-  if (!RE2::PartialMatch(line, regTab, &type, &out.prm)) return std::nullopt;
+  std::string_view type, prm;
+  if (!scn::MatchTab(line, type, prm)) return std::nullopt;
   const std::optional<int> n = ks::ReadInt(type);
   if (!n) return std::nullopt;
-  out.type = *n;
-  return out;
+  return ScnLine{*n, std::string(prm)};
 }
 
 void ScnEngine::Init(::Common& cs) {
