@@ -135,6 +135,8 @@ class ScenarioLinter {
           break;
         }
         if (!ReadInt(f[0])) Error("the title card number \"" + f[0] + "\" is not a number");
+        Storable(f[1], "the chapter title");
+        Storable(f[2], "the background");
         Background(f[2]);
         flow.next = {next};
         break;
@@ -142,8 +144,12 @@ class ScenarioLinter {
       case 2: {
         std::string bg = prm, extra;
         RE2::PartialMatch(prm, grammar_.regEn, &bg, &extra);
+        Storable(bg, "the background");
         if (bg != "_") Background(bg);
-        if (!extra.empty()) StageCommand(extra, flow);
+        if (!extra.empty()) {
+          Storable(extra, "the overlay command");
+          StageCommand(extra, flow);
+        }
         flow.next.push_back(next);
         break;
       }
@@ -231,7 +237,10 @@ class ScenarioLinter {
           Error("a scroll line needs a background and three numbers: page, move, width");
           break;
         }
-        if (f[0] != ".") Background(f[0]);
+        if (f[0] != ".") {
+          Storable(f[0], "the background");
+          Background(f[0]);
+        }
         flow.next = {next};
         break;
       }
@@ -268,6 +277,12 @@ class ScenarioLinter {
   }
   void Background(const std::string& name) { Picture("lumoxImg/bg/" + name, "background"); }
   void Sky(const std::string& name) { Picture("lumoxImg/bg/" + name, "sky"); }
+  /// A save record joins its fields with "#" and the parts of a field with ","; a name the
+  /// record stores must hold neither, or the player replaces them with spaces.
+  void Storable(const std::string& value, const char* what) {
+    if (value.find_first_of("#,") != std::string::npos)
+      Error(std::string(what) + " \"" + value + "\" holds \"#\" or \",\", which a save cannot store");
+  }
 
   void Character(const std::string& key, const char* what) {
     if (report_ && ctx_.table && ctx_.table->Chars.count(key) == 0)
@@ -295,6 +310,7 @@ class ScenarioLinter {
       Error("a sky line needs a picture and a number");
       return;
     }
+    Storable(f[0], "the picture");
     switch (*n) {
       case 0:
         if (f.size() < 4) Error("sky line 0 needs a picture, 0, a height and a layout");
@@ -350,6 +366,7 @@ class ScenarioLinter {
       if (code.size() <= keyLength || p == 0) continue;
       const std::string key = code.substr(0, keyLength), expression = code.substr(keyLength);
       if (key == "0") continue;
+      Storable(code, "the face code");
       std::string base = expression, e, m;
       if (p != 3 && RE2::PartialMatch(expression, grammar_.regFaceEm, &base, &e, &m)) {
         Picture("lumoxImg/" + e, "e layer");

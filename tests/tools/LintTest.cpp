@@ -52,6 +52,10 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"lumoxImg/scn_jp/scn1.txt", 22, true, "sky picture \"lumoxImg/bg/nosky\""},
       {"lumoxImg/scn_jp/scn1.txt", 24, false, "carriage return"},
       {"lumoxImg/scn_jp/scn1.txt", 26, true, "empty line after the last line feed"},
+      {"lumoxImg/scn_jp/scn2.txt", 2, true, "the chapter title \"Spring#Night\" holds \"#\""},
+      {"lumoxImg/scn_jp/scn2.txt", 3, true, "the background \"room1,2\" holds"},
+      {"lumoxImg/scn_jp/scn2.txt", 4, true, "the face code \"Asmi,le\" holds"},
+      {"lumoxImg/scn_jp/scn2.txt", 5, true, "the background \"room#1\" holds"},
       {"scenes/Title.json", 1, true, "\"TouchScreen\" that the layout lacks"},
   };
   const std::string dir = kData + "lint_errors";
