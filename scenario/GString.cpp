@@ -50,7 +50,7 @@ std::unique_ptr<GString> GString::Parse(std::string_view text, std::vector<GStri
     const std::vector<std::string_view> f = SplitTabs(line);
     if (f.size() < 4) {
       report(i, plat::LogLevel::Diagnostic,
-             "a character line with fewer than four fields ends the character section");
+             "a character line with fewer than four fields ends the character section: " + line);
       break;
     }
     bool talkOk = false, scnOk = false;

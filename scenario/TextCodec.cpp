@@ -44,7 +44,7 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
       acc &= (1u << bits) - 1;
     }
   }
-  // Whole groups of four, the padding exactly filling the last one, and no stray set bits.
+  // Whole groups of four, the padding exactly filling the last one, and no lone last digit.
   if ((digits + padding) % 4 != 0 || padding > 2 || (padding > 0 && digits % 4 + padding != 4))
     return std::nullopt;
   if (digits % 4 == 1) return std::nullopt;
