@@ -220,7 +220,8 @@ class Run {
       if (auto label = GString::GetInstance().Label(std::string_view(choice).substr(0, first))) {
         choice.replace(0, first, *label);
       }
-      if (auto target = ChoiceTarget(choice); target && *target >= static_cast<int>(e_.text.size())) {
+      if (auto target = ChoiceTarget(choice);
+          target && (*target < 0 || *target >= static_cast<int>(e_.text.size()))) {
         return Malformed(ln, "choice \"" + choice + "\" leads outside the file (" +
                                  std::to_string(e_.text.size()) + " lines)");
       }

@@ -112,6 +112,7 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
       {"8\t1\t0#2", "has no entry 3"},
       {"6\tyes&2#no&40", "leads outside the file"},
       {"6\tD&2", "leads outside the file"},  // the dark button adds 100
+      {"6\tyes&2#no&-1", "leads outside the file"},
       {"1\t2,Morning", "needs number, scene name and background"},
       {"11\tsky,0,2", "needs name, 0, height and layout"},
       {"25\tbg,1,x,3", "not a number"},
