@@ -162,9 +162,10 @@ std::string SvUnit::DataLoad(int num) {
 }
 
 std::string SvUnit::GetSaveDateTime() const {
-  // Floor division, so times before 1970 still land on the right second.
-  std::int64_t rel = DateTime - kUnixEpochTicks;
-  std::int64_t secs = rel / kTicksPerSecond - (rel % kTicksPerSecond < 0 ? 1 : 0);
+  // Whole seconds first (floor division, so times before 1970 land on the right second), then
+  // the epoch shift: no stored tick count can overflow on the way.
+  std::int64_t secs = DateTime / kTicksPerSecond - (DateTime % kTicksPerSecond < 0 ? 1 : 0) -
+                      kUnixEpochTicks / kTicksPerSecond;
   std::time_t t = static_cast<std::time_t>(secs);
   std::tm local{};
   if (!localtime_r(&t, &local)) return "";

@@ -1,6 +1,7 @@
 // Save slots: the slot record, the saved line rule, lock and delete, local save times.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -193,6 +194,11 @@ TEST_F(SvUnitTest, SaveTimeShowsInTheLocalTimeZone) {
   SvUnit unit(*save);
   unit.DateTime = 621355968000000000LL + std::int64_t(timegm(&utc)) * 10000000LL;
   EXPECT_EQ(unit.GetSaveDateTime(), "3/5 23:07");
+  // Any tick count a damaged record holds is shown without overflowing on the way.
+  for (std::int64_t ticks : {INT64_MIN, INT64_MAX, std::int64_t(0)}) {
+    unit.DateTime = ticks;
+    EXPECT_FALSE(unit.GetSaveDateTime().empty()) << ticks;
+  }
   if (oldTz) setenv("TZ", keep.c_str(), 1); else unsetenv("TZ");
   tzset();
 }
