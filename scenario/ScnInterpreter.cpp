@@ -220,7 +220,8 @@ class Run {
       if (auto label = GString::GetInstance().Label(std::string_view(choice).substr(0, first))) {
         choice.replace(0, first, *label);
       }
-      if (auto target = ChoiceTarget(choice); target && *target >= static_cast<int>(e_.text.size())) {
+      if (auto target = ChoiceTarget(choice);
+          target && (*target < 0 || *target >= static_cast<int>(e_.text.size()))) {
         return Malformed(ln, "choice \"" + choice + "\" leads outside the file (" +
                                  std::to_string(e_.text.size()) + " lines)");
       }
@@ -305,7 +306,10 @@ class Run {
 
   Next Scroll(int ln, const std::string& prm) {
     const auto p = scn::Split(prm, ',');
-    if (p.size() < 4) return Malformed(ln, "a scroll line needs background, page, move and width");
+    // The width belongs to a new wide background; "." keeps the current one.
+    if (p.size() < 3 || (p[0] != "." && p.size() < 4)) {
+      return Malformed(ln, "a scroll line needs background, page, move and width");
+    }
     auto d = ks::ReadInt(p[1]);
     auto b = ks::ReadInt(p[2]);
     if (!d || !b) return Malformed(ln, "scroll page or move is not a number");

@@ -226,8 +226,12 @@ class Skip {
 
   /// Applies the bracket tokens of a dialogue line; false to stop at the line.
   bool Dialogue(const std::string& prm) {
-    // Most lines carry no token; a line without a tab has no text at all and stops the skip.
-    if (prm.find('[') == std::string::npos) return prm.find('\t') != std::string::npos;
+    // Most lines carry no token; a line with neither a speaker field and text nor a leading tab
+    // and text is malformed and stops the skip.
+    if (prm.find('[') == std::string::npos) {
+      std::string_view speaker, text;
+      return scn::MatchTab(prm, speaker, text) || scn::MatchNextTab(prm, text);
+    }
     auto text = scn::DialogueText(prm);
     if (!text) return false;
     for (std::size_t i = text->find('['); i != std::string::npos; i = text->find('[', i)) {

@@ -1,5 +1,7 @@
 #include "scenario/ScnSteps.h"
 
+#include <limits>
+
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "scenario/ScnEngine.h"
@@ -161,8 +163,9 @@ std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string
   }
   const SvUnit& sv = e.Save->sv;
   if (*kind != 1 && *kind != 2) {
+    const auto index = ks::ReadInt(indexText);
     plat::logWarning(std::to_string(sv.Ln) + " : 条件分岐 error" + std::string(prm) + " : " +
-                     kindText + "," + indexText);
+                     std::to_string(*kind) + "," + (index ? std::to_string(*index) : indexText));
     return -1;
   }
   auto index = RecordIndex(indexText, why);
@@ -190,7 +193,7 @@ std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::st
   if (*kind == 1 && v >= 0 && v <= 5) {
     pick = static_cast<std::size_t>(v);
   } else {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + std::string(kindText) + ") " +
+    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + std::to_string(*kind) + ") " +
                      std::to_string(v));
   }
   if (pick >= entries.size()) {
@@ -241,12 +244,17 @@ bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string
   const std::string_view indexText = token->indexText, rest = token->rest;
   const int sign = rest.front() == '+' ? 1 : -1;
   auto number = ks::ReadInt(rest.substr(1));
-  if (!number || *number < 0) {
+  if (!number) {
     why = "parameter change \"" + std::string(rest) + "\" is not a sign and a number";
     return false;
   }
   int& parm = e.Save->sv.Parms[token->index];
-  auto changed = ks::AddInts(parm, sign * *number);
+  // The number may carry a sign of its own: "--5" raises by 5. A change beyond 32 bits fails.
+  const long long sum = static_cast<long long>(parm) + static_cast<long long>(sign) * *number;
+  const std::optional<int> changed =
+      sum >= std::numeric_limits<int>::min() && sum <= std::numeric_limits<int>::max()
+          ? std::optional<int>(static_cast<int>(sum))
+          : std::nullopt;
   if (!changed) {
     why = "parameter " + std::string(indexText) + " would leave the integer range";
     return false;

@@ -46,10 +46,14 @@ TEST(Dialogue, FlagParameterAndSystemFlagTokens) {
   InterpWorld w;
   w.sv().Parms[0] = 10;
   LogCapture log;
-  w.scn().ScnNewLine("[1 3 = 1][2 0 = +5][3 1 = -5][15 4]");
+  plat::forceDiagnosticLog(true);
+  w.scn().ScnNewLine("[1 3 = 1][2 0 = +5][3 1 = -5][15 4][2 2 = --4]");
+  plat::forceDiagnosticLog(false);
   EXPECT_EQ(w.sv().Flags[3], 1);
   EXPECT_EQ(w.sv().Parms[0], 15);
+  EXPECT_EQ(log.count(plat::LogLevel::Diagnostic, "Param 1 5 : 10 → 15"), 1);
   EXPECT_EQ(w.sv().Parms[1], -5);
+  EXPECT_EQ(w.sv().Parms[2], 4);  // lowered by −4
   EXPECT_EQ(Save::Instance().SysFlg[4], 1);
   EXPECT_EQ(w.Queued(), (Lines{"$0 -1"}));
   EXPECT_EQ(log.count(plat::LogLevel::Warning, "beyond what a save keeps"), 0);

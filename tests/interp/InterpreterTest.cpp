@@ -23,6 +23,7 @@ TEST(Interpreter, SceneChangeLinesQueueTheirCommandsAndTheirContinuation) {
       {"11\tstars,4", {"$27 0 stars 2", "$27 4", "$28 4", "#130", "$27 5", "$0 2"}},
       {"11\tstars,7", {"$0 2"}},
       {"25\t.,2,9,3", {"$27 12", "$28 19", "$27 12", "$0 2"}},
+      {"25\t.,1,4", {"$27 11", "$28 14", "#70", "$27 12", "$0 2"}},  // no width needed
       {"25\tbgA,0,4,3",
        {"$22 3", "#29", "$20 bgA", "$26 3", "$27 10", "$28 14", "#70", "$27 11", "$22 1", "#29", "$0 2"}},
       {"25\tbgA,2,3,3",
@@ -63,6 +64,7 @@ TEST(Interpreter, JumpsConditionsAndSwitches) {
     const char* line;
     int flag3, parm0;
     const char* shown;
+    const char* warning = "";
   } cases[] = {
       {"5\t3", 0, 0, "three"},
       {"5\t-4", 0, 0, "next"},
@@ -71,16 +73,21 @@ TEST(Interpreter, JumpsConditionsAndSwitches) {
       {"7\t2\t0\t< 5\t3", 0, 4, "three"},
       {"7\t2\t0\t> 5\t3", 0, 4, "next"},
       {"7\t2\t0\t! 5\t3", 0, 4, "next"},
-      {"7\t3\t0\t= 0\t3", 0, 0, "next"},   // a kind that is neither flag nor parameter: warned
+      // a kind that is neither flag nor parameter: warned
+      {"7\t03\t+0\t= 0\t3", 0, 0, "next", "1 : 条件分岐 error03\t+0\t= 0\t3 : 3,0"},
       {"8\t1\t2#4#3", 0, 2, "three"},
-      {"8\t1\t3#4#2", 0, 7, "three"},      // outside 0 to 5: entry 0, warned
-      {"8\t2\t3", 0, 0, "three"},
+      {"8\t01\t3#4#2", 0, 7, "three", "1 : switch error (1) 7"},  // outside 0 to 5: entry 0
+      {"8\t2\t3", 0, 0, "three", "1 : switch error (2) 8"},
   };
   for (const auto& c : cases) {
     InterpWorld w;
     w.sv().Flags[3] = static_cast<std::uint8_t>(c.flag3);
     w.sv().Parms[0] = c.parm0;
+    LogCapture log;
     w.Play({c.line, "4\t_\tnext", "4\t_\ttwo", "4\t_\tthree", "4\t_\tfour"});
+    if (*c.warning) {
+      EXPECT_EQ(log.count(plat::LogLevel::Warning, c.warning), 1) << log.text();
+    }
     std::string text;
     for (const std::string& chunk : w.Queued())
       if (chunk.size() == 1) text += chunk;
@@ -105,6 +112,7 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
       {"8\t1\t0#2", "has no entry 3"},
       {"6\tyes&2#no&40", "leads outside the file"},
       {"6\tD&2", "leads outside the file"},  // the dark button adds 100
+      {"6\tyes&2#no&-1", "leads outside the file"},
       {"1\t2,Morning", "needs number, scene name and background"},
       {"11\tsky,0,2", "needs name, 0, height and layout"},
       {"25\tbg,1,x,3", "not a number"},
