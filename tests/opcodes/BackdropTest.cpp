@@ -314,9 +314,7 @@ TEST(Backdrop, MalformedCommandsAreConsumedWithOneErrorAndChangeNothing) {
   }
 }
 
-}  // namespace
 
-namespace {
 
 TEST(Backdrop, AClosedCurtainLetsPressesThroughToTheButtonsAboveTheStage) {
   GameStage g;

@@ -128,9 +128,7 @@ TEST(Animation, ParserErrorsNameTheFileAndThePlace) {
   EXPECT_EQ(std::get<plat::AnimationError>(clip).message, "k.json: speed: unknown field");
 }
 
-}  // namespace
 
-namespace {
 
 TEST(Animation, AKeyAtTheEndOfAClipWithAFractionalDurationIsAccepted) {
   for (const char* duration : {"0.7", "0.45", "0.1"}) {

@@ -108,9 +108,7 @@ TEST(GameMain, ToTopQueuesTheCurtainAndTheTitle) {
   EXPECT_FALSE(w.Obj("SerifuWaku").activeSelf());
 }
 
-}  // namespace
 
-namespace {
 
 TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
   StageWorld w;

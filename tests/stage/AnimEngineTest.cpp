@@ -201,9 +201,7 @@ TEST(StageQueue, MosaicChangesOnTheNextTickThenEveryFifth) {
   EXPECT_EQ(pictures, (Texts{p2, p2, p2, p2, p2, p3, p3, p3, p3, p3, p1, p1, p1, p1, p1, p2}));
 }
 
-}  // namespace
 
-namespace {
 
 /// Any string is consumed one entry per tick in either scene, and deferred waits for the player
 /// never pile up, whatever the queue holds.
