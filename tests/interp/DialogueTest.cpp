@@ -202,8 +202,6 @@ TEST(Dialogue, TalkIchiFindsTheSpeakerOrThePlaceholder) {
   EXPECT_EQ(w.scn().TalkIchi("A"), 5);
 }
 
-
-
 // A slot saved while a line with a parameter token is on screen is resumed by playing that line
 // again, so it stores the parameters as they were before the line's tokens.
 TEST(Dialogue, ASlotSavedOnALineStoresTheParametersFromBeforeItsTokens) {

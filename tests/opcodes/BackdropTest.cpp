@@ -314,8 +314,6 @@ TEST(Backdrop, MalformedCommandsAreConsumedWithOneErrorAndChangeNothing) {
   }
 }
 
-
-
 TEST(Backdrop, AClosedCurtainLetsPressesThroughToTheButtonsAboveTheStage) {
   GameStage g;
   g.Obj("Curtain").setActive(true);

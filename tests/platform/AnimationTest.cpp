@@ -128,8 +128,6 @@ TEST(Animation, ParserErrorsNameTheFileAndThePlace) {
   EXPECT_EQ(std::get<plat::AnimationError>(clip).message, "k.json: speed: unknown field");
 }
 
-
-
 TEST(Animation, AKeyAtTheEndOfAClipWithAFractionalDurationIsAccepted) {
   for (const char* duration : {"0.7", "0.45", "0.1"}) {
     const std::string json = std::string(R"({"states": {"A": {"duration": )") + duration +

@@ -108,8 +108,6 @@ TEST(GameMain, ToTopQueuesTheCurtainAndTheTitle) {
   EXPECT_FALSE(w.Obj("SerifuWaku").activeSelf());
 }
 
-
-
 TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
   StageWorld w;
   w.scn().text = {"1\t1,Room,bg1", "4\tA\tHello", "6\tYes&1#No&2", "4\tA\tBye"};

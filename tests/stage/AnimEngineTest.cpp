@@ -201,8 +201,6 @@ TEST(StageQueue, MosaicChangesOnTheNextTickThenEveryFifth) {
   EXPECT_EQ(pictures, (Texts{p2, p2, p2, p2, p2, p3, p3, p3, p3, p3, p1, p1, p1, p1, p1, p2}));
 }
 
-
-
 /// Any string is consumed one entry per tick in either scene, and deferred waits for the player
 /// never pile up, whatever the queue holds.
 TEST(StageQueue, ArbitraryCommandsAreConsumedWithoutGrowingTheQueue) {
