@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "content/PersistAsset.h"
+#include "persist/Save.h"
 #include "platform/Backend.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
@@ -20,8 +22,6 @@
 #include "platform/Settings.h"
 #include "platform/Transcript.h"
 #include "platform/World.h"
-#include "content/PersistAsset.h"
-#include "persist/Save.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Autoplay.h"
 #include "scene/GameTranscript.h"
@@ -59,13 +59,15 @@ T number(std::string_view flag, std::string_view text, T lo, T hi) {
   T value{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
-    throw StartupError{std::string(flag) + ": not a number in range: \"" + std::string(text) + "\""};
+    throw StartupError{std::string(flag) + ": not a number in range: \"" + std::string(text) +
+                       "\""};
   return value;
 }
 
 void parseScreen(std::string_view text, plat::BackendOptions& backend) {
   const auto x = text.find('x');
-  if (x == std::string_view::npos) throw StartupError{"--screen: expected WIDTHxHEIGHT, got \"" + std::string(text) + "\""};
+  if (x == std::string_view::npos)
+    throw StartupError{"--screen: expected WIDTHxHEIGHT, got \"" + std::string(text) + "\""};
   backend.screenWidth = number("--screen", text.substr(0, x), 1, 16384);
   backend.screenHeight = number("--screen", text.substr(x + 1), 1, 16384);
 }
@@ -91,10 +93,10 @@ Flags parseFlags(int argc, char** argv) {
       std::string error;
       f.autoplay = ParseAutoplayPolicy(inlineValue.value_or(""), error);
       if (!f.autoplay) throw StartupError{error};
-    }
-    else if (arg == "--until-idle") f.loop.untilIdle = true;
+    } else if (arg == "--until-idle") f.loop.untilIdle = true;
     else if (arg == "--dt") f.loop.fixedDt = number("--dt", value(), 0.0001f, 10.0f);
-    else if (arg == "--frames") f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
+    else if (arg == "--frames")
+      f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
     else if (arg == "--input") f.input = std::string(value());
     else if (arg == "--resources") f.resources.emplace_back(value());
     else if (arg == "--data-dir") f.dataDir = std::string(value());
@@ -108,20 +110,25 @@ Flags parseFlags(int argc, char** argv) {
     else if (arg == "--screenshot") f.loop.screenshotAtExit = std::string(value());
     else if (arg == "--screenshot-every") {
       f.loop.screenshotEvery = number<std::uint64_t>("--screenshot-every", value(), 1, UINT64_MAX);
-      if (i + 1 >= args.size()) throw StartupError{"--screenshot-every: needs a folder after the count"};
+      if (i + 1 >= args.size())
+        throw StartupError{"--screenshot-every: needs a folder after the count"};
       f.loop.screenshotDir = std::string(args[++i]);
     } else if (arg == "--log") {
       const auto level = value();
       if (level == "error") f.log = plat::LogLevel::Error;
       else if (level == "warn") f.log = plat::LogLevel::Warning;
       else if (level == "debug") f.log = plat::LogLevel::Diagnostic, f.logForced = true;
-      else throw StartupError{"--log: expected error, warn or debug, got \"" + std::string(level) + "\""};
+      else
+        throw StartupError{"--log: expected error, warn or debug, got \"" + std::string(level) +
+                           "\""};
     } else if (arg == "--platform") {
       const auto kind = value();
       if (kind == "desktop") f.backend.platform = plat::PlatformKind::Desktop;
       else if (kind == "android") f.backend.platform = plat::PlatformKind::Android;
       else if (kind == "ios") f.backend.platform = plat::PlatformKind::Ios;
-      else throw StartupError{"--platform: expected desktop, android or ios, got \"" + std::string(kind) + "\""};
+      else
+        throw StartupError{"--platform: expected desktop, android or ios, got \"" +
+                           std::string(kind) + "\""};
     } else {
       throw StartupError{"unknown option \"" + std::string(arg) + "\""};
     }
@@ -159,7 +166,8 @@ Save& createSave(plat::KeyValueStore& store, const plat::Resources& resources) {
 
 /// The splash when the resources have one; until then the game scene, playing part one.
 std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& store) {
-  if (resources.exists(std::string("scenes/") + kSplashScene, plat::ResourceKind::Json)) return kSplashScene;
+  if (resources.exists(std::string("scenes/") + kSplashScene, plat::ResourceKind::Json))
+    return kSplashScene;
   createSave(store, resources).ExecScn = -1;
   return kGameScene;
 }
@@ -174,7 +182,8 @@ int run(const Flags& flags) {
   // Earlier --resources flags win, the built-in resources come last.
   for (const auto& mount : flags.resources)
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
-  if (!resources.mount(KS_ASSETS_DIR)) throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
+  if (!resources.mount(KS_ASSETS_DIR))
+    throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
 
   const std::filesystem::path dataDir = plat::dataDirectory(flags.dataDir);
   std::string storeError;
@@ -199,7 +208,8 @@ int run(const Flags& flags) {
   std::unique_ptr<plat::Transcript> transcript;
   if (flags.transcript) {
     transcript = plat::Transcript::open(world, *flags.transcript);
-    if (!transcript) throw StartupError{"cannot write the transcript \"" + *flags.transcript + "\""};
+    if (!transcript)
+      throw StartupError{"cannot write the transcript \"" + *flags.transcript + "\""};
     WatchGameScene(*transcript, world);
   }
 
@@ -210,7 +220,8 @@ int run(const Flags& flags) {
     Save& save = createSave(*store, resources);
     if (flags.execScn) save.ExecScn = *flags.execScn;
   } else {
-    if (flags.execScn) plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
+    if (flags.execScn)
+      plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
     scene = firstScene(resources, *store);
   }
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
@@ -220,13 +231,15 @@ int run(const Flags& flags) {
   plat::MainLoop mainLoop(world, *backend, loop);
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {
-    script = &addSurvivor<plat::ScriptedInput>(world, "ScriptedInput", std::move(steps), *flags.input);
+    script =
+        &addSurvivor<plat::ScriptedInput>(world, "ScriptedInput", std::move(steps), *flags.input);
     if (transcript)
       transcript->addObserver([script](plat::Transcript& out) {
         if (auto step = script->takeStartedStep()) out.write("input", {{"step", *step}});
       });
   }
-  Autoplay* bot = flags.autoplay ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay, scene == kGameScene)
+  Autoplay* bot = flags.autoplay ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay,
+                                                          scene == kGameScene)
                                  : nullptr;
   // The bot waits until the script has played its last step.
   if (bot && script) bot->enabled = false;

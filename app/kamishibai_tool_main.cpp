@@ -42,10 +42,8 @@ Args ParseArgs(int argc, char** argv) {
     const std::string_view a = argv[i];
     if ((a == "--file-number" || a == "-o") && i + 1 < argc) {
       const std::string_view v = argv[++i];
-      if (a == "-o")
-        args.outDir = v;
-      else if (!(args.fileNumber = ParseNumber(v)))
-        args.ok = false;
+      if (a == "-o") args.outDir = v;
+      else if (!(args.fileNumber = ParseNumber(v))) args.ok = false;
     } else if (a.starts_with("-")) {
       args.ok = false;
     } else {

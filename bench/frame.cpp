@@ -38,14 +38,16 @@ std::string fiftyObjects() {
   std::string panels;
   for (int i = 0; i < 8; ++i) {
     if (i) panels += ",";
-    panels += R"({"name": "Panel)" + std::to_string(i) + R"(", "rect": {"pos": [0, )" + std::to_string(i * 120 - 420) +
+    panels += R"({"name": "Panel)" + std::to_string(i) + R"(", "rect": {"pos": [0, )" +
+              std::to_string(i * 120 - 420) +
               R"(], "size": [700, 100]}, "image": {"color": "#000000A0"}, "children": [
         {"name": "Btn", "rect": {"size": [200, 80]}, "image": {}, "button": true,
          "children": [{"name": "Text", "text": {"text": "<b>Choice</b>"}}]},
         {"name": "A", "rect": {"pos": [-300, 0]}, "image": {}}, {"name": "B", "rect": {"pos": [200, 0]}, "image": {}},
         {"name": "C", "rect": {"pos": [300, 0]}, "image": {}}]})";
   }
-  return R"({"name": "Bench", "children": [{"name": "Canvas", "canvasScaler": {}, "children": [)" + panels + "]}]}";
+  return R"({"name": "Bench", "children": [{"name": "Canvas", "canvasScaler": {}, "children": [)" +
+         panels + "]}]}";
 }
 
 struct Fixture {
@@ -71,8 +73,8 @@ void run(benchmark::State& state, Fixture& f, void (*beforeFrame)(Fixture&)) {
   for (int i = 0; i < 10; ++i) f.frame();  // Warm caches and vectors up.
   const long before = g_allocations;
   for (auto _ : state) f.frame(beforeFrame);
-  state.counters["allocs"] =
-      benchmark::Counter(static_cast<double>(g_allocations - before), benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - before),
+                                                benchmark::Counter::kAvgIterations);
 }
 
 void BM_QuietFrame(benchmark::State& state) {
@@ -100,7 +102,8 @@ void BM_FrameWithTenTweens(benchmark::State& state) {
     for (int i = 0; i < 8; ++i)
       fx.world.tweens().anchoredX(*fx.world.find("Panel" + std::to_string(i)), 100, 0.5f);
     fx.world.tweens().jump(*fx.world.find("Panel0/A"), {10, 0, 0}, 25, 1, 0.5f);
-    fx.world.tweens().path(*fx.world.find("Panel1/A"), {{{100, 0, 0}, {100, 100, 0}, {0, 120, 0}}}, 0.5f);
+    fx.world.tweens().path(*fx.world.find("Panel1/A"), {{{100, 0, 0}, {100, 100, 0}, {0, 120, 0}}},
+                           0.5f);
   });
 }
 BENCHMARK(BM_FrameWithTenTweens);

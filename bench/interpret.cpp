@@ -28,7 +28,8 @@ void BM_InterpretLines(benchmark::State& state) {
     block = (block + 1) % kBlocks;
   }
   const auto lines = static_cast<double>(2 * state.iterations());
-  state.counters["per_line"] = benchmark::Counter(lines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_line"] =
+      benchmark::Counter(lines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(static_cast<int64_t>(lines));
 }
 

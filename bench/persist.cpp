@@ -1,8 +1,7 @@
 // Saving slots into the store file, read-line queries over a long scenario, and the main
 // thread's cost of an HTTP download.
-#include <benchmark/benchmark.h>
-
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,7 +95,8 @@ class StreamServer {
         close(client);
         continue;
       }
-      std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size_) + "\r\nConnection: close\r\n\r\n";
+      std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size_) +
+                         "\r\nConnection: close\r\n\r\n";
       bool ok = send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
       for (std::size_t sent = 0; ok && sent < size_ && !stop_; sent += chunk.size())
         ok = send(client, chunk.data(), std::min(chunk.size(), size_ - sent), MSG_NOSIGNAL) > 0;
@@ -130,13 +130,17 @@ void BM_PollPerFrameDuringDownload(benchmark::State& state) {
     auto begin = std::chrono::steady_clock::now();
     std::uint64_t before = request->downloadedBytes();
     http.poll();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     delivered += request->downloadedBytes() - before;
     if (request->isDone()) request = http.get(server.url(), sink);
   }
   request->abort();
   state.counters["bytes_per_frame"] = double(delivered) / double(state.iterations());
 }
-BENCHMARK(BM_PollPerFrameDuringDownload)->UseManualTime()->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollPerFrameDuringDownload)
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -29,12 +29,9 @@ const std::string& Scenario() {
     int line = 0;
     while (out.size() < (1 << 20)) {
       const unsigned r = rng() % 20;
-      if (r == 0)
-        out += "2\troom" + std::to_string(rng() % 9);
-      else if (r == 1)
-        out += "3\tA" + std::string(rng() % 2 ? "smile" : "calm") + "\tBcalm";
-      else if (r == 2)
-        out += "5\t" + std::to_string(rng() % (line + 1));
+      if (r == 0) out += "2\troom" + std::to_string(rng() % 9);
+      else if (r == 1) out += "3\tA" + std::string(rng() % 2 ? "smile" : "calm") + "\tBcalm";
+      else if (r == 2) out += "5\t" + std::to_string(rng() % (line + 1));
       else {
         out += "4\t" + std::string(speakers[rng() % 8]) + "\t";
         for (unsigned w = 10 + rng() % 30; w > 0; --w) {

@@ -7,7 +7,8 @@
 namespace {
 
 /// Refills the queue with 200 rounds of `entries` once it has drained, off the clock.
-void KeepQueued(benchmark::State& state, AnimEngine& anim, const std::vector<std::string>& entries) {
+void KeepQueued(benchmark::State& state, AnimEngine& anim,
+                const std::vector<std::string>& entries) {
   if (!anim.Drained()) return;
   state.PauseTiming();
   anim.ClearCmd();

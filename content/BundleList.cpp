@@ -29,8 +29,9 @@ BundleLine ParseBundleLine(std::string_view line, std::string_view lang) {
   auto size = records::ParseUInt64(fields[2]);
   if (!ts || !size) {
     out.kind = BundleLine::BadNumber;
-    out.problem = !ts ? "the time stamp \"" + std::string(fields[1]) + "\" is not a 32-bit number"
-                      : "the size \"" + std::string(fields[2]) + "\" is not a 64-bit unsigned number";
+    out.problem =
+        !ts ? "the time stamp \"" + std::string(fields[1]) + "\" is not a 32-bit number"
+            : "the size \"" + std::string(fields[2]) + "\" is not a 64-bit unsigned number";
     return out;
   }
   out.kind = BundleLine::Entry;

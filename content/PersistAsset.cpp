@@ -68,14 +68,19 @@ void PersistAsset::onDestroy() {
   if (m_Instance == this) m_Instance = nullptr;
 }
 
-bool PersistAsset::AddBundleInfo(const std::vector<std::string_view>& lines, bool need, std::string_view source) {
+bool PersistAsset::AddBundleInfo(const std::vector<std::string_view>& lines, bool need,
+                                 std::string_view source) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     BundleLine line = ParseBundleLine(lines[i], Lang);
     std::string where = std::string(source) + ":" + std::to_string(i + 1) + ": ";
     switch (line.kind) {
       case BundleLine::Skip: continue;
-      case BundleLine::UnsafeKey: plat::logWarning(where + line.problem + "; line skipped"); continue;
-      case BundleLine::BadNumber: plat::logError(where + line.problem + "; the rest of the list is not read"); return false;
+      case BundleLine::UnsafeKey:
+        plat::logWarning(where + line.problem + "; line skipped");
+        continue;
+      case BundleLine::BadNumber:
+        plat::logError(where + line.problem + "; the rest of the list is not read");
+        return false;
       case BundleLine::Entry: break;
     }
     BundleInfo* e = Bundles.find(line.key);

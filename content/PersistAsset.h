@@ -85,7 +85,8 @@ class PersistAsset : public plat::Behaviour {
   /// Merges list lines into the catalogue; `need` is the NeedLoad value of entries it adds.
   /// False when a line's numbers did not parse (the lines before it are merged, the rest not).
   /// `source` names the list in log lines.
-  bool AddBundleInfo(const std::vector<std::string_view>& lines, bool need, std::string_view source = PrefName);
+  bool AddBundleInfo(const std::vector<std::string_view>& lines, bool need,
+                     std::string_view source = PrefName);
   std::string BundleInfoToString() const;
   /// Fetches the server bundle list and merges it; `endNext` runs when the merge succeeded.
   plat::Routine ReadBundleInfo(EndDelegate endNext);

@@ -1,9 +1,9 @@
 // Animator controller and clip parsers: any bytes give a tree or a message, never a crash.
+#include "platform/Animation.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "platform/Animation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -1,9 +1,10 @@
 // Server and stored bundle lists: parsed line by line and merged into a catalogue.
+#include "content/BundleList.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "content/BundleList.h"
 #include "content/PersistAsset.h"
 #include "persist/Records.h"
 

@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;
-  const auto steps =
-      plat::parseInputScript(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.jsonl", error);
+  const auto steps = plat::parseInputScript(
+      std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.jsonl", error);
   if (!steps && !error.starts_with("fuzz.jsonl:")) __builtin_trap();
   if (steps)
     for (const plat::InputStep& step : *steps)

@@ -1,11 +1,12 @@
 // Stored records from a damaged or foreign store: the system record, a slot record, the
 // read-line record over a line-number file, and the settings file.
+#include "persist/Records.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "persist/Records.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Settings.h"

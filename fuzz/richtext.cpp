@@ -1,17 +1,20 @@
 // Any bytes as rich-text markup: parsed into runs, stripped, and laid out in a narrow box with
 // a measurer that gives every character a width, so wrapping and Japanese line breaking run too.
+#include "platform/RichText.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/RichText.h"
 #include "platform/sdl/TextLayout.h"
 
 namespace {
 
 class Measurer : public plat::TextMeasurer {
  public:
-  int faceFor(char32_t c, int previous) override { return c < 0x80 && previous >= 0 ? previous : c >> 12 & 3; }
+  int faceFor(char32_t c, int previous) override {
+    return c < 0x80 && previous >= 0 ? previous : c >> 12 & 3;
+  }
   float width(std::string_view utf8, const plat::TextStyle& style, int) override {
     return static_cast<float>(plat::decodeUtf8(utf8).size()) * style.size * 0.5f;
   }

@@ -119,7 +119,8 @@ void Save::DelAllSaveData() {
 
 void Save::SkipInit() {
   if (Skip.empty()) {
-    for (int num = 0; num < 3; ++num) Skip.push_back(loadText_ ? SkipFlag(num, loadText_) : SkipFlag());
+    for (int num = 0; num < 3; ++num)
+      Skip.push_back(loadText_ ? SkipFlag(num, loadText_) : SkipFlag());
   }
   std::string s = store_->get(SkipKey);
   plat::logDiagnostic("load skipflag:" + s);

@@ -22,7 +22,9 @@ bool AllDigits(std::string_view s) {
 
 }  // namespace
 
-std::string SkipFlag::LnumName(int num) { return "lumoxImg/scn_jp/scn" + std::to_string(num + 1) + "_lnum"; }
+std::string SkipFlag::LnumName(int num) {
+  return "lumoxImg/scn_jp/scn" + std::to_string(num + 1) + "_lnum";
+}
 
 SkipFlag::SkipFlag(int num, const TextLoader& load) {
   std::string name = LnumName(num);
@@ -38,7 +40,8 @@ SkipFlag SkipFlag::FromText(std::string_view text, std::string_view fileName) {
   auto entries = records::Split(text, '\n');
   std::size_t n = entries.size();
   // The file is "0\n" … "<end marker>\n": at least the two markers and the trailing empty entry.
-  if (n < 3 || !entries.back().empty()) return Malformed(fileName, n, "no line break after the last number");
+  if (n < 3 || !entries.back().empty())
+    return Malformed(fileName, n, "no line break after the last number");
   if (entries.front() != "0") return Malformed(fileName, 1, "the first number is not 0");
   SkipFlag set;
   set.Flag.assign(n, false);

@@ -95,8 +95,8 @@ std::string SvUnit::SaveString() const {
   for (auto f : Flags) flags += f ? '1' : '0';
   std::string parms;
   for (int p : Parms) parms += ::Save::IntToX3(p);
-  return std::to_string(Season) + "#" + std::to_string(Ln) + "#" + SaveName + "#" + Bg.ToStr() + "#" +
-         Join(Face, ',') + "#" + Join(Flook, ',') + "#" + flags + "#" + parms + "#" + "#" +
+  return std::to_string(Season) + "#" + std::to_string(Ln) + "#" + SaveName + "#" + Bg.ToStr() +
+         "#" + Join(Face, ',') + "#" + Join(Flook, ',') + "#" + flags + "#" + parms + "#" + "#" +
          std::to_string(NowTicks());
 }
 

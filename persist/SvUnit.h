@@ -40,7 +40,7 @@ class SvUnit {
   SvUnit();
   explicit SvUnit(::Save& s);
 
-  ::Save* save = nullptr;  ///< The system data store that owns this record.
+  ::Save* save = nullptr;     ///< The system data store that owns this record.
   std::int64_t DateTime = 0;  ///< 100 ns ticks since 0001-01-01 00:00 UTC; 0 when empty.
   int Season = 0;
   int Ln = 0;

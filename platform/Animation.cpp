@@ -32,13 +32,15 @@ void LegacyAnimation::play(std::string_view clipName) {
 namespace {
 
 Color mix(const Color& a, const Color& b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
 }
 
 // The track's value at `time`: held before the first and after the last key, linear between.
 Color sample(const Track& track, float time, bool stepped) {
   const auto& keys = track.keys;
-  auto next = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
+  auto next = std::upper_bound(keys.begin(), keys.end(), time,
+                               [](float t, const Keyframe& k) { return t < k.time; });
   if (next == keys.begin()) return keys.front().value;
   if (next == keys.end() || stepped) return std::prev(next)->value;
   const Keyframe& a = *std::prev(next);
@@ -47,7 +49,9 @@ Color sample(const Track& track, float time, bool stepped) {
 }
 
 void setColor(SceneObject& o, const Color& c, bool alphaOnly) {
-  auto put = [&](Color& target) { target = alphaOnly ? Color{target.r, target.g, target.b, c.a} : c; };
+  auto put = [&](Color& target) {
+    target = alphaOnly ? Color{target.r, target.g, target.b, c.a} : c;
+  };
   if (o.image()) put(o.image()->color);
   if (o.text()) put(o.text()->color);
   if (o.sprite()) put(o.sprite()->color);
@@ -94,15 +98,15 @@ namespace {
 // Loads, parses and caches one resource; a failure is cached too, so that it is logged once.
 template <class T, class Parse>
 std::shared_ptr<const T> cached(std::map<std::string, std::shared_ptr<const T>, std::less<>>& cache,
-                                Resources& resources, const std::string& name, const char* what, Parse parse) {
+                                Resources& resources, const std::string& name, const char* what,
+                                Parse parse) {
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::shared_ptr<const T> loaded;
   if (auto text = resources.load(name, ResourceKind::Json)) {
     auto parsed = parse(*text, name + ".json");
     if (auto* value = std::get_if<T>(&parsed))
       loaded = std::make_shared<const T>(std::move(*value));
-    else
-      logError(std::get<AnimationError>(parsed).message);
+    else logError(std::get<AnimationError>(parsed).message);
   } else {
     logError(std::string(what) + " \"" + name + "\" not found");
   }
@@ -118,21 +122,26 @@ std::shared_ptr<const AnimatorController> Animations::controller(const std::stri
 
 std::shared_ptr<const AnimationClip> Animations::clip(const std::string& resourceName) {
   const auto slash = resourceName.rfind('/');
-  const std::string clipName = slash == std::string::npos ? resourceName : resourceName.substr(slash + 1);
+  const std::string clipName =
+      slash == std::string::npos ? resourceName : resourceName.substr(slash + 1);
   return cached(clips_, resources_, resourceName, "animation clip",
-                [&](std::string_view text, std::string_view file) { return parseAnimationClip(text, file, clipName); });
+                [&](std::string_view text, std::string_view file) {
+                  return parseAnimationClip(text, file, clipName);
+                });
 }
 
 void Animations::advanceObject(SceneObject& o, float dt) {
   if (Animator* a = o.animator(); a && a->enabled) {
     if (!a->controller && !a->controllerName.empty()) {
       a->controller = controller(a->controllerName);
-      if (a->controller && a->state.empty() && !a->controller->defaultState.empty()) a->play(a->controller->defaultState);
+      if (a->controller && a->state.empty() && !a->controller->defaultState.empty())
+        a->play(a->controller->defaultState);
     }
     if (a->playing && a->controller) {
       const AnimationClip* state = a->controller->find(a->state);
       if (!state) {
-        logError("animator of \"" + o.name() + "\": no state \"" + a->state + "\" in " + a->controllerName);
+        logError("animator of \"" + o.name() + "\": no state \"" + a->state + "\" in " +
+                 a->controllerName);
         a->playing = false;
       } else {
         a->playing = run(*state, o, a->time, dt);
@@ -141,13 +150,15 @@ void Animations::advanceObject(SceneObject& o, float dt) {
   }
   if (LegacyAnimation* l = o.legacyAnimation(); l && !l->playing.empty()) {
     if (!l->clip) {
-      auto named = std::find_if(l->clipNames.begin(), l->clipNames.end(), [&](const std::string& n) {
-        return n == l->playing || (n.size() > l->playing.size() && n.ends_with(l->playing) &&
-                                   n[n.size() - l->playing.size() - 1] == '/');
-      });
+      auto named =
+          std::find_if(l->clipNames.begin(), l->clipNames.end(), [&](const std::string& n) {
+            return n == l->playing || (n.size() > l->playing.size() && n.ends_with(l->playing) &&
+                                       n[n.size() - l->playing.size() - 1] == '/');
+          });
       if (named != l->clipNames.end()) l->clip = clip(*named);
       if (!l->clip) {
-        if (named == l->clipNames.end()) logError("\"" + o.name() + "\" has no animation clip \"" + l->playing + "\"");
+        if (named == l->clipNames.end())
+          logError("\"" + o.name() + "\" has no animation clip \"" + l->playing + "\"");
         l->playing.clear();
         return;
       }
@@ -168,7 +179,8 @@ bool Animations::busy(const SceneObject& o) {
     const AnimationClip* state = a->controller ? a->controller->find(a->state) : nullptr;
     if (!state || !state->loop) return true;
   }
-  if (const LegacyAnimation* l = o.legacyAnimation(); l && !l->playing.empty()) return !l->clip || !l->clip->loop;
+  if (const LegacyAnimation* l = o.legacyAnimation(); l && !l->playing.empty())
+    return !l->clip || !l->clip->loop;
   return false;
 }
 

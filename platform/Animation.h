@@ -58,7 +58,8 @@ struct AnimationError {
 std::variant<AnimatorController, AnimationError> parseAnimatorController(std::string_view json,
                                                                          std::string_view fileName);
 /// `{"duration": s, "loop": b, "tracks": [...]}`; the clip is named after the file's last part.
-std::variant<AnimationClip, AnimationError> parseAnimationClip(std::string_view json, std::string_view fileName,
+std::variant<AnimationClip, AnimationError> parseAnimationClip(std::string_view json,
+                                                               std::string_view fileName,
                                                                std::string clipName);
 
 /// Sets every track of `clip` on the objects under `root` to their values at `time`.

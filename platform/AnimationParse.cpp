@@ -50,11 +50,13 @@ Track readTrack(const json& j, float duration, const std::string& where) {
   track.property = propertyNamed(property, fieldName(where, "property"));
   const std::string keysField = fieldName(where, "keys");
   auto keys = j.find("keys");
-  if (keys == j.end() || !keys->is_array() || keys->empty()) fail(keysField, "expected a list of [time, value]");
+  if (keys == j.end() || !keys->is_array() || keys->empty())
+    fail(keysField, "expected a list of [time, value]");
   for (const json& key : *keys) {
     if (!key.is_array() || key.size() != 2) fail(keysField, "expected a list of [time, value]");
     const float time = asNumber(key[0], keysField, 0, duration);
-    if (!track.keys.empty() && time < track.keys.back().time) fail(keysField, "times must not go backwards");
+    if (!track.keys.empty() && time < track.keys.back().time)
+      fail(keysField, "times must not go backwards");
     track.keys.push_back({time, keyValue(track.property, key[1], keysField)});
   }
   return track;
@@ -71,13 +73,15 @@ AnimationClip readClip(const json& j, std::string name, const std::string& where
   if (tracks == j.end()) return clip;
   if (!tracks->is_array()) fail(fieldName(where, "tracks"), "expected a list of tracks");
   for (std::size_t i = 0; i < tracks->size(); ++i)
-    clip.tracks.push_back(readTrack((*tracks)[i], clip.duration, where + (where.empty() ? "" : ".") +
-                                                                     "tracks[" + std::to_string(i) + "]"));
+    clip.tracks.push_back(
+        readTrack((*tracks)[i], clip.duration,
+                  where + (where.empty() ? "" : ".") + "tracks[" + std::to_string(i) + "]"));
   return clip;
 }
 
 template <class T, class F>
-std::variant<T, AnimationError> parseWith(std::string_view text, std::string_view fileName, F&& body) {
+std::variant<T, AnimationError> parseWith(std::string_view text, std::string_view fileName,
+                                          F&& body) {
   try {
     return body(json::parse(text));
   } catch (const json::exception& e) {
@@ -97,15 +101,16 @@ const AnimationClip* AnimatorController::find(std::string_view name) const {
   return nullptr;
 }
 
-std::variant<AnimatorController, AnimationError> parseAnimatorController(std::string_view text,
-                                                                         std::string_view fileName) {
+std::variant<AnimatorController, AnimationError> parseAnimatorController(
+    std::string_view text, std::string_view fileName) {
   return parseWith<AnimatorController>(text, fileName, [](const json& doc) {
     requireObject(doc, "controller");
     onlyKeys(doc, {"default", "states"}, "");
     AnimatorController controller;
     read(doc, "default", "default", controller.defaultState);
     auto states = doc.find("states");
-    if (states == doc.end() || !states->is_object()) fail("states", "expected an object of named states");
+    if (states == doc.end() || !states->is_object())
+      fail("states", "expected an object of named states");
     for (auto it = states->begin(); it != states->end(); ++it)
       controller.states.push_back(readClip(it.value(), it.key(), "states." + it.key()));
     if (!controller.defaultState.empty() && !controller.find(controller.defaultState))
@@ -114,9 +119,11 @@ std::variant<AnimatorController, AnimationError> parseAnimatorController(std::st
   });
 }
 
-std::variant<AnimationClip, AnimationError> parseAnimationClip(std::string_view text, std::string_view fileName,
+std::variant<AnimationClip, AnimationError> parseAnimationClip(std::string_view text,
+                                                               std::string_view fileName,
                                                                std::string clipName) {
-  return parseWith<AnimationClip>(text, fileName, [&](const json& doc) { return readClip(doc, clipName, ""); });
+  return parseWith<AnimationClip>(text, fileName,
+                                  [&](const json& doc) { return readClip(doc, clipName, ""); });
 }
 
 }  // namespace plat

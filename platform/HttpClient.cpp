@@ -224,7 +224,8 @@ struct HttpClient::Impl {
       s.delivered += chunk.size();
       if (!s.sink) {
         s.body += chunk;
-      } else if (!s.sink->receiveData(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size())) {
+      } else if (!s.sink->receiveData(reinterpret_cast<const std::uint8_t*>(chunk.data()),
+                                      chunk.size())) {
         s.stop("the download sink refused the data");
         return;
       }
@@ -260,7 +261,9 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(impl_->multi);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::get(std::string url) { return get(std::move(url), nullptr); }
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url) {
+  return get(std::move(url), nullptr);
+}
 
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<DownloadSink> sink) {
   auto state = std::make_shared<HttpRequest::State>();

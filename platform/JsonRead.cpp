@@ -15,7 +15,8 @@ std::string fieldName(std::string_view where, std::string_view key) {
   return std::string(where) + "." + std::string(key);
 }
 
-void onlyKeys(const json& object, std::initializer_list<std::string_view> allowed, std::string_view where) {
+void onlyKeys(const json& object, std::initializer_list<std::string_view> allowed,
+              std::string_view where) {
   for (auto it = object.begin(); it != object.end(); ++it) {
     bool known = false;
     for (auto key : allowed) known = known || key == it.key();
@@ -78,11 +79,13 @@ void read(const json& object, const char* key, std::string_view field, std::stri
   out = v->get<std::string>();
 }
 
-void read(const json& object, const char* key, std::string_view field, float& out, float lo, float hi) {
+void read(const json& object, const char* key, std::string_view field, float& out, float lo,
+          float hi) {
   if (const json* v = member(object, key)) out = asNumber(*v, field, lo, hi);
 }
 
-void read(const json& object, const char* key, std::string_view field, Vec2& out, float lo, float hi) {
+void read(const json& object, const char* key, std::string_view field, Vec2& out, float lo,
+          float hi) {
   const json* v = member(object, key);
   if (!v) return;
   if (!v->is_array() || v->size() != 2) fail(field, "expected [x, y]");
@@ -90,12 +93,14 @@ void read(const json& object, const char* key, std::string_view field, Vec2& out
 }
 
 Vec3 asVec(const json& value, std::string_view field, float lo, float hi, float z) {
-  if (!value.is_array() || value.size() < 2 || value.size() > 3) fail(field, "expected [x, y] or [x, y, z]");
+  if (!value.is_array() || value.size() < 2 || value.size() > 3)
+    fail(field, "expected [x, y] or [x, y, z]");
   return {asNumber(value[0], field, lo, hi), asNumber(value[1], field, lo, hi),
           value.size() == 3 ? asNumber(value[2], field, lo, hi) : z};
 }
 
-void read(const json& object, const char* key, std::string_view field, Vec3& out, float lo, float hi) {
+void read(const json& object, const char* key, std::string_view field, Vec3& out, float lo,
+          float hi) {
   if (const json* v = member(object, key)) out = asVec(*v, field, lo, hi, out.z);
 }
 

@@ -7,11 +7,10 @@
 // the file and object path.
 
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Math.h"
 
@@ -26,17 +25,21 @@ struct JsonReadError : std::runtime_error {
 [[noreturn]] void fail(std::string_view field, std::string_view what);
 
 /// Rejects keys that are not in `allowed` (a misspelt key is an error, not a silent default).
-void onlyKeys(const json& object, std::initializer_list<std::string_view> allowed, std::string_view where);
+void onlyKeys(const json& object, std::initializer_list<std::string_view> allowed,
+              std::string_view where);
 const json& requireObject(const json& value, std::string_view field);
 
 void read(const json& object, const char* key, std::string_view field, bool& out);
 void read(const json& object, const char* key, std::string_view field, std::string& out);
 /// A finite number in [lo, hi].
-void read(const json& object, const char* key, std::string_view field, float& out, float lo, float hi);
+void read(const json& object, const char* key, std::string_view field, float& out, float lo,
+          float hi);
 /// [x, y] with each in [lo, hi].
-void read(const json& object, const char* key, std::string_view field, Vec2& out, float lo, float hi);
+void read(const json& object, const char* key, std::string_view field, Vec2& out, float lo,
+          float hi);
 /// [x, y] or [x, y, z] with each in [lo, hi]; a missing z keeps the destination's.
-void read(const json& object, const char* key, std::string_view field, Vec3& out, float lo, float hi);
+void read(const json& object, const char* key, std::string_view field, Vec3& out, float lo,
+          float hi);
 /// "#RRGGBB" or "#RRGGBBAA".
 void readColor(const json& object, const char* key, std::string_view field, Color& out);
 bool parseColor(std::string_view text, Color& out);

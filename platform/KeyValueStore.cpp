@@ -23,7 +23,9 @@ sqlite3_stmt* prepare(sqlite3* db, const char* sql) {
   return stmt;
 }
 
-void exec(sqlite3* db, const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql); }
+void exec(sqlite3* db, const char* sql) {
+  check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
+}
 
 void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
   sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -85,8 +87,9 @@ const char* KeyValueStore::fileName() { return "kamishibai.db"; }
 KeyValueStore::KeyValueStore(sqlite3* db) : db_(db) {
   statements_.reset(new Statements{
       prepare(db, "SELECT value FROM kv WHERE key = ?1"),
-      prepare(db, "INSERT INTO kv (key, value) VALUES (?1, ?2)"
-                  " ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+      prepare(db,
+              "INSERT INTO kv (key, value) VALUES (?1, ?2)"
+              " ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
       prepare(db, "DELETE FROM kv WHERE key = ?1"),
   });
 }

@@ -9,11 +9,12 @@ namespace {
 
 using namespace jsonread;
 
-constexpr float kFar = 1e6f;      // Bound of positions and sizes: keeps later sums finite.
-constexpr int kMaxDepth = 64;     // Deeper trees are mistakes, and recursion must stay bounded.
+constexpr float kFar = 1e6f;   // Bound of positions and sizes: keeps later sums finite.
+constexpr int kMaxDepth = 64;  // Deeper trees are mistakes, and recursion must stay bounded.
 
-const char* const kAlignNames[] = {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-                                   "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
+const char* const kAlignNames[] = {"UpperLeft",  "UpperCenter",  "UpperRight",
+                                   "MiddleLeft", "MiddleCenter", "MiddleRight",
+                                   "LowerLeft",  "LowerCenter",  "LowerRight"};
 
 void readRect(const json& j, RectTransform& r) {
   requireObject(j, "rect");
@@ -87,7 +88,8 @@ std::string readAnimator(const json& j) {
   onlyKeys(j, {"controller"}, "animator");
   std::string controller;
   read(j, "controller", "animator.controller", controller);
-  if (controller.empty()) fail("animator.controller", "names the controller resource and is required");
+  if (controller.empty())
+    fail("animator.controller", "names the controller resource and is required");
   return controller;
 }
 
@@ -107,7 +109,8 @@ std::vector<std::string> readLegacy(const json& j) {
 
 ParticleSystem readParticles(const json& j) {
   requireObject(j, "particles");
-  onlyKeys(j, {"playOnAwake", "rate", "lifetime", "speed", "size", "color", "picture"}, "particles");
+  onlyKeys(j, {"playOnAwake", "rate", "lifetime", "speed", "size", "color", "picture"},
+           "particles");
   ParticleSystem p;
   read(j, "playOnAwake", "particles.playOnAwake", p.playOnAwake);
   read(j, "rate", "particles.rate", p.rate, 0, 1000);
@@ -124,7 +127,8 @@ CanvasScaler readScaler(const json& j) {
   requireObject(j, "canvasScaler");
   onlyKeys(j, {"referenceResolution", "match"}, "canvasScaler");
   CanvasScaler s;
-  read(j, "referenceResolution", "canvasScaler.referenceResolution", s.referenceResolution, 1, 100000);
+  read(j, "referenceResolution", "canvasScaler.referenceResolution", s.referenceResolution, 1,
+       100000);
   read(j, "match", "canvasScaler.match", s.matchWidthOrHeight, 0, 1);
   return s;
 }
@@ -158,8 +162,9 @@ struct Parser {
     t.name = name->get<std::string>();
     const std::size_t pathLength = path.size();
     path += path.empty() ? t.name : "/" + t.name;
-    onlyKeys(j, {"name", "active", "rect", "image", "text", "sprite", "button", "animator", "legacy",
-                 "particles", "canvasScaler", "scripts", "children"},
+    onlyKeys(j,
+             {"name", "active", "rect", "image", "text", "sprite", "button", "animator", "legacy",
+              "particles", "canvasScaler", "scripts", "children"},
              "");
     read(j, "active", "active", t.active);
     if (auto it = j.find("rect"); it != j.end()) readRect(*it, t.rect);

@@ -25,7 +25,8 @@ void emit(LogLevel level, std::string_view message) {
   if (level == LogLevel::Diagnostic && !diagnosticLogEnabled()) return;
   if (level == LogLevel::Error) ++g_errorCount;
   if (level <= g_threshold || level == LogLevel::Error) {
-    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(message.size()),
+                 message.data());
   }
   if (g_observer) g_observer(level, message);
 }

@@ -15,10 +15,11 @@ namespace {
 
 constexpr float kMaxClockFrame = 1.0f / 3;  // A stall (debugger, dragged window) is not a leap.
 constexpr float kPacedFrame = 1.0f / 60;
-constexpr float kIdleSleep = 0.5f;          // While idle a window wakes on input or at this pace.
+constexpr float kIdleSleep = 0.5f;  // While idle a window wakes on input or at this pace.
 
 std::int64_t nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -29,7 +30,8 @@ MainLoop::MainLoop(World& world, Backend& backend, LoopOptions options)
   if (options_.screenshotEvery > 0) {
     std::error_code ec;
     std::filesystem::create_directories(options_.screenshotDir, ec);
-    if (ec) logError("screenshots: cannot create \"" + options_.screenshotDir + "\": " + ec.message());
+    if (ec)
+      logError("screenshots: cannot create \"" + options_.screenshotDir + "\": " + ec.message());
   }
 }
 
@@ -45,7 +47,8 @@ float MainLoop::frameSeconds() {
 void MainLoop::screenshots() {
   if (options_.screenshotEvery == 0 || result_.frames % options_.screenshotEvery != 0) return;
   char name[32];
-  std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(result_.frames));
+  std::snprintf(name, sizeof name, "frame_%06llu.png",
+                static_cast<unsigned long long>(result_.frames));
   backend_.screenshot(world_, (std::filesystem::path(options_.screenshotDir) / name).string());
 }
 

@@ -18,7 +18,7 @@ class Backend;
 class World;
 
 struct LoopOptions {
-  std::optional<float> fixedDt;           ///< `--dt`: seconds per frame instead of the clock.
+  std::optional<float> fixedDt;            ///< `--dt`: seconds per frame instead of the clock.
   std::optional<std::uint64_t> maxFrames;  ///< `--frames`: stop after this many frames.
   bool untilIdle = false;                  ///< `--until-idle`: stop once the world is idle.
   bool windowed = false;                   ///< Pace frames and sleep while idle.
@@ -45,7 +45,9 @@ class MainLoop {
   const LoopResult& result() const { return result_; }
 
   /// Adjusts each frame's input after the backend folded its events (scripted input, autoplay).
-  void setInputSource(std::function<void(InputSnapshot&)> source) { inputSource_ = std::move(source); }
+  void setInputSource(std::function<void(InputSnapshot&)> source) {
+    inputSource_ = std::move(source);
+  }
 
  private:
   float frameSeconds();

@@ -10,7 +10,8 @@
 namespace plat {
 namespace {
 
-int g_users = 0;  // PhysicsFS is process-wide: initialised by the first Resources, ended by the last.
+int g_users =
+    0;  // PhysicsFS is process-wide: initialised by the first Resources, ended by the last.
 
 std::string lastPhysfsError() { return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()); }
 
@@ -79,7 +80,8 @@ std::optional<std::string> Resources::resolve(std::string_view name, ResourceKin
     if (!isRegularFile(file)) continue;
     const char* dir = PHYSFS_getRealDir(file.c_str());
     if (!dir) continue;
-    const auto rank = static_cast<std::size_t>(std::find(order.begin(), order.end(), dir) - order.begin());
+    const auto rank =
+        static_cast<std::size_t>(std::find(order.begin(), order.end(), dir) - order.begin());
     if (!best || rank < bestRank) {
       best = std::move(file);
       bestRank = rank;
@@ -88,7 +90,9 @@ std::optional<std::string> Resources::resolve(std::string_view name, ResourceKin
   return best;
 }
 
-bool Resources::exists(std::string_view name, ResourceKind kind) const { return resolve(name, kind).has_value(); }
+bool Resources::exists(std::string_view name, ResourceKind kind) const {
+  return resolve(name, kind).has_value();
+}
 
 std::optional<std::string> Resources::load(std::string_view name, ResourceKind kind) const {
   auto file = resolve(name, kind);

@@ -166,10 +166,8 @@ std::vector<TextRun> parseRichText(std::string_view markup, const TextStyle& bas
   auto append = [&](std::string_view text) {
     if (text.empty()) return;
     TextStyle style = styles.current();
-    if (runs.empty() || !(runs.back().style == style))
-      runs.push_back({std::string(text), style});
-    else
-      runs.back().text += text;
+    if (runs.empty() || !(runs.back().style == style)) runs.push_back({std::string(text), style});
+    else runs.back().text += text;
   };
   size_t at = 0;
   while (at < markup.size()) {

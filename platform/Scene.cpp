@@ -54,13 +54,13 @@ void SceneObject::setSiblingIndex(int index) {
   const int to = std::clamp(index, 0, last);
   if (from < 0 || from == to) return;
   auto first = list.begin();
-  if (from < to)
-    std::rotate(first + from, first + from + 1, first + to + 1);
-  else
-    std::rotate(first + to, first + from, first + from + 1);
+  if (from < to) std::rotate(first + from, first + from + 1, first + to + 1);
+  else std::rotate(first + to, first + from, first + from + 1);
 }
 
-void SceneObject::setAsLastSibling() { setSiblingIndex(static_cast<int>(world_->siblingsOf(*this).size())); }
+void SceneObject::setAsLastSibling() {
+  setSiblingIndex(static_cast<int>(world_->siblingsOf(*this).size()));
+}
 
 SceneObject* SceneObject::findChild(std::string_view path) const {
   const SceneObject* at = this;

@@ -25,7 +25,7 @@ struct RectTransform {
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 anchoredPosition;  ///< Pivot relative to the anchor reference point.
+  Vec2 anchoredPosition;     ///< Pivot relative to the anchor reference point.
   Vec2 sizeDelta{100, 100};  ///< Size beyond the anchors' span (the size when anchors meet).
   Vec3 scale{1, 1, 1};
   float z = 0;  ///< Depth only carried along; drawing follows sibling order.
@@ -46,9 +46,15 @@ struct SpriteRenderer {
 };
 
 enum class TextAlign {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 /// A text element; with `richText` the colour, size, bold and italic tags apply.
@@ -82,13 +88,13 @@ struct AnimationClip;
 
 /// Plays the states of an animator controller resource on its object and its children.
 struct Animator {
-  std::string controllerName;  ///< Resource name of the controller.
+  std::string controllerName;                            ///< Resource name of the controller.
   std::shared_ptr<const AnimatorController> controller;  ///< Loaded on the first frame it runs.
   bool enabled = true;
-  std::string state;  ///< The state playing (or last played); empty before the first play.
-  float time = 0;     ///< Seconds into `state`.
+  std::string state;     ///< The state playing (or last played); empty before the first play.
+  float time = 0;        ///< Seconds into `state`.
   bool playing = false;  ///< False once a state that does not loop has reached its end.
-  int plays = 0;      ///< How many times `play` was called (tests read it).
+  int plays = 0;         ///< How many times `play` was called (tests read it).
 
   /// Plays `stateName` from its start (on this frame's animation step). A name the controller
   /// lacks logs one error and leaves the objects as they are.
@@ -100,7 +106,7 @@ struct Animator {
 /// Old-style clip player: named clips that animate the object and its children.
 struct LegacyAnimation {
   std::vector<std::string> clipNames;  ///< Resource names of the clips it may play.
-  std::string playing;                 ///< Clip playing now (last part of its name), empty when idle.
+  std::string playing;  ///< Clip playing now (last part of its name), empty when idle.
   std::shared_ptr<const AnimationClip> clip;  ///< The clip of `playing`, once loaded.
   float time = 0;
   int plays = 0;
@@ -113,9 +119,9 @@ struct LegacyAnimation {
 struct ParticleSystem {
   bool playing = false;
   bool playOnAwake = false;
-  float rate = 20;      ///< Particles per second.
-  float lifetime = 1;   ///< Seconds a particle lives.
-  float speed = 120;    ///< Canvas units per second.
+  float rate = 20;     ///< Particles per second.
+  float lifetime = 1;  ///< Seconds a particle lives.
+  float speed = 120;   ///< Canvas units per second.
   float size = 16;
   Color color;
   std::string picture;  ///< Empty draws a soft dot.

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/Finger.h"
@@ -24,9 +23,10 @@ struct ScriptError {
 std::int64_t frameCount(const json& step, const char* key, std::int64_t lo) {
   const auto it = step.find(key);
   if (it == step.end()) throw ScriptError{std::string("\"") + key + "\" is missing"};
-  if (!it->is_number_integer() || it->get<std::int64_t>() < lo || it->get<std::int64_t>() > kMaxFrames)
-    throw ScriptError{std::string("\"") + key + "\" must be a whole number of frames from " + std::to_string(lo) +
-                      " to " + std::to_string(kMaxFrames)};
+  if (!it->is_number_integer() || it->get<std::int64_t>() < lo ||
+      it->get<std::int64_t>() > kMaxFrames)
+    throw ScriptError{std::string("\"") + key + "\" must be a whole number of frames from " +
+                      std::to_string(lo) + " to " + std::to_string(kMaxFrames)};
   return it->get<std::int64_t>();
 }
 
@@ -34,7 +34,8 @@ Vec2 point(const json& value, std::string_view what) {
   if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
     throw ScriptError{std::string(what) + ": a point is [x, y]"};
   const double x = value[0].get<double>(), y = value[1].get<double>();
-  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxPixel || std::fabs(y) > kMaxPixel)
+  if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxPixel ||
+      std::fabs(y) > kMaxPixel)
     throw ScriptError{std::string(what) + ": the point is out of range"};
   return {static_cast<float>(x), static_cast<float>(y)};
 }
@@ -46,19 +47,23 @@ InputTarget nameTarget(std::string_view text) {
   std::string_view rest = text.substr(1);
   const std::size_t end = rest.find_first_of("[/");
   target.text = std::string(rest.substr(0, end));
-  if (target.text.empty()) throw ScriptError{"\"" + std::string(text) + "\": no object name after \"@\""};
+  if (target.text.empty())
+    throw ScriptError{"\"" + std::string(text) + "\": no object name after \"@\""};
   rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
   if (rest.starts_with('[')) {
     const std::size_t close = rest.find(']');
-    const std::string_view digits = rest.substr(1, close == std::string_view::npos ? close : close - 1);
+    const std::string_view digits =
+        rest.substr(1, close == std::string_view::npos ? close : close - 1);
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), target.index);
     if (close == std::string_view::npos || digits.empty() || ec != std::errc() ||
         ptr != digits.data() + digits.size() || target.index < 0)
-      throw ScriptError{"\"" + std::string(text) + "\": the match number in [k] must be a whole number from 0"};
+      throw ScriptError{"\"" + std::string(text) +
+                        "\": the match number in [k] must be a whole number from 0"};
     rest = rest.substr(close + 1);
   }
   if (!rest.empty()) {
-    if (rest.front() != '/' || rest.size() == 1 || rest.back() == '/' || rest.find("//") != std::string_view::npos)
+    if (rest.front() != '/' || rest.size() == 1 || rest.back() == '/' ||
+        rest.find("//") != std::string_view::npos)
       throw ScriptError{"\"" + std::string(text) + "\": expected \"/Child\" after the name"};
     target.child = std::string(rest.substr(1));
   }
@@ -82,7 +87,8 @@ InputTarget target(const json& value, std::string_view what) {
 
 // Fingers of a drag or a pinch move between points, never objects.
 std::array<InputTarget, 2> pointPair(const json& value, const char* what) {
-  if (!value.is_array() || value.size() != 2) throw ScriptError{std::string(what) + ": expected two points [x, y]"};
+  if (!value.is_array() || value.size() != 2)
+    throw ScriptError{std::string(what) + ": expected two points [x, y]"};
   std::array<InputTarget, 2> pair;
   for (int i = 0; i < 2; ++i) pair[i].point = point(value[i], what);
   return pair;
@@ -113,7 +119,8 @@ InputStep step(const json& line) {
       throw ScriptError{"unknown key \"" + key + "\""};
     }
   }
-  if (actions != 1) throw ScriptError{"a step has exactly one of \"tap\", \"hold\", \"drag\", \"pinch\""};
+  if (actions != 1)
+    throw ScriptError{"a step has exactly one of \"tap\", \"hold\", \"drag\", \"pinch\""};
   if (step.action == InputStep::Action::Pinch) {
     if (!line.contains("to")) throw ScriptError{"pinch: \"to\" is missing"};
     step.to = pointPair(line["to"], "to");
@@ -130,7 +137,9 @@ InputStep step(const json& line) {
 }
 
 // Window pixels from the top left to screen pixels from the lower left.
-Vec2 fromTopLeft(Vec2 p, const InputSnapshot& input) { return {p.x, static_cast<float>(input.screenHeight) - p.y}; }
+Vec2 fromTopLeft(Vec2 p, const InputSnapshot& input) {
+  return {p.x, static_cast<float>(input.screenHeight) - p.y};
+}
 
 bool onScreen(Vec2 p, const InputSnapshot& input) {
   return p.x >= 0 && p.y >= 0 && p.x <= static_cast<float>(input.screenWidth) &&
@@ -170,7 +179,8 @@ std::string describe(const InputTarget& t) {
 
 }  // namespace
 
-std::optional<std::vector<InputStep>> parseInputScript(std::string_view text, std::string_view fileName,
+std::optional<std::vector<InputStep>> parseInputScript(std::string_view text,
+                                                       std::string_view fileName,
                                                        std::string& error) {
   std::vector<InputStep> steps;
   int number = 0;
@@ -223,7 +233,8 @@ std::optional<Vec2> ScriptedInput::resolve(const InputTarget& target, std::strin
     case InputTarget::Kind::Text:
       walk(w, [&](SceneObject& o) {
         const Text* label = o.button() ? o.firstTextInChildren() : nullptr;
-        if (!label || stripRichTextTags(label->text).find(target.text) == std::string::npos) return false;
+        if (!label || stripRichTextTags(label->text).find(target.text) == std::string::npos)
+          return false;
         found = &o;
         return true;
       });
@@ -270,13 +281,14 @@ void ScriptedInput::play(InputSnapshot& input) {
   const float k = static_cast<float>(elapsed_) / static_cast<float>(step.frames);
   input.touches.clear();
   for (int f = 0; f < step.fingers; ++f) {
-    const Vec2 at{start_[f].x + (end_[f].x - start_[f].x) * k, start_[f].y + (end_[f].y - start_[f].y) * k};
+    const Vec2 at{start_[f].x + (end_[f].x - start_[f].x) * k,
+                  start_[f].y + (end_[f].y - start_[f].y) * k};
     Touch touch;
     touch.fingerId = f;
     touch.position = at;
     touch.deltaPosition = pressing ? Vec2{} : Vec2{at.x - last_[f].x, at.y - last_[f].y};
-    touch.phase = pressing    ? TouchPhase::Began
-                  : releasing ? TouchPhase::Ended
+    touch.phase = pressing                          ? TouchPhase::Began
+                  : releasing                       ? TouchPhase::Ended
                   : (touch.deltaPosition == Vec2{}) ? TouchPhase::Stationary
                                                     : TouchPhase::Moved;
     input.touches.push_back(touch);

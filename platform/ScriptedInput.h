@@ -51,7 +51,8 @@ struct InputStep {
 };
 
 /// The steps of a script; on the first fault nothing, and "file:line: reason" in `error`.
-std::optional<std::vector<InputStep>> parseInputScript(std::string_view text, std::string_view fileName,
+std::optional<std::vector<InputStep>> parseInputScript(std::string_view text,
+                                                       std::string_view fileName,
                                                        std::string& error);
 
 /// Plays the steps; a component of an object that survives scene changes, busy until the last
@@ -82,7 +83,7 @@ class ScriptedInput : public Behaviour {
   std::string fileName_;
   std::size_t next_ = 0;
   bool running_ = false;
-  int elapsed_ = 0;             ///< Frames the running step has played.
+  int elapsed_ = 0;            ///< Frames the running step has played.
   std::array<Vec2, 2> start_;  ///< Screen pixels, origin lower left.
   std::array<Vec2, 2> end_;
   std::array<Vec2, 2> last_;

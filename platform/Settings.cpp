@@ -35,8 +35,8 @@ std::string withTrailingSlash(std::string url) {
   return url;
 }
 
-std::string pick(const std::optional<std::string>& flag, const char* envName, const std::string& fromFile,
-                 const char* fallback) {
+std::string pick(const std::optional<std::string>& flag, const char* envName,
+                 const std::string& fromFile, const char* fallback) {
   if (flag && !flag->empty()) return *flag;
   if (auto value = env(envName)) return *value;
   if (!fromFile.empty()) return fromFile;
@@ -94,8 +94,8 @@ Settings loadSettings(const SettingsFlags& flags) {
   }
   Settings settings;
   // The content server's base URL is joined with a platform folder, so it must end with "/".
-  settings.serverUrl =
-      withTrailingSlash(pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
+  settings.serverUrl = withTrailingSlash(
+      pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
   return settings;
 }

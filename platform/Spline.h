@@ -12,7 +12,7 @@ namespace plat {
 
 class Spline {
  public:
-  static constexpr std::size_t kPoints = 4;        ///< The start and three points after it.
+  static constexpr std::size_t kPoints = 4;         ///< The start and three points after it.
   static constexpr std::size_t kSubdivisions = 10;  ///< Per segment, for the length table.
 
   explicit Spline(const std::array<Vec3, kPoints>& points);

@@ -30,7 +30,8 @@ std::unique_ptr<Transcript> Transcript::open(World& world, const std::string& pa
   return std::make_unique<Transcript>(world, file, true);
 }
 
-Transcript::Transcript(World& world, std::FILE* out, bool ownsFile) : world_(world), out_(out), ownsFile_(ownsFile) {
+Transcript::Transcript(World& world, std::FILE* out, bool ownsFile)
+    : world_(world), out_(out), ownsFile_(ownsFile) {
   world_.setSceneObserver([this] { write("scene", {{"name", world_.sceneName()}}); });
   world_.setFrameObserver([this] {
     for (auto& observer : observers_) observer(*this);

@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace plat {
 
@@ -30,7 +29,8 @@ class Transcript {
   Transcript& operator=(const Transcript&) = delete;
 
   /// One event at the current frame: {"t":frame,"ev":ev, ...fields in their order}.
-  void write(std::string_view ev, const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
+  void write(std::string_view ev,
+             const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
 
   /// Runs at the end of every frame, after the pending scene load.
   using Observer = std::function<void(Transcript&)>;

@@ -1,11 +1,11 @@
 #include "platform/Tween.h"
 
+#include <tweeny/tweeny.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
-
-#include <tweeny/tweeny.h>
 
 #include "platform/Scene.h"
 #include "platform/Spline.h"
@@ -35,7 +35,9 @@ tweeny::tween<float> curveFor(Ease ease, std::uint32_t units) {
 }
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
-Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t)}; }
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+  return {lerp(a.x, b.x, t), lerp(a.y, b.y, t), lerp(a.z, b.z, t)};
+}
 
 float alphaOf(SceneObject& o) {
   if (o.image()) return o.image()->color.a;
@@ -58,8 +60,8 @@ struct Tweens::Tween {
   SceneObject* target;
   Property property;
   double seconds;
-  double delay = 0;     ///< Seconds before it starts (its place in a sequence).
-  double elapsed = 0;   ///< Seconds since it started.
+  double delay = 0;    ///< Seconds before it starts (its place in a sequence).
+  double elapsed = 0;  ///< Seconds since it started.
   bool started = false;
   std::uint32_t unitMs;  ///< Milliseconds per tweeny time unit.
   tweeny::tween<float> curve;
@@ -72,7 +74,8 @@ struct Tweens::Tween {
   Tween(std::uint32_t id_, SceneObject& target_, Property property_, float seconds_, Ease ease)
       : id(id_), target(&target_), property(property_), seconds(std::max(0.0f, seconds_)) {
     const auto ms = static_cast<std::uint64_t>(std::llround(std::min(seconds, 1e7) * 1000));
-    unitMs = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (ms + kMaxUnits - 1) / kMaxUnits));
+    unitMs =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (ms + kMaxUnits - 1) / kMaxUnits));
     curve = curveFor(ease, static_cast<std::uint32_t>(ms / unitMs));
   }
 
@@ -83,11 +86,16 @@ struct Tweens::Tween {
     switch (property) {
       case Property::AnchoredX:
       case Property::AnchoredY:
-      case Property::AnchoredPosition: from = {r.anchoredPosition.x, r.anchoredPosition.y, 0}; break;
+      case Property::AnchoredPosition:
+        from = {r.anchoredPosition.x, r.anchoredPosition.y, 0};
+        break;
       case Property::LocalPosition:
       case Property::Jump: from = target->localPosition(); break;
       case Property::Alpha: from.x = alphaOf(*target); break;
-      case Property::Path: spline.emplace(std::array<Vec3, 4>{target->localPosition(), points[0], points[1], points[2]}); break;
+      case Property::Path:
+        spline.emplace(
+            std::array<Vec3, 4>{target->localPosition(), points[0], points[1], points[2]});
+        break;
     }
   }
 
@@ -180,7 +188,8 @@ TweenHandle Tweens::alpha(SceneObject& target, float to, float seconds, Ease eas
   return add(std::move(t));
 }
 
-TweenHandle Tweens::jump(SceneObject& target, Vec3 landing, float height, int count, float seconds, Ease ease) {
+TweenHandle Tweens::jump(SceneObject& target, Vec3 landing, float height, int count, float seconds,
+                         Ease ease) {
   auto t = std::make_unique<Tween>(nextId_++, target, Property::Jump, seconds, ease);
   t->to = landing;
   t->height = height;
@@ -188,7 +197,8 @@ TweenHandle Tweens::jump(SceneObject& target, Vec3 landing, float height, int co
   return add(std::move(t));
 }
 
-TweenHandle Tweens::path(SceneObject& target, const std::array<Vec3, 3>& points, float seconds, Ease ease) {
+TweenHandle Tweens::path(SceneObject& target, const std::array<Vec3, 3>& points, float seconds,
+                         Ease ease) {
   auto t = std::make_unique<Tween>(nextId_++, target, Property::Path, seconds, ease);
   t->points = points;
   return add(std::move(t));
@@ -227,14 +237,17 @@ void Tweens::join(TweenHandle sequence, TweenHandle tween) { place(sequence, twe
 
 void Tweens::kill(TweenHandle handle) {
   if (!handle) return;
-  std::erase_if(tweens_, [&](const auto& t) { return t->id == handle.id || t->sequence == handle.id; });
+  std::erase_if(tweens_,
+                [&](const auto& t) { return t->id == handle.id || t->sequence == handle.id; });
   std::erase_if(sequences_, [&](const Sequence& s) { return s.id == handle.id; });
 }
 
 bool Tweens::playing(TweenHandle handle) const {
   if (!handle) return false;
-  return std::any_of(tweens_.begin(), tweens_.end(), [&](const auto& t) { return t->id == handle.id; }) ||
-         std::any_of(sequences_.begin(), sequences_.end(), [&](const Sequence& s) { return s.id == handle.id; });
+  return std::any_of(tweens_.begin(), tweens_.end(),
+                     [&](const auto& t) { return t->id == handle.id; }) ||
+         std::any_of(sequences_.begin(), sequences_.end(),
+                     [&](const Sequence& s) { return s.id == handle.id; });
 }
 
 void Tweens::advance(float dt) {
@@ -243,7 +256,8 @@ void Tweens::advance(float dt) {
   for (auto& s : sequences_) s.elapsed += dt;
   // A sequence ends with its last tween.
   std::erase_if(sequences_, [&](const Sequence& s) {
-    return std::none_of(tweens_.begin(), tweens_.end(), [&](const auto& t) { return t->sequence == s.id; });
+    return std::none_of(tweens_.begin(), tweens_.end(),
+                        [&](const auto& t) { return t->sequence == s.id; });
   });
 }
 

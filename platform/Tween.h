@@ -40,7 +40,8 @@ class Tweens {
 
   TweenHandle anchoredX(SceneObject& target, float to, float seconds, Ease ease = kDefaultEase);
   TweenHandle anchoredY(SceneObject& target, float to, float seconds, Ease ease = kDefaultEase);
-  TweenHandle anchoredPosition(SceneObject& target, Vec2 to, float seconds, Ease ease = kDefaultEase);
+  TweenHandle anchoredPosition(SceneObject& target, Vec2 to, float seconds,
+                               Ease ease = kDefaultEase);
   TweenHandle localPosition(SceneObject& target, Vec3 to, float seconds, Ease ease = kDefaultEase);
   /// The alpha of the object's image, text and sprite colours.
   TweenHandle alpha(SceneObject& target, float to, float seconds, Ease ease = kDefaultEase);

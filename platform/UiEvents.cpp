@@ -38,15 +38,18 @@ void World::dispatchUiEvents() {
     events_.pressed_ = control;
     const bool selectable = control && control->button() && control->button()->interactable;
     events_.selected_ = selectable ? control : nullptr;
-    if (control && control->pointer() && control->pointer()->onDown) control->pointer()->onDown(in.pointerPosition);
+    if (control && control->pointer() && control->pointer()->onDown)
+      control->pointer()->onDown(in.pointerPosition);
   }
   if (in.pointerUp && events_.pressed_) {
     SceneObject* pressed = events_.pressed_;
     events_.pressed_ = nullptr;
     // A handler may destroy objects: they stay allocated until the frame ends.
-    if (pressed->pointer() && pressed->pointer()->onUp) pressed->pointer()->onUp(in.pointerPosition);
+    if (pressed->pointer() && pressed->pointer()->onUp)
+      pressed->pointer()->onUp(in.pointerPosition);
     const Button* button = pressed->button();
-    if (button && button->interactable && pressed->activeInHierarchy() && controlAt(in.pointerPosition) == pressed)
+    if (button && button->interactable && pressed->activeInHierarchy() &&
+        controlAt(in.pointerPosition) == pressed)
       button->click();
   }
 }

@@ -8,7 +8,9 @@
 
 namespace plat {
 
-void ScriptRegistry::add(std::string name, Factory factory) { factories_[std::move(name)] = std::move(factory); }
+void ScriptRegistry::add(std::string name, Factory factory) {
+  factories_[std::move(name)] = std::move(factory);
+}
 
 const ScriptRegistry::Factory* ScriptRegistry::find(std::string_view name) const {
   auto it = factories_.find(name);
@@ -30,7 +32,8 @@ World::~World() {
 
 void World::dontDestroyOnLoad(SceneObject& root) {
   if (root.parent()) {
-    logWarning("dontDestroyOnLoad: \"" + root.name() + "\" is not a root object; it stays in the scene");
+    logWarning("dontDestroyOnLoad: \"" + root.name() +
+               "\" is not a root object; it stays in the scene");
     return;
   }
   auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == &root; });

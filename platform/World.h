@@ -108,7 +108,8 @@ class World {
   /// A template from "Prefabs/..." style resources; nullptr (and one logged error) when missing.
   std::shared_ptr<const Template> loadTemplate(std::string_view resourceName);
   /// Builds a template's objects at `localPosition` under `parent` (nullptr: a scene root).
-  SceneObject& instantiate(const Template& templ, Vec3 localPosition, SceneObject* parent = nullptr);
+  SceneObject& instantiate(const Template& templ, Vec3 localPosition,
+                           SceneObject* parent = nullptr);
   /// Hides the object at once and frees it at the end of the frame; clears a selection on it.
   void destroy(SceneObject& object);
   /// Drops cached templates, controllers and clips that nothing uses.

@@ -75,7 +75,8 @@ std::pair<Vec2, Vec2> World::canvasRect(const SceneObject& object) const {
     lo = {lo.x * k.x + p.x, lo.y * k.y + p.y};
     hi = {hi.x * k.x + p.x, hi.y * k.y + p.y};
   }
-  return {{std::min(lo.x, hi.x), std::min(lo.y, hi.y)}, {std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
+  return {{std::min(lo.x, hi.x), std::min(lo.y, hi.y)},
+          {std::max(lo.x, hi.x), std::max(lo.y, hi.y)}};
 }
 
 }  // namespace plat

@@ -32,7 +32,8 @@ std::shared_ptr<const Template> World::loadTemplate(std::string_view resourceNam
     logError("layout \"" + std::string(resourceName) + "\" not found");
     return nullptr;
   }
-  const std::string file = resources_.resolve(resourceName, ResourceKind::Json).value_or(std::string(resourceName));
+  const std::string file =
+      resources_.resolve(resourceName, ResourceKind::Json).value_or(std::string(resourceName));
   auto parsed = parseLayout(*text, file);
   if (auto* error = std::get_if<LayoutError>(&parsed)) {
     logError(error->message);
@@ -79,10 +80,10 @@ SceneObject& World::build(const Template& templ, SceneObject* parent) {
       continue;
     }
     // A factory that refuses its properties has logged why; the place is said here.
-    if (auto behaviour = (*factory)(script.propertiesJson))
-      o.addBehaviour(std::move(behaviour));
+    if (auto behaviour = (*factory)(script.propertiesJson)) o.addBehaviour(std::move(behaviour));
     else
-      logError(templ.file + ": " + pathOf(o) + ": script \"" + script.type + "\" refused its properties");
+      logError(templ.file + ": " + pathOf(o) + ": script \"" + script.type +
+               "\" refused its properties");
   }
   for (const Template& child : templ.children) build(child, &o);
   return o;

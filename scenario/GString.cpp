@@ -82,15 +82,9 @@ GString& GString::Create(std::string_view text, std::string_view fileName) {
     const std::string message =
         std::string(fileName) + ":" + std::to_string(issue.line) + ": " + issue.message;
     switch (issue.level) {
-      case plat::LogLevel::Error:
-        plat::logError(message);
-        break;
-      case plat::LogLevel::Warning:
-        plat::logWarning(message);
-        break;
-      case plat::LogLevel::Diagnostic:
-        plat::logDiagnostic(message);
-        break;
+      case plat::LogLevel::Error: plat::logError(message); break;
+      case plat::LogLevel::Warning: plat::logWarning(message); break;
+      case plat::LogLevel::Diagnostic: plat::logDiagnostic(message); break;
     }
   }
   return *instance;

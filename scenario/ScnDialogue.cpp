@@ -76,7 +76,8 @@ class Presentation {
   /// A leading [16 n] moves the windows, a leading [14 key] recolours the texts.
   bool Directive(std::string& arg) {
     std::string code, value, rest;
-    if (!arg.starts_with('[') || !RE2::PartialMatch(arg, e_.regEn0, &code, &value, &rest)) return true;
+    if (!arg.starts_with('[') || !RE2::PartialMatch(arg, e_.regEn0, &code, &value, &rest))
+      return true;
     const auto n = ks::ReadInt(code);
     if (n == 16) {
       auto place = ks::ReadInt(value);
@@ -98,8 +99,10 @@ class Presentation {
       game_.SerifuWaku->rect.anchoredPosition = top ? plat::Vec2{0, 310} : plat::Vec2{0, -341};
       game_.SerifuWaku->rect.sizeDelta = top ? plat::Vec2{450, 150} : plat::Vec2{450, 240};
     }
-    if (game_.RtSerifu) game_.RtSerifu->anchoredPosition = top ? plat::Vec2{25, -70} : plat::Vec2{25, -18};
-    if (game_.NxtBtn) game_.NxtBtn->rect.anchoredPosition = top ? plat::Vec2{0, 273} : plat::Vec2{0, -460};
+    if (game_.RtSerifu)
+      game_.RtSerifu->anchoredPosition = top ? plat::Vec2{25, -70} : plat::Vec2{25, -18};
+    if (game_.NxtBtn)
+      game_.NxtBtn->rect.anchoredPosition = top ? plat::Vec2{0, 273} : plat::Vec2{0, -460};
     if (!top) return;
     if (n < 1 || n > 5) {
       // The window still moves; the name box has no place for this number.
@@ -132,9 +135,7 @@ class Presentation {
         e_.Save->SysFlg[*index] = 1;
         return true;
       }
-      default:
-        anim_.Add("$" + inner);
-        return true;
+      default: anim_.Add("$" + inner); return true;
     }
   }
 
@@ -162,7 +163,8 @@ class Presentation {
                      ", who stands nowhere: nothing shown");
       return true;
     }
-    anim_.Add("$7 " + std::to_string(ScnEngine::FaceX[p]) + " " + arg.substr(space + 1) + " " + who);
+    anim_.Add("$7 " + std::to_string(ScnEngine::FaceX[p]) + " " + arg.substr(space + 1) + " " +
+              who);
     return true;
   }
 
@@ -198,7 +200,8 @@ void ScnEngine::TalkDisp(std::string talk, std::string talkFact, int ichi) {
     return;
   }
   if (ichi > 5) {
-    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + "no name box place " + std::to_string(ichi));
+    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + "no name box place " +
+                   std::to_string(ichi));
     return;
   }
   if (box) {

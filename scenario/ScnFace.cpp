@@ -20,7 +20,12 @@ plat::Vec2 At(int x, int y) { return {static_cast<float>(x), static_cast<float>(
 class FaceLine {
  public:
   FaceLine(ScnEngine& e, bool doEffect, std::string& why)
-      : e_(e), sv_(e.Save->sv), anim_(*e.Anim), game_(*e.GameMain), doEffect_(doEffect), why_(why) {}
+      : e_(e),
+        sv_(e.Save->sv),
+        anim_(*e.Anim),
+        game_(*e.GameMain),
+        doEffect_(doEffect),
+        why_(why) {}
 
   bool Item(std::size_t k, const std::string& item) {
     int p = 0;
@@ -42,7 +47,8 @@ class FaceLine {
       body = item;
     }
     if (scn::Blank(body, "#,")) {
-      plat::logError(scn::Where(e_, sv_.Ln - 1) + "\"#\" or \",\" in a face item replaced by a space");
+      plat::logError(scn::Where(e_, sv_.Ln - 1) +
+                     "\"#\" or \",\" in a face item replaced by a space");
     }
     if (scn::CodePointCount(body) == 1) {
       if (body == "_") e_.ClearFace1(p);
@@ -160,12 +166,15 @@ class FaceLine {
     const bool layered = look.find('.') != std::string::npos &&
                          RE2::PartialMatch(look, e_.regFaceEm, &base, &ePicture, &mPicture);
     if (p == 1 || p == 2) {
-      const int adjust = key == "A" ? ScnEngine::EmHimeDx[0] : key == "H" ? ScnEngine::EmHimeDx[1] : 0;
+      const int adjust = key == "A"   ? ScnEngine::EmHimeDx[0]
+                         : key == "H" ? ScnEngine::EmHimeDx[1]
+                                      : 0;
       x += p == 1 ? -adjust : adjust;
       auto em = e_.EmY.find(key);
       y = em == e_.EmY.end() ? 0 : em->second;
     }
-    for (auto [layer, picture] : {std::pair{game_.FaceEImg[p], &ePicture}, {game_.FaceMImg[p], &mPicture}}) {
+    for (auto [layer, picture] :
+         {std::pair{game_.FaceEImg[p], &ePicture}, {game_.FaceMImg[p], &mPicture}}) {
       if (!layer) continue;
       layer->setActive(layered);
       if (!layered) continue;
@@ -202,11 +211,14 @@ class FaceLine {
 
   void CentreEntrance(int p, int motion, int& x, int& y) {
     switch (motion) {
-      case 3: case 5: x = -684; break;
-      case 4: case 6: x = 684; break;
+      case 3:
+      case 5: x = -684; break;
+      case 4:
+      case 6: x = 684; break;
       case 7: x = -84; return;
       case 8: x = 84; return;
-      case 10: case 11:
+      case 10:
+      case 11:
         Size(p, At(600, 700));
         Size(2, At(420, 1030));
         y = -630;
@@ -259,7 +271,8 @@ bool PlaceFaces(ScnEngine& e, std::string_view prm, bool doEffect, std::string& 
 
 void ScnEngine::SetFace(std::string prm, bool doEffect) {
   std::string why;
-  if (!scn::PlaceFaces(*this, prm, doEffect, why)) plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
+  if (!scn::PlaceFaces(*this, prm, doEffect, why))
+    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
 }
 
 int ScnEngine::FaceIchi(std::string f) {

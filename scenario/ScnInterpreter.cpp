@@ -30,11 +30,12 @@ class Run {
     for (int passed = 0;; ++passed) {
       const int ln = sv_.Ln;
       if (passed == scn::kLineLimit) {
-        return scn::Halt(e_, ln, "passed 100000 lines without a line that waits: a cycle of jumps?");
+        return scn::Halt(e_, ln,
+                         "passed 100000 lines without a line that waits: a cycle of jumps?");
       }
       if (ln < 0 || ln >= static_cast<int>(e_.text.size())) {
-        return scn::Halt(e_, ln, "the line is outside the file (" +
-                                     std::to_string(e_.text.size()) + " lines)");
+        return scn::Halt(
+            e_, ln, "the line is outside the file (" + std::to_string(e_.text.size()) + " lines)");
       }
       auto line = e_.SplitLine(e_.text[ln]);
       if (!line) return scn::Halt(e_, ln, "not a line type, a tab and arguments");
@@ -59,9 +60,7 @@ class Run {
       case 10: return FileSwitch(ln, prm);
       case 11: return Sky(ln, prm);
       case 25: return Scroll(ln, prm);
-      default:
-        scn::Halt(e_, ln, "unknown line type " + std::to_string(type));
-        return Next::Stop;
+      default: scn::Halt(e_, ln, "unknown line type " + std::to_string(type)); return Next::Stop;
     }
   }
 
@@ -117,7 +116,8 @@ class Run {
 
   Next Background(int ln, const std::string& prm) {
     std::string bg = prm, extra;
-    const bool hasExtra = prm.find(']') != std::string::npos && RE2::PartialMatch(prm, e_.regEn, &bg, &extra);
+    const bool hasExtra =
+        prm.find(']') != std::string::npos && RE2::PartialMatch(prm, e_.regEn, &bg, &extra);
     bg = RecordName(ln, bg);
     if (hasExtra) extra = RecordName(ln, extra);
     ClearStage();
@@ -187,7 +187,8 @@ class Run {
       game_.serifu->color = GString::GetInstance().GetChar(colorKey).ScnCol();
       game_.serifu->text.clear();
     }
-    if (p >= 1 && p <= 5 && game_.RtSerifu) game_.RtSerifu->anchoredPosition = ScnEngine::SerifuXY[p];
+    if (p >= 1 && p <= 5 && game_.RtSerifu)
+      game_.RtSerifu->anchoredPosition = ScnEngine::SerifuXY[p];
   }
 
   Next Jump(int ln, const std::string& prm) {
@@ -251,15 +252,9 @@ class Run {
         if (progress < reached) progress = reached;
         [[fallthrough]];
       }
-      case 2:
-        e_.Save->DataSave();
-        [[fallthrough]];
-      case 4:
-        game_.ToTop(0);
-        break;
-      default:
-        scn::Halt(e_, ln, "unknown part end " + std::to_string(*n));
-        break;
+      case 2: e_.Save->DataSave(); [[fallthrough]];
+      case 4: game_.ToTop(0); break;
+      default: scn::Halt(e_, ln, "unknown part end " + std::to_string(*n)); break;
     }
     return Next::Stop;
   }
@@ -269,14 +264,17 @@ class Run {
     auto part = ks::ReadInt(scn::FieldAt(f, 0));
     auto target = ks::ReadInt(scn::FieldAt(f, 1));
     if (!part || !target) return Malformed(ln, "a file switch needs a part and a line number");
-    if (*part < 0 || *part > 2) return Malformed(ln, "part " + std::to_string(*part) + " is not 0, 1 or 2");
+    if (*part < 0 || *part > 2)
+      return Malformed(ln, "part " + std::to_string(*part) + " is not 0, 1 or 2");
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
     e_.Save->SkipSave();
     const std::string from = scn::Where(e_, ln);  // the file that holds this line
-    if (!e_.ReadScenario(*part)) return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
+    if (!e_.ReadScenario(*part))
+      return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
     if (*target < 0 || *target >= static_cast<int>(e_.text.size())) {
-      scn::Halt(e_, from, "line " + f[1] + " is outside the file of part " + f[0] + " (" +
-                              std::to_string(e_.text.size()) + " lines)");
+      scn::Halt(e_, from,
+                "line " + f[1] + " is outside the file of part " + f[0] + " (" +
+                    std::to_string(e_.text.size()) + " lines)");
       return Next::Stop;
     }
     sv_.Ln = *target;
@@ -287,7 +285,8 @@ class Run {
     const auto p = scn::Split(prm, ',');
     auto n = ks::ReadInt(scn::FieldAt(p, 1));
     if (!n) return Malformed(ln, "a sky line needs a name and a number");
-    if (*n == 0 && p.size() < 4) return Malformed(ln, "sky line 0 needs name, 0, height and layout");
+    if (*n == 0 && p.size() < 4)
+      return Malformed(ln, "sky line 0 needs name, 0, height and layout");
     const std::string sky = RecordName(ln, p[0]);
     ClearStage();
     game_.DispNxtBtn(false);
@@ -295,7 +294,10 @@ class Run {
     const std::string& b = scn::FieldAt(p, 3);
     switch (*n) {
       case 0: Queue({"$22 4", "#29", "$27 0 " + sky + " " + a, "$27 " + b, "$22 1", "#29"}); break;
-      case 1: Queue({"$27 0 " + (sky == "." ? std::string("sky") : sky) + " 1", "$27 1", "$28 1", "#68", "$27 2"}); break;
+      case 1:
+        Queue({"$27 0 " + (sky == "." ? std::string("sky") : sky) + " 1", "$27 1", "$28 1", "#68",
+               "$27 2"});
+        break;
       case 2: Queue({"$27 2", "$20 " + sky, "$28 2", "#68", "$27 1"}); break;
       case 3: Queue({"$27 1", "$28 1", "#160", "$20 " + sky, "$28 2", "#50", "$27 1"}); break;
       case 4: Queue({"$27 0 " + sky + " 2", "$27 4", "$28 4", "#130", "$27 5"}); break;

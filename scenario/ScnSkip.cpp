@@ -139,9 +139,7 @@ class Skip {
         if (!scn::PlaceFaces(e_, prm, false, why)) return std::nullopt;
         return next;
       }
-      case 4:
-        Remember(ln);
-        return Dialogue(prm) ? std::optional<int>(next) : std::nullopt;
+      case 4: Remember(ln); return Dialogue(prm) ? std::optional<int>(next) : std::nullopt;
       case 5: {
         auto target = ks::ReadInt(prm);
         if (!target) return std::nullopt;
@@ -258,9 +256,7 @@ class Skip {
         e_.Common->DispMenuBtn(false);
         e_.GameMain->DispSkip(false);
         return false;
-      default:
-        Record(inner);
-        return true;
+      default: Record(inner); return true;
     }
   }
 
@@ -340,7 +336,8 @@ class Skip {
     const std::string& code = scn::FieldAt(fields, 1);
     const int p = e_.TalkIchi(who);
     if (p < 0 || p > 5 || code.empty()) {
-      plat::logError(scn::Where(e_, sv_.Ln) + "expression \"" + arg + "\" for nobody on stage skipped");
+      plat::logError(scn::Where(e_, sv_.Ln) + "expression \"" + arg +
+                     "\" for nobody on stage skipped");
       return;
     }
     e_.SetFace(std::to_string(p) + "&" + code, false);

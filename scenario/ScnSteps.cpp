@@ -193,8 +193,8 @@ std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::st
   if (*kind == 1 && v >= 0 && v <= 5) {
     pick = static_cast<std::size_t>(v);
   } else {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + std::to_string(*kind) + ") " +
-                     std::to_string(v));
+    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + std::to_string(*kind) +
+                     ") " + std::to_string(v));
   }
   if (pick >= entries.size()) {
     why = "the switch list has no entry " + std::to_string(pick);
@@ -264,8 +264,9 @@ bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string
                         std::to_string(parm) + " → " + std::to_string(*changed));
   }
   if (*changed < kParamMin || *changed > kParamMax) {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : parameter " + std::string(indexText) + " becomes " +
-                     std::to_string(*changed) + ", beyond what a save keeps (-2048 to 2047)");
+    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : parameter " + std::string(indexText) +
+                     " becomes " + std::to_string(*changed) +
+                     ", beyond what a save keeps (-2048 to 2047)");
   }
   parm = *changed;
   return true;

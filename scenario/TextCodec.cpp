@@ -87,22 +87,14 @@ std::string Utf8Decode(std::span<const std::uint8_t> bytes) {
     // forms, surrogates and code points above U+10FFFF.
     int need = 0;
     std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF)
-      need = 1;
-    else if (b == 0xE0)
-      need = 2, lo = 0xA0;
-    else if (b >= 0xE1 && b <= 0xEC)
-      need = 2;
-    else if (b == 0xED)
-      need = 2, hi = 0x9F;
-    else if (b >= 0xEE && b <= 0xEF)
-      need = 2;
-    else if (b == 0xF0)
-      need = 3, lo = 0x90;
-    else if (b >= 0xF1 && b <= 0xF3)
-      need = 3;
-    else if (b == 0xF4)
-      need = 3, hi = 0x8F;
+    if (b >= 0xC2 && b <= 0xDF) need = 1;
+    else if (b == 0xE0) need = 2, lo = 0xA0;
+    else if (b >= 0xE1 && b <= 0xEC) need = 2;
+    else if (b == 0xED) need = 2, hi = 0x9F;
+    else if (b >= 0xEE && b <= 0xEF) need = 2;
+    else if (b == 0xF0) need = 3, lo = 0x90;
+    else if (b >= 0xF1 && b <= 0xF3) need = 3;
+    else if (b == 0xF4) need = 3, hi = 0x8F;
     std::size_t j = i + 1;
     int got = 0;
     while (got < need && j < n) {
@@ -111,10 +103,8 @@ std::string Utf8Decode(std::span<const std::uint8_t> bytes) {
       ++j;
       ++got;
     }
-    if (need > 0 && got == need)
-      out.append(reinterpret_cast<const char*>(&bytes[i]), j - i);
-    else
-      out.append(kReplacement);
+    if (need > 0 && got == need) out.append(reinterpret_cast<const char*>(&bytes[i]), j - i);
+    else out.append(kReplacement);
     i = j;
   }
   return out;

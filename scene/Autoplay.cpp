@@ -35,8 +35,9 @@ std::optional<AutoplayPolicy> ParseAutoplayPolicy(std::string_view text, std::st
     const std::size_t comma = std::min(text.find(',', from), text.size());
     int index = 0;
     if (!ReadNumber(text.substr(from, comma - from), index) || index < 0) {
-      error = "--autoplay: expected first, last, random:SEED or choice indices such as 0,2,1; got \"" +
-              std::string(text) + "\"";
+      error =
+          "--autoplay: expected first, last, random:SEED or choice indices such as 0,2,1; got \"" +
+          std::string(text) + "\"";
       return std::nullopt;
     }
     policy.indices.push_back(index);
@@ -82,14 +83,15 @@ std::optional<int> Autoplay::PickChoice(int count) {
     case AutoplayPolicy::Kind::First: return 0;
     case AutoplayPolicy::Kind::Last: return count - 1;
     // A plain modulo keeps a seed's picks the same with every standard library.
-    case AutoplayPolicy::Kind::Random: return static_cast<int>(random_() % static_cast<unsigned>(count));
+    case AutoplayPolicy::Kind::Random:
+      return static_cast<int>(random_() % static_cast<unsigned>(count));
     case AutoplayPolicy::Kind::List: break;
   }
   if (nextIndex_ >= policy_.indices.size()) return std::nullopt;  // the list is used up
   const int index = policy_.indices[nextIndex_++];
   if (index < count) return index;
-  plat::logError("autoplay: choice " + std::to_string(index) + " asked for, but only " + std::to_string(count) +
-                 " choices are on screen");
+  plat::logError("autoplay: choice " + std::to_string(index) + " asked for, but only " +
+                 std::to_string(count) + " choices are on screen");
   return std::nullopt;
 }
 
@@ -101,7 +103,8 @@ void Autoplay::Feed(plat::InputSnapshot& input) {
   }
   if (!HasTarget() || !WorldQuiet()) return;
   plat::SceneObject* target = nullptr;
-  const std::vector<plat::SceneObject*> choices = refused_ ? std::vector<plat::SceneObject*>{} : Choices();
+  const std::vector<plat::SceneObject*> choices =
+      refused_ ? std::vector<plat::SceneObject*>{} : Choices();
   if (!choices.empty()) {
     const std::optional<int> pick = PickChoice(static_cast<int>(choices.size()));
     if (!pick) {

@@ -82,7 +82,8 @@ void Common::update(float dt) {
     deltaTime -= IntervalSec;
     Anim->Update();
   }
-  if (world().input().pointerDown && !world().eventSystem().selected() && Scene) Scene->TouchScreen();
+  if (world().input().pointerDown && !world().eventSystem().selected() && Scene)
+    Scene->TouchScreen();
 }
 
 void Common::onDisable() {

@@ -50,7 +50,8 @@ GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::S
     if (EyeC->image()) EyeC->image()->color.a = 0;
     EyeC->setActive(false);
   }
-  for (auto [field, name] : {std::pair{&Mosaic, "Mosaic"}, {&OldDay, "OldDay"}, {&Bobon, "Bobon"}}) {
+  for (auto [field, name] :
+       {std::pair{&Mosaic, "Mosaic"}, {&OldDay, "OldDay"}, {&Bobon, "Bobon"}}) {
     *field = Bind(name);
     if (*field) (*field)->setActive(false);
   }
@@ -75,7 +76,9 @@ void GameMain::Start() {
   Save.GameScenarioLine = [this](int ln) {
     return ln >= 0 && ln < static_cast<int>(Scn->text.size()) ? Scn->text[ln] : std::string();
   };
-  Save.GameParmsBefore = [this](int ln) { return ln == Scn->LineParmsLn ? &Scn->LineParms : nullptr; };
+  Save.GameParmsBefore = [this](int ln) {
+    return ln == Scn->LineParmsLn ? &Scn->LineParms : nullptr;
+  };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
   if (Save.ExecScn < 0) {
@@ -100,7 +103,9 @@ std::vector<std::string> GameMain::ResumeScenario(const SvUnit& sv) {
   switch (bg.Dir) {
     case 0: lines.push_back("1\t1," + sv.SaveName + "," + bg.BgName); break;
     case 1: lines.push_back("11\t" + bg.SkyName + ",0," + len + "," + now); break;
-    case 2: lines.push_back("25\t" + bg.BgName + "," + now + ",9," + len + "," + sv.SaveName); break;
+    case 2:
+      lines.push_back("25\t" + bg.BgName + "," + now + ",9," + len + "," + sv.SaveName);
+      break;
     case 3: lines.push_back("2\t" + bg.BgName + "[" + bg.SkyName + "]"); break;
     default: break;
   }

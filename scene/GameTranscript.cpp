@@ -62,7 +62,8 @@ void WatchChoices(plat::Transcript& transcript, const plat::World& world, Watch&
       labels.push_back(label ? label->text : "");
     }
   // Buttons hidden under the menu and shown again are the same buttons: not a new choice.
-  if (!shown.empty() && shown != watch.lastChoices) transcript.write("choices", {{"labels", labels}});
+  if (!shown.empty() && shown != watch.lastChoices)
+    transcript.write("choices", {{"labels", labels}});
   if (!shown.empty() || (driver && driver->SelList.empty())) watch.lastChoices = shown;
 }
 

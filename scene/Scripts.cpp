@@ -18,8 +18,7 @@ std::unique_ptr<plat::Behaviour> MakeCommon(const std::string& propertiesJson) {
   if (!properties.is_object()) properties = nlohmann::json::object();
   auto sceneNum = properties.find("SceneNum");
   if (sceneNum == properties.end()) return std::make_unique<Common>(0);
-  if (!sceneNum->is_number_integer() ||
-      sceneNum->get<std::int64_t>() < 0 ||
+  if (!sceneNum->is_number_integer() || sceneNum->get<std::int64_t>() < 0 ||
       sceneNum->get<std::int64_t>() > std::numeric_limits<int>::max()) {
     plat::logError("Common: the property \"SceneNum\" must be a scene number (0 or 1)");
     return nullptr;

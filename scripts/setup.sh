@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 preset=${1:-default}
 
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libphysfs-dev libcurl4-openssl-dev
   libsqlite3-dev nlohmann-json3-dev libre2-dev libtweeny-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev libharfbuzz-dev libfreetype-dev

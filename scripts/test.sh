@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 scripts/setup.sh default
+scripts/format-check.sh
 ctest --preset default -j "$jobs"
 scripts/setup.sh asan
 ctest --preset asan -j "$jobs"

@@ -5,13 +5,13 @@
 // current save record's background record as it happens. An object the scene lacks was logged
 // when the scene bound it; the commands log it again and go on with the rest of their work.
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
-
-#include <re2/re2.h>
 
 #include "persist/Save.h"
 #include "platform/Log.h"
@@ -62,7 +62,9 @@ void SetPicture(plat::SceneObject* object, std::string_view name, std::string pi
 void PlayState(plat::SceneObject* object, std::string_view name, std::string_view state) {
   if (!Present(object, name)) return;
   if (plat::Animator* animator = object->animator()) animator->play(state);
-  else plat::logError("AnimEngine: \"" + std::string(name) + "\" has no animator to play \"" + std::string(state) + "\"");
+  else
+    plat::logError("AnimEngine: \"" + std::string(name) + "\" has no animator to play \"" +
+                   std::string(state) + "\"");
 }
 
 /// The old-day overlay in view, or hidden below the screen.
@@ -160,7 +162,9 @@ void MoveCurtain(AnimEngine& e, BgState to) {
   // An open curtain may have been hidden after it opened; it closes over the stage again.
   if (from == BgState::CLEAR && e.Curtain) e.Curtain->setActive(true);
   if (e.CurtainAnim) e.CurtainAnim->play(state);
-  else plat::logError("AnimEngine: the curtain has no animator to play \"" + std::string(state) + "\"");
+  else
+    plat::logError("AnimEngine: the curtain has no animator to play \"" + std::string(state) +
+                   "\"");
   // The chapter's eye-catch comes into view as the closed curtain lifts to half-dark.
   if (from == BgState::BLACK && to == BgState::GRAY && e.GameMain) {
     PlayState(e.GameMain->EyeC, "EyeC", "EyeFI");
@@ -191,7 +195,8 @@ void AnimEngine::Op20Background(const CmdFields& f) {
 
 void AnimEngine::Op21EyeCatch(const CmdFields& f) {
   // Everything after "$21 " is one field: a digit, a separator and a title that may hold spaces.
-  const std::string_view rest = std::string_view(f.text()).substr(std::min<std::size_t>(4, f.text().size()));
+  const std::string_view rest =
+      std::string_view(f.text()).substr(std::min<std::size_t>(4, f.text().size()));
   plat::SceneObject* eye = GameMain->EyeC;
   if (rest.empty()) {
     if (Present(eye, "EyeC")) eye->setActive(false);
@@ -323,7 +328,8 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
       if (!len) return;
       SkyChg(std::string(*name));
       bg.Len = *len;
-      SkyRtSet({0, *len == 1 ? kScreenH : kTallSkyY}, {kScreenW, static_cast<float>(*len) * kScreenH});
+      SkyRtSet({0, *len == 1 ? kScreenH : kTallSkyY},
+               {kScreenW, static_cast<float>(*len) * kScreenH});
       break;
     }
     case 1:
@@ -381,6 +387,7 @@ void AnimEngine::Op28Pan(const CmdFields& f) {
     if (pan.sub != *sub) continue;
     bg.Now = pan.now;
     if (Present(Bg, "Bg")) TwBg = tweens.anchoredY(*Bg, pan.bgY, pan.seconds);
-    if (Present(GameMain->Sky, "Sky")) TwSky = tweens.anchoredY(*GameMain->Sky, pan.skyY, pan.seconds);
+    if (Present(GameMain->Sky, "Sky"))
+      TwSky = tweens.anchoredY(*GameMain->Sky, pan.skyY, pan.seconds);
   }
 }

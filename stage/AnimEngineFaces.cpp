@@ -84,9 +84,10 @@ const Slide* Find(std::span<const Slide> slides, int code) {
   return nullptr;
 }
 
-plat::TweenHandle SlideTo(plat::Tweens& tweens, plat::SceneObject& face, Axis axis, float to, float seconds,
-                          Ease ease) {
-  return axis == Axis::X ? tweens.anchoredX(face, to, seconds, ease) : tweens.anchoredY(face, to, seconds, ease);
+plat::TweenHandle SlideTo(plat::Tweens& tweens, plat::SceneObject& face, Axis axis, float to,
+                          float seconds, Ease ease) {
+  return axis == Axis::X ? tweens.anchoredX(face, to, seconds, ease)
+                         : tweens.anchoredY(face, to, seconds, ease);
 }
 
 /// The face at stage position `ichi`, or nothing when the position names none.
@@ -98,12 +99,15 @@ plat::SceneObject* FaceSlot(const GameMain* game, int ichi) {
 /// The face at `ichi` for the operation `op`, or nothing with an error logged.
 plat::SceneObject* FaceFor(const GameMain* game, int ichi, std::string_view op) {
   plat::SceneObject* face = FaceSlot(game, ichi);
-  if (!face) plat::logError("AnimEngine." + std::string(op) + ": stage position " + std::to_string(ichi) + " names no face");
+  if (!face)
+    plat::logError("AnimEngine." + std::string(op) + ": stage position " + std::to_string(ichi) +
+                   " names no face");
   return face;
 }
 
 /// The face at the position in field k of a command, or nothing with the command failed.
-plat::SceneObject* FaceField(const GameMain* game, const AnimEngine::CmdFields& f, std::size_t k, int& ichi) {
+plat::SceneObject* FaceField(const GameMain* game, const AnimEngine::CmdFields& f, std::size_t k,
+                             int& ichi) {
   auto p = f.Int(k);
   if (!p) return nullptr;
   ichi = *p;
@@ -118,7 +122,8 @@ plat::LegacyAnimation* PlayCentreClip(const GameMain* game, std::string_view cli
   if (!face) return nullptr;
   plat::LegacyAnimation* player = face->legacyAnimation();
   if (!player) {
-    plat::logError("AnimEngine: \"" + face->name() + "\" has no clips to play \"" + std::string(clip) + "\"");
+    plat::logError("AnimEngine: \"" + face->name() + "\" has no clips to play \"" +
+                   std::string(clip) + "\"");
     return nullptr;
   }
   player->play(clip);
@@ -143,7 +148,8 @@ void AnimEngine::FaceIn(int ichi, int en) {
     plat::TweenHandle pair = tweens.sequence();
     tweens.append(pair, tweens.anchoredX(*face, kPairExitX, kPairExitSeconds, Ease::Linear));
     if (plat::SceneObject* partner = FaceFor(GameMain, 2, "FaceIn"))
-      tweens.join(pair, tweens.anchoredX(*partner, kPartnerExitX, kPartnerExitSeconds, Ease::Linear));
+      tweens.join(pair,
+                  tweens.anchoredX(*partner, kPartnerExitX, kPartnerExitSeconds, Ease::Linear));
   }
 }
 
@@ -178,7 +184,8 @@ void AnimEngine::DwnFaceOut(int en) {
   if (ichi == 0) return;
   plat::SceneObject* face = FaceFor(GameMain, ichi, "DwnFaceOut");
   if (!face) return;
-  TwInOut = Common->world().tweens().anchoredX(*face, en == 4 ? 489.0f : -489.0f, 0.3f, Ease::SineIn);
+  TwInOut =
+      Common->world().tweens().anchoredX(*face, en == 4 ? 489.0f : -489.0f, 0.3f, Ease::SineIn);
 }
 
 void AnimEngine::KillTween() {

@@ -122,8 +122,7 @@ class ScenarioLinter {
         Error("the run reaches the empty line after the last line feed");
       else if (std::string type; RE2::PartialMatch(text, grammar_.regTab, &type))
         Error("the line type \"" + type + "\" is not a number");
-      else
-        Error("the line does not match the grammar: a line type, a tab and the arguments");
+      else Error("the line does not match the grammar: a line type, a tab and the arguments");
       return flow;
     }
     const std::string& prm = line->prm;
@@ -166,9 +165,7 @@ class ScenarioLinter {
         if (auto t = Target(prm, "jump")) flow.next = {*t};
         flow.continues = true;
         break;
-      case 6:
-        Choices(prm, flow);
-        break;
+      case 6: Choices(prm, flow); break;
       case 7: {
         std::string kind, index, op, value, target;
         if (!RE2::PartialMatch(prm, grammar_.regJmpIf, &kind, &index, &op, &value, &target)) {
@@ -204,10 +201,8 @@ class ScenarioLinter {
         break;
       }
       case 9:
-        if (auto n = ReadInt(prm); !n)
-          Error("the part end \"" + prm + "\" is not a number");
-        else if (*n < 1 || *n > 4)
-          Warning("part end " + prm + " does nothing (1-4 end the part)");
+        if (auto n = ReadInt(prm); !n) Error("the part end \"" + prm + "\" is not a number");
+        else if (*n < 1 || *n > 4) Warning("part end " + prm + " does nothing (1-4 end the part)");
         break;
       case 10: {
         const auto f = Split(prm, '\t');
@@ -244,8 +239,7 @@ class ScenarioLinter {
         flow.next = {next};
         break;
       }
-      default:
-        Error("unknown line type " + std::to_string(line->type) + "; the run stops here");
+      default: Error("unknown line type " + std::to_string(line->type) + "; the run stops here");
     }
     return flow;
   }
@@ -281,7 +275,8 @@ class ScenarioLinter {
   /// record stores must hold neither, or the player replaces them with spaces.
   void Storable(const std::string& value, const char* what) {
     if (value.find_first_of("#,") != std::string::npos)
-      Error(std::string(what) + " \"" + value + "\" holds \"#\" or \",\", which a save cannot store");
+      Error(std::string(what) + " \"" + value +
+            "\" holds \"#\" or \",\", which a save cannot store");
   }
 
   void Character(const std::string& key, const char* what) {
@@ -316,18 +311,11 @@ class ScenarioLinter {
         if (f.size() < 4) Error("sky line 0 needs a picture, 0, a height and a layout");
         Sky(f[0]);
         break;
-      case 1:
-        Sky(f[0] == "." ? "sky" : f[0]);
-        break;
+      case 1: Sky(f[0] == "." ? "sky" : f[0]); break;
       case 2:
-      case 3:
-        Background(f[0]);
-        break;
-      case 4:
-        Sky(f[0]);
-        break;
-      default:
-        Warning("sky line " + f[1] + " does nothing");
+      case 3: Background(f[0]); break;
+      case 4: Sky(f[0]); break;
+      default: Warning("sky line " + f[1] + " does nothing");
     }
   }
 
@@ -444,10 +432,8 @@ class ScenarioLinter {
       case 5:
       case 6:
       case 7:
-      case 13:
-        return;
-      default:
-        StageCommand(inner, flow);
+      case 13: return;
+      default: StageCommand(inner, flow);
     }
   }
 

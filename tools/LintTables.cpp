@@ -76,10 +76,8 @@ void LintLabelTable(LintContext& ctx) {
   std::vector<GStringIssue> issues;
   ctx.table = GString::Parse(*text, &issues);
   for (const GStringIssue& issue : issues) {
-    if (issue.level == plat::LogLevel::Error)
-      ctx.Error(file, issue.line, issue.message);
-    else
-      ctx.Warning(file, issue.line, issue.message);
+    if (issue.level == plat::LogLevel::Error) ctx.Error(file, issue.line, issue.message);
+    else ctx.Warning(file, issue.line, issue.message);
   }
   if (ctx.table->Chars.count("?") == 0)
     ctx.Error(file, 1, "no \"?\" entry: speakers without an entry of their own have no colours");

@@ -81,7 +81,8 @@ int FontSet::faceCovering(char32_t codepoint) {
     if (covers(static_cast<int>(i), codepoint)) face = static_cast<int>(i);
   if (face < 0) {
     char pattern[48];
-    std::snprintf(pattern, sizeof pattern, "sans-serif:charset=%x", static_cast<unsigned>(codepoint));
+    std::snprintf(pattern, sizeof pattern, "sans-serif:charset=%x",
+                  static_cast<unsigned>(codepoint));
     int candidate = addFace(pattern);
     face = covers(candidate, codepoint) ? candidate : latin_;
   }

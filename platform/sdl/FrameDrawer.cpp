@@ -14,7 +14,8 @@ Uint8 toByte(float channel) {
 
 // A soft round dot, white, for particles that name no picture.
 SDL_Texture* makeDot(SDL_Renderer* renderer) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kDotSize, kDotSize, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, kDotSize, kDotSize, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
   for (int y = 0; y < kDotSize; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -46,7 +47,9 @@ bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
 }  // namespace
 
 FrameDrawer::FrameDrawer(SDL_Renderer* renderer, const Resources& resources, TextPainter& painter)
-    : renderer_(renderer), pictures_(renderer, resources), texts_(renderer, painter),
+    : renderer_(renderer),
+      pictures_(renderer, resources),
+      texts_(renderer, painter),
       dot_(makeDot(renderer)) {}
 
 FrameDrawer::~FrameDrawer() {
@@ -154,8 +157,7 @@ bool FrameDrawer::drawItem(const DrawItem& item) {
       if (!picture.texture) return true;
       return copy(picture.texture, dst, c, item.flipX, item.flipY, picture.opaque && c.a >= 1);
     }
-    case DrawKind::Dot:
-      return !dot_ || copy(dot_, dst, c, false, false, false);
+    case DrawKind::Dot: return !dot_ || copy(dot_, dst, c, false, false, false);
     case DrawKind::Text: {
       auto text = texts_.get(*item.object, *item.text, dst, item.fontScale);
       return !text.texture || copy(text.texture, text.rect, Color{}, false, false, false);
@@ -171,9 +173,9 @@ bool FrameDrawer::copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& t
   SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (flip)
-    SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-  else
-    SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+    SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, 0, nullptr,
+                     static_cast<SDL_RendererFlip>(flip));
+  else SDL_RenderCopy(renderer_, texture, nullptr, &dst);
   int width = 0, height = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
   return width == dst.w && height == dst.h;

@@ -40,7 +40,8 @@ class FrameDrawer {
     std::uint64_t signature = 0;
     SDL_Rect bounds{};  ///< Every pixel the item touched.
   };
-  std::optional<SDL_Rect> changedArea(const DrawList& list, const std::vector<std::uint64_t>& signatures);
+  std::optional<SDL_Rect> changedArea(const DrawList& list,
+                                      const std::vector<std::uint64_t>& signatures);
   SDL_Rect boundsOf(const DrawItem& item);
   /// Whether `item` paints every pixel of `area` without letting anything show through.
   bool hides(const DrawItem& item, const SDL_Rect& area);

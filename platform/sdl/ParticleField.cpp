@@ -16,7 +16,9 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-float unit(std::uint64_t bits) { return static_cast<float>(bits >> 40) / static_cast<float>(1 << 24); }
+float unit(std::uint64_t bits) {
+  return static_cast<float>(bits >> 40) / static_cast<float>(1 << 24);
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ void ParticleField::collect(const SceneObject& object, const ParticleSystem& sys
   float now = static_cast<float>(frame - e.start) * kFrameSeconds;
   float stop = e.stop == UINT64_MAX ? now : static_cast<float>(e.stop - e.start) * kFrameSeconds;
   auto last = static_cast<std::int64_t>(std::floor(std::min(now, stop) * system.rate));
-  auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil((now - system.lifetime) * system.rate)));
+  auto first = std::max<std::int64_t>(
+      0, static_cast<std::int64_t>(std::ceil((now - system.lifetime) * system.rate)));
   first = std::max(first, last - kMostAlive);
   for (std::int64_t i = first; i <= last; ++i) {
     float age = now - static_cast<float>(i) / system.rate;
@@ -49,7 +52,8 @@ void ParticleField::collect(const SceneObject& object, const ParticleSystem& sys
     float angle = unit(h) * 6.2831853f;
     float speed = system.speed * (0.5f + 0.5f * unit(mix(h)));
     Particle p;
-    p.position = {origin.x + std::cos(angle) * speed * age, origin.y + std::sin(angle) * speed * age};
+    p.position = {origin.x + std::cos(angle) * speed * age,
+                  origin.y + std::sin(angle) * speed * age};
     p.size = system.size;
     p.color = system.color;
     p.color.a *= 1.0f - age / system.lifetime;

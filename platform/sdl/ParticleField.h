@@ -14,7 +14,7 @@
 namespace plat {
 
 struct Particle {
-  Vec2 position;  ///< Canvas units.
+  Vec2 position;   ///< Canvas units.
   float size = 0;  ///< Canvas units.
   Color color;
 };
@@ -31,7 +31,7 @@ class ParticleField {
   struct Emitter {
     std::uint64_t start = 0;
     std::uint64_t stop = UINT64_MAX;  ///< Frame emission stopped, or never.
-    bool playing = false;  ///< `playing` as last seen.
+    bool playing = false;             ///< `playing` as last seen.
     bool seen = true;
   };
   std::unordered_map<const SceneObject*, Emitter> emitters_;

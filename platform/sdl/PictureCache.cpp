@@ -12,12 +12,13 @@
 namespace plat {
 namespace {
 
-constexpr int kLargestSide = 4096;           // Bigger draws scale a smaller texture up.
-constexpr std::uint64_t kIdleDraws = 120;    // Draws a texture may go unused before it is freed.
+constexpr int kLargestSide = 4096;            // Bigger draws scale a smaller texture up.
+constexpr std::uint64_t kIdleDraws = 120;     // Draws a texture may go unused before it is freed.
 constexpr size_t kTextureBudget = 48u << 20;  // Over this, textures not drawn last time go.
 
 bool endsWith(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 SDL_Surface* toArgb(SDL_Surface* surface) {
@@ -29,7 +30,8 @@ SDL_Surface* toArgb(SDL_Surface* surface) {
 
 bool allOpaque(const SDL_Surface* s) {
   for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
     for (int x = 0; x < s->w; ++x)
       if ((row[x] >> 24) != 0xff) return false;
   }
@@ -107,7 +109,8 @@ SDL_Surface* PictureCache::rasterise(const Source& source, int width, int height
     from = loadSvg(source.bytes, width, height);
     if (!from || (from->w == width && from->h == height)) return from;
     bool rounding = std::abs(from->w - width) <= 1 && std::abs(from->h - height) <= 1;
-    double scale = std::max(static_cast<double>(width) / from->w, static_cast<double>(height) / from->h);
+    double scale =
+        std::max(static_cast<double>(width) / from->w, static_cast<double>(height) / from->h);
     int coverWidth = std::max(1, static_cast<int>(std::lround(from->w * scale)));
     int coverHeight = std::max(1, static_cast<int>(std::lround(from->h * scale)));
     if (!rounding) {
@@ -116,7 +119,8 @@ SDL_Surface* PictureCache::rasterise(const Source& source, int width, int height
       if (!from || (from->w == width && from->h == height)) return from;
     }
   }
-  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* scaled =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (scaled && SDL_SoftStretchLinear(from, nullptr, scaled, nullptr) != 0) {
     SDL_FreeSurface(scaled);
     scaled = nullptr;
@@ -138,13 +142,15 @@ std::pair<int, int> PictureCache::textureSize(int width, int height) {
 // draw instead of rasterising every step; the exact one follows once the size holds still.
 PictureCache::Entries::iterator PictureCache::standIn(const Source& s, const std::string& name,
                                                       std::pair<int, int> size) {
-  bool resizing = mayApproximate_ && s.lastDraw + 1 == draws_ &&
-                  std::find(s.sizesBefore.begin(), s.sizesBefore.end(), size) == s.sizesBefore.end();
+  bool resizing =
+      mayApproximate_ && s.lastDraw + 1 == draws_ &&
+      std::find(s.sizesBefore.begin(), s.sizesBefore.end(), size) == s.sizesBefore.end();
   return resizing ? entries_.find(std::make_tuple(name, s.lastSize.first, s.lastSize.second))
                   : entries_.end();
 }
 
-PictureCache::Entries::iterator PictureCache::addEntry(Source& s, EntryKey key, SDL_Surface* surface) {
+PictureCache::Entries::iterator PictureCache::addEntry(Source& s, EntryKey key,
+                                                       SDL_Surface* surface) {
   if (!surface) {
     fail(s);
     return entries_.end();
@@ -186,7 +192,8 @@ void PictureCache::prefetch(const std::vector<Request>& requests) {
   }
   addEntry(*jobs[0].source, jobs[0].key,
            rasterise(*jobs[0].source, std::get<1>(jobs[0].key), std::get<2>(jobs[0].key)));
-  for (size_t i = 1; i < jobs.size(); ++i) addEntry(*jobs[i].source, jobs[i].key, jobs[i].surface.get());
+  for (size_t i = 1; i < jobs.size(); ++i)
+    addEntry(*jobs[i].source, jobs[i].key, jobs[i].surface.get());
 }
 
 PictureCache::Drawable PictureCache::get(const std::string& name, int width, int height) {
@@ -202,7 +209,8 @@ PictureCache::Drawable PictureCache::get(const std::string& name, int width, int
     found = standIn(*s, name, size);
     if (found != entries_.end()) approximated_ = true;
   }
-  if (found == entries_.end()) found = addEntry(*s, std::move(key), rasterise(*s, size.first, size.second));
+  if (found == entries_.end())
+    found = addEntry(*s, std::move(key), rasterise(*s, size.first, size.second));
   if (found == entries_.end()) return {};
   found->second.lastUsed = draws_;
   s->lastDraw = draws_;
@@ -213,7 +221,8 @@ PictureCache::Drawable PictureCache::get(const std::string& name, int width, int
 void PictureCache::endDraw() {
   for (auto it = entries_.begin(); it != entries_.end();) {
     const Entry& e = it->second;
-    bool stale = e.lastUsed + kIdleDraws < draws_ || (bytes_ > kTextureBudget && e.lastUsed < draws_);
+    bool stale =
+        e.lastUsed + kIdleDraws < draws_ || (bytes_ > kTextureBudget && e.lastUsed < draws_);
     if (stale) {
       SDL_DestroyTexture(e.texture);
       bytes_ -= e.bytes;

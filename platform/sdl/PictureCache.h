@@ -57,10 +57,11 @@ class PictureCache {
     std::string file;
     std::string bytes;  ///< SVG text, kept to rasterise at new sizes.
     bool svg = false;
-    bool broken = false;  ///< It could not be decoded (logged once).
+    bool broken = false;             ///< It could not be decoded (logged once).
     SDL_Surface* decoded = nullptr;  ///< At its own size, ARGB8888 (SVG: once a sprite needs it).
     std::uint64_t lastUsed = 0;
-    std::vector<std::pair<int, int>> sizesBefore, sizesNow;  ///< Asked for in the last draw, this one.
+    std::vector<std::pair<int, int>> sizesBefore,
+        sizesNow;                             ///< Asked for in the last draw, this one.
     std::uint64_t lastDraw = UINT64_MAX - 1;  ///< The last draw that drew it, and at what size.
     std::pair<int, int> lastSize;
   };
@@ -76,7 +77,8 @@ class PictureCache {
   /// Safe on any thread: reads only `source`.
   static SDL_Surface* rasterise(const Source& source, int width, int height);
   static std::pair<int, int> textureSize(int width, int height);
-  Entries::iterator standIn(const Source& source, const std::string& name, std::pair<int, int> size);
+  Entries::iterator standIn(const Source& source, const std::string& name,
+                            std::pair<int, int> size);
   Entries::iterator addEntry(Source& source, EntryKey key, SDL_Surface* surface);
   void fail(Source& source);
 

@@ -65,8 +65,8 @@ class SdlBackend final : public Backend {
     if (libraries_.video) openWindow();
     if (!renderer_) {
       if (!options_.headless) logDiagnostic("no display: drawing offscreen");
-      offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, options_.screenWidth, options_.screenHeight, 32,
-                                                  kScreenFormat);
+      offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, options_.screenWidth, options_.screenHeight,
+                                                  32, kScreenFormat);
       if (offscreen_) renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
     }
     if (!renderer_) {
@@ -103,7 +103,8 @@ class SdlBackend final : public Backend {
     std::uint64_t signature = list_.signature(itemSignatures_);
     if (lastSignature_ == signature) return false;
     const InputSnapshot& input = world.input();
-    drawer_->draw(list_, itemSignatures_, !world.idle() || input.pointerHeld || !input.touches.empty());
+    drawer_->draw(list_, itemSignatures_,
+                  !world.idle() || input.pointerHeld || !input.touches.empty());
     // A stand-in texture is replaced on the next call, even if nothing else changes.
     lastSignature_ = drawer_->wantsRedraw() ? std::nullopt : std::optional(signature);
     return true;
@@ -114,7 +115,8 @@ class SdlBackend final : public Backend {
     auto [width, height] = outputSize();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
     bool ok = shot &&
-              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0 &&
+              SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
+                                   shot->pitch) == 0 &&
               IMG_SavePNG(shot, pngPath.c_str()) == 0;
     if (!ok) logError("cannot write the screenshot " + pngPath + ": " + SDL_GetError());
     SDL_FreeSurface(shot);
@@ -147,8 +149,8 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               width, height, SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
     // The software renderer in a window draws exactly what it draws offscreen.
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {

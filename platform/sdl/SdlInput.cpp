@@ -6,7 +6,8 @@ namespace plat {
 
 Vec2 SdlInput::toScreen(float x, float y, float pixelScale) const {
   // Pixel centres, counted from the lower left.
-  return {(x + 0.5f) * pixelScale, static_cast<float>(input_.screenHeight) - (y + 0.5f) * pixelScale};
+  return {(x + 0.5f) * pixelScale,
+          static_cast<float>(input_.screenHeight) - (y + 0.5f) * pixelScale};
 }
 
 void SdlInput::beginFrame(int screenWidth, int screenHeight) {
@@ -27,15 +28,11 @@ void SdlInput::beginFrame(int screenWidth, int screenHeight) {
 void SdlInput::apply(const SDL_Event& e, float pixelScale) {
   InputSnapshot& input = input_;
   switch (e.type) {
-    case SDL_QUIT:
-      quit_ = true;
-      break;
+    case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-          focused_ = false;
-          break;
+        case SDL_WINDOWEVENT_HIDDEN: focused_ = false; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_MAXIMIZED:
@@ -43,22 +40,19 @@ void SdlInput::apply(const SDL_Event& e, float pixelScale) {
           redraw_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-          redraw_ = true;
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: redraw_ = true; break;
+        default: break;
       }
       break;
     case SDL_MOUSEMOTION:
-      input.pointerPosition = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y),
-                                       pixelScale);
+      input.pointerPosition =
+          toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), pixelScale);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      input.pointerPosition = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y),
-                                       pixelScale);
+      input.pointerPosition =
+          toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), pixelScale);
       if (e.button.button == SDL_BUTTON_LEFT) {
         (down ? input.pointerDown : input.pointerUp) = true;
         input.pointerHeld = down;
@@ -72,12 +66,14 @@ void SdlInput::apply(const SDL_Event& e, float pixelScale) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
       // Finger positions are fractions of the window.
-      float width = static_cast<float>(input.screenWidth), height = static_cast<float>(input.screenHeight);
+      float width = static_cast<float>(input.screenWidth),
+            height = static_cast<float>(input.screenHeight);
       Vec2 at{e.tfinger.x * width, height - e.tfinger.y * height};
       auto found = fingers_.find(e.tfinger.fingerId);
       if (e.type == SDL_FINGERDOWN) {
         int id = 0;
-        while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == id; }))
+        while (
+            std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == id; }))
           ++id;
         fingers_[e.tfinger.fingerId] = id;
         input.touches.push_back({id, TouchPhase::Began, at, {}});
@@ -98,8 +94,7 @@ void SdlInput::apply(const SDL_Event& e, float pixelScale) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

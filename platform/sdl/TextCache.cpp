@@ -24,8 +24,8 @@ TextCache::Drawable TextCache::get(const SceneObject& owner, const Text& text, c
     entry = Entry{std::move(key)};
     entry.painted = true;
     ++paints_;
-    PaintedText painted = painter_.paint(text, fontScale, static_cast<float>(box.w),
-                                         static_cast<float>(box.h));
+    PaintedText painted =
+        painter_.paint(text, fontScale, static_cast<float>(box.w), static_cast<float>(box.h));
     if (painted.surface) {
       entry.texture = SDL_CreateTextureFromSurface(renderer_, painted.surface);
       entry.offsetX = painted.offsetX;

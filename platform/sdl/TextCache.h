@@ -15,7 +15,8 @@ namespace plat {
 
 class TextCache {
  public:
-  TextCache(SDL_Renderer* renderer, TextPainter& painter) : renderer_(renderer), painter_(painter) {}
+  TextCache(SDL_Renderer* renderer, TextPainter& painter)
+      : renderer_(renderer), painter_(painter) {}
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;

@@ -11,8 +11,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 size_t decodeOne(std::string_view s, size_t at, char32_t& cp) {
   auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
   unsigned char lead = byte(at);
-  size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                  : (lead >> 3) == 0x1E ? 4 : 0;
+  size_t length = lead < 0x80           ? 1
+                  : (lead >> 5) == 0x6  ? 2
+                  : (lead >> 4) == 0xE  ? 3
+                  : (lead >> 3) == 0x1E ? 4
+                                        : 0;
   if (length == 0 || at + length > s.size()) {
     cp = kReplacement;
     return 1;
@@ -30,7 +33,8 @@ size_t decodeOne(std::string_view s, size_t at, char32_t& cp) {
     value = (value << 6) | (byte(at + i) & 0x3F);
   }
   static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  bool valid = value >= kSmallest[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
+  bool valid =
+      value >= kSmallest[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
   cp = valid ? value : kReplacement;
   return valid ? length : 1;
 }
@@ -247,8 +251,7 @@ std::vector<PlacedLine> layoutText(const std::vector<TextRun>& runs, const TextB
     if (i < glyphs.size() && glyphs[i].cp != '\n') continue;
     if (box.wrap && box.width > 0)
       wrapParagraph(glyphs, paragraphStart, i, box.width, builder, ranges);
-    else
-      ranges.emplace_back(paragraphStart, i);
+    else ranges.emplace_back(paragraphStart, i);
     paragraphStart = i + 1;
   }
 

@@ -39,7 +39,7 @@ struct PlacedSpan {
 
 struct PlacedLine {
   std::vector<PlacedSpan> spans;
-  float left = 0;      ///< Line start relative to the box's left edge (after alignment).
+  float left = 0;  ///< Line start relative to the box's left edge (after alignment).
   float width = 0;
   float baseline = 0;  ///< Relative to the box's top edge, y down.
   float ascent = 0;

@@ -25,7 +25,8 @@ void blendOver(const SDL_Surface* src, SDL_Surface* dst, int atX, int atY) {
   for (int y = 0; y < src->h; ++y) {
     int dy = atY + y;
     if (dy < 0 || dy >= dst->h) continue;
-    auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+    auto* s =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
     auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + dy * dst->pitch);
     for (int x = 0; x < src->w; ++x) {
       int dx = atX + x;

@@ -19,10 +19,13 @@ class CatalogueTest : public ::testing::Test {
  protected:
   PersistAsset& manager() { return PersistAsset::instance(w.world); }
   // Merges a list text as the server list would be.
-  bool merge(const std::string& list) { return manager().AddBundleInfo(records::SplitLines(list), true, "list"); }
+  bool merge(const std::string& list) {
+    return manager().AddBundleInfo(records::SplitLines(list), true, "list");
+  }
   std::string needs() {
     std::string out;
-    for (const auto& [key, e] : manager().Bundles) out += key + "=" + e.WebName + (e.NeedLoad ? "+ " : "- ");
+    for (const auto& [key, e] : manager().Bundles)
+      out += key + "=" + e.WebName + (e.NeedLoad ? "+ " : "- ");
     return out;
   }
 
@@ -79,7 +82,8 @@ TEST_F(CatalogueTest, LanguageSuffixesPickTheVariantOfTheWantedLanguage) {
   for (const auto& c : cases) {
     manager().ClearBundles();
     manager().Lang = c.lang;
-    EXPECT_TRUE(merge("scn_jp\t1\t10\nscn_en\t1\t10\nscn_th\t1\t10\nbg\t1\t5\nbg_01\t1\t5\n_x_en\t1\t1"));
+    EXPECT_TRUE(
+        merge("scn_jp\t1\t10\nscn_en\t1\t10\nscn_th\t1\t10\nbg\t1\t5\nbg_01\t1\t5\n_x_en\t1\t1"));
     EXPECT_EQ(needs(), c.expected) << c.lang;
   }
 }
@@ -99,10 +103,8 @@ TEST_F(CatalogueTest, TheMergeRuleDependsOnTimeStampAndTask) {
     bool need, released;
   };
   const Case cases[] = {
-      {Task::ChangeLang, 5, false, false},
-      {Task::ChangeLang, 6, true, false},
-      {Task::Update, 4, false, false},
-      {Task::FirstDl, 5, true, true},
+      {Task::ChangeLang, 5, false, false}, {Task::ChangeLang, 6, true, false},
+      {Task::Update, 4, false, false},     {Task::FirstDl, 5, true, true},
       {Task::FirstDl, 6, true, false},
   };
   for (const auto& c : cases) {
@@ -124,7 +126,8 @@ TEST_F(CatalogueTest, TheMergeRuleDependsOnTimeStampAndTask) {
     EXPECT_EQ(e.FileSize, 300u);
     EXPECT_FALSE(pa.Bundles.find("old")->NeedLoad);  // not on the server list: unchanged
     EXPECT_TRUE(pa.Bundles.find("new")->NeedLoad);
-    EXPECT_EQ(pa.BundleInfoToString(), "scn\t" + std::to_string(c.serverStamp) + "\t300\nold\t1\t1\nnew\t1\t7");
+    EXPECT_EQ(pa.BundleInfoToString(),
+              "scn\t" + std::to_string(c.serverStamp) + "\t300\nold\t1\t1\nnew\t1\t7");
   }
 }
 
@@ -136,8 +139,8 @@ TEST_F(CatalogueTest, TotalSizeCountsEveryEntry) {
 }
 
 TEST_F(CatalogueTest, ABadNumberStopsTheMergeAtItsLine) {
-  const char* badLines[] = {"b\t1\tx", "b\tx\t1", "b\t1\t-5", "b\t2147483648\t1", "b\t1\t18446744073709551616",
-                            "b\t\t1"};
+  const char* badLines[] = {
+      "b\t1\tx", "b\tx\t1", "b\t1\t-5", "b\t2147483648\t1", "b\t1\t18446744073709551616", "b\t\t1"};
   for (const char* bad : badLines) {
     manager().ClearBundles();
     std::string error;
@@ -157,9 +160,12 @@ TEST_F(CatalogueTest, ABadStoredListLeavesTheManagerNotDownloaded) {
 
 TEST_F(CatalogueTest, KeysThatCouldLeaveTheDataFolderAreSkipped) {
   int warnings = 0;
-  plat::setLogObserver([&](plat::LogLevel level, std::string_view) { warnings += level == plat::LogLevel::Warning; });
-  EXPECT_TRUE(merge("../evil\t1\t1\na/b\t1\t1\n..\\x\t1\t1\nC:x\t1\t1\n/abs\t1\t1\n..\t1\t1\n\t1\t1\n"
-                    "../up_jp\t1\t1\nok\t1\t1"));
+  plat::setLogObserver([&](plat::LogLevel level, std::string_view) {
+    warnings += level == plat::LogLevel::Warning;
+  });
+  EXPECT_TRUE(
+      merge("../evil\t1\t1\na/b\t1\t1\n..\\x\t1\t1\nC:x\t1\t1\n/abs\t1\t1\n..\t1\t1\n\t1\t1\n"
+            "../up_jp\t1\t1\nok\t1\t1"));
   plat::setLogObserver(nullptr);
   EXPECT_EQ(warnings, 8);
   EXPECT_EQ(needs(), "ok=ok+ ");

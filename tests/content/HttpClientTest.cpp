@@ -41,7 +41,8 @@ class HttpClientTest : public ::testing::Test {
     server.server.Get("/list", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("scn\t5\t100\n", "text/plain");
     });
-    server.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    server.server.Get("/missing",
+                      [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
     server.server.Get("/boom", [](const httplib::Request&, httplib::Response& res) {
       res.status = 500;
       res.set_content("oops", "text/plain");

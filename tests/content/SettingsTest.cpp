@@ -33,8 +33,8 @@ class SettingsTest : public ::testing::Test {
     std::ofstream(dir / "kamishibai" / "settings.conf") << text;
   }
 
-  static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "KAMISHIBAI_SERVER_URL",
-                                               "KAMISHIBAI_WEB_URL"};
+  static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                               "KAMISHIBAI_SERVER_URL", "KAMISHIBAI_WEB_URL"};
   fs::path dir;
   std::vector<std::pair<std::string, std::string>> saved;
 };
@@ -59,7 +59,8 @@ TEST_F(SettingsTest, FlagsThenEnvironmentThenFileThenDefaults) {
 TEST_F(SettingsTest, ABadLineIsReportedWithFileAndLineAndSkipped) {
   std::vector<std::string> errors;
   plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
-  auto settings = plat::parseSettingsText("server_url = http://a/\njunk\ncolour = red\n", "settings.conf");
+  auto settings =
+      plat::parseSettingsText("server_url = http://a/\njunk\ncolour = red\n", "settings.conf");
   plat::setLogObserver(nullptr);
   EXPECT_EQ(settings.serverUrl, "http://a/");
   ASSERT_EQ(errors.size(), 2u);

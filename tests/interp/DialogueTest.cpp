@@ -19,12 +19,12 @@ TEST(Dialogue, TextBecomesChunksPausesAndTokens) {
       {"[16 1]", {"$16 1", "$0 -1"}},
       {"[16 1]Hi", {"H", "i", "$0 -1"}},
       {"", {"$0 -1"}},
-      {"Lx", {"L", "a", "x", "$0 -1"}},              // a label expands to its characters
-      {"a…b", {"a", "#7", "b", "$0 -1"}},            // an empty label keeps its pause
+      {"Lx", {"L", "a", "x", "$0 -1"}},            // a label expands to its characters
+      {"a…b", {"a", "#7", "b", "$0 -1"}},          // an empty label keeps its pause
       {"😀。x", {"😀", "。", "#15", "x", "$0 -1"}},  // one chunk per code point
-      {"a\xFF", {"a", "\uFFFD", "$0 -1"}},           // a broken byte is not passed on
+      {"a\xFF", {"a", "\uFFFD", "$0 -1"}},         // a broken byte is not passed on
       {"[7 A sw]", {"$7 -174 sw A", "$0 -1"}},
-      {"[7 Z sw]x", {"x", "$0 -1"}},                 // nobody to mark: logged, nothing queued
+      {"[7 Z sw]x", {"x", "$0 -1"}},  // nobody to mark: logged, nothing queued
   };
   for (const auto& c : cases) {
     InterpWorld w;
@@ -64,9 +64,8 @@ TEST(Dialogue, FlagParameterAndSystemFlagTokens) {
 
 TEST(Dialogue, MalformedTokensStopThePresentation) {
   const char* cases[] = {
-      "ab[4 30",      "ab[x]",          "ab[4 soon]",      "ab[1 3 = 256]", "ab[1 20 = 1]",
-      "ab[2 0 = 5]", "ab[2 99 = +1]",  "ab[15 5]",        "ab[7 A]",       "ab[1 3]",
-      "[16 x]cd",
+      "ab[4 30",       "ab[x]",    "ab[4 soon]", "ab[1 3 = 256]", "ab[1 20 = 1]", "ab[2 0 = 5]",
+      "ab[2 99 = +1]", "ab[15 5]", "ab[7 A]",    "ab[1 3]",       "[16 x]cd",
   };
   for (const char* text : cases) {
     InterpWorld w;
@@ -120,7 +119,7 @@ TEST(Dialogue, SpeakerFieldPlacesNameBoxAndText) {
     plat::Vec2 boxAt;
     plat::Color textColor;
   } cases[] = {
-      {"A", true, "Alice", {250, -216}, {0, 1, 0, 1}},             // A stands at 2
+      {"A", true, "Alice", {250, -216}, {0, 1, 0, 1}},  // A stands at 2
       {"Mika[o]", true, "Mika", {-292, -480}, {0x40 / 255.f, 0x50 / 255.f, 0x60 / 255.f, 1}},
       {"Mika[B]", true, "Mika", {-250, -216}, {0, 0, 128 / 255.f, 1}},
       {"Zed[o]", true, "Zed", {-292, -480}, {0xEE / 255.f, 0xEE / 255.f, 0xEE / 255.f, 1}},

@@ -20,9 +20,15 @@ TEST(Faces, ItemsRecordPlaceAndQueue) {
     std::vector<Placed> placed;
     Lines queued;
   } cases[] = {
-      {"Asmile\tBcalm", true,
-       {{1, "A", "smile", "lumoxImg/Asmile", {-174, -62}}, {2, "B", "calm", "lumoxImg/Bcalm", {174, -62}}}, {}},
-      {"3&Nhappy[42 3]", true, {{3, "N", "happy", "lumoxImg/Nhappy", {-684, 120}}}, {"$42 3", "#35"}},
+      {"Asmile\tBcalm",
+       true,
+       {{1, "A", "smile", "lumoxImg/Asmile", {-174, -62}},
+        {2, "B", "calm", "lumoxImg/Bcalm", {174, -62}}},
+       {}},
+      {"3&Nhappy[42 3]",
+       true,
+       {{3, "N", "happy", "lumoxImg/Nhappy", {-684, 120}}},
+       {"$42 3", "#35"}},
       {"3&Nhappy[42 3]", false, {{3, "N", "happy", "lumoxImg/Nhappy", {0, 120}}}, {}},
       {"3&Nx[42 7]", true, {{3, "N", "x", "lumoxImg/Nx", {-84, 120}}}, {}},
       {"3&Nx[42 15]", true, {{3, "N", "x", "lumoxImg/Nx", {1244, 120}}}, {"$42 15"}},

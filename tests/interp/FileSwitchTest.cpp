@@ -1,10 +1,9 @@
 // File switches and resuming a save: the interpreter reads a packed scenario file of another part.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "scene/GameMain.h"
 #include "tests/interp/InterpWorld.h"
@@ -17,7 +16,8 @@ namespace fs = std::filesystem;
 /// Part two, packed into a folder mounted on the scene's resources.
 class PartTwo {
  public:
-  explicit PartTwo(InterpWorld& w) : dir_(fs::temp_directory_path() / ("ks_interp_" + std::to_string(::getpid()))) {
+  explicit PartTwo(InterpWorld& w)
+      : dir_(fs::temp_directory_path() / ("ks_interp_" + std::to_string(::getpid()))) {
     std::string error;
     auto packed = PackScn("4\t_\tzero\n4\t_\tone\n4\tA\tpart two\n", 2, error);
     EXPECT_TRUE(packed) << error;
@@ -53,7 +53,8 @@ TEST(FileSwitch, TargetBeyondTheNewFileHalts) {
   PartTwo part(w);
   LogCapture log;
   w.Play({"4\t_\ta", "10\t1\t250"}, 1);
-  EXPECT_EQ(log.errorsContaining("scn1_c line 1: line 250 is outside the file of part 1"), 1) << log.text();
+  EXPECT_EQ(log.errorsContaining("scn1_c line 1: line 250 is outside the file of part 1"), 1)
+      << log.text();
   EXPECT_TRUE(w.MenuShown());
 }
 

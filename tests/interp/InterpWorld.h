@@ -9,10 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Log.h"
-
 #include "persist/Save.h"
 #include "persist/SkipFlag.h"
+#include "platform/Log.h"
 #include "scenario/GString.h"
 #include "tests/stage/StageWorld.h"
 

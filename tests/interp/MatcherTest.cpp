@@ -1,10 +1,9 @@
 // The hand-written matchers find what the engine's line patterns find, on random scenario text.
 #include <gtest/gtest.h>
+#include <re2/re2.h>
 
 #include <random>
 #include <string>
-
-#include <re2/re2.h>
 
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
@@ -13,8 +12,12 @@ namespace {
 
 using Matcher = bool (*)(std::string_view, std::string_view&, std::string_view&);
 
-bool Anp(std::string_view s, std::string_view& a, std::string_view& b) { return scn::MatchNumber(s, "&", a, b); }
-bool Param(std::string_view s, std::string_view& a, std::string_view& b) { return scn::MatchNumber(s, " = ", a, b); }
+bool Anp(std::string_view s, std::string_view& a, std::string_view& b) {
+  return scn::MatchNumber(s, "&", a, b);
+}
+bool Param(std::string_view s, std::string_view& a, std::string_view& b) {
+  return scn::MatchNumber(s, " = ", a, b);
+}
 bool NextTab(std::string_view s, std::string_view& a, std::string_view& b) {
   a = {};
   return scn::MatchNextTab(s, b);
@@ -34,7 +37,8 @@ TEST(Matchers, AgreeWithTheLinePatterns) {
       {"regNextTab", e.regNextTab, NextTab},
   };
   // Pieces of scenario text: the characters the patterns care about, and some that they do not.
-  const std::string pieces[] = {"a", "Z", "1", "0", "7", "\t", " ", "\r", "\f", "&", "=", " = ", "[", "]", ".", "あ", "😀", "-", "+"};
+  const std::string pieces[] = {"a", "Z",   "1", "0", "7", "\t", " ", "\r", "\f", "&",
+                                "=", " = ", "[", "]", ".", "あ", "😀", "-",  "+"};
   std::mt19937 random(20261223);
   std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1), length(0, 9);
   for (int round = 0; round < 20000; ++round) {

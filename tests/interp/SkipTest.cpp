@@ -116,7 +116,8 @@ TEST(Skip, AppliesFlagsParametersAndFaceTokens) {
   InterpWorld w;
   w.MarkRead({0, 1, 2});
   w.sv().Parms[0] = 10;
-  w.Skip({"3\tBx\tAsmile", "4\tA\t[2 0 = +5][5 A Acry]", "4\t\t[1 3 = 1][6 A 3]", "4\t_\tunread"}, 0);
+  w.Skip({"3\tBx\tAsmile", "4\tA\t[2 0 = +5][5 A Acry]", "4\t\t[1 3 = 1][6 A 3]", "4\t_\tunread"},
+         0);
   EXPECT_EQ(w.sv().Parms[0], 15);
   EXPECT_EQ(w.sv().Flags[3], 1);  // a line without a speaker has its tokens too
   // The expression is placed as the face line would place it, at the speaker's position.
@@ -144,11 +145,21 @@ TEST(Skip, ParametersCountOnceOnTheLinesItStepsBackTo) {
     int parm0;
   } cases[] = {
       // Passed 1 and 2, steps back to 1: both lines' tokens will play again.
-      {"a continued text", {"4	_	a", "4	A	b[2 0 = +1]", "4	/	c[2 0 = +2]", "4	/	unread"}, 1, 10},
+      {"a continued text",
+       {"4	_	a", "4	A	b[2 0 = +1]", "4	/	c[2 0 = +2]",
+        "4	/	unread"},
+       1,
+       10},
       // The line on screen leads into the choice the skip meets at once.
-      {"the question of a choice", {"4	_	a", "4	_	q[2 0 = +5]", "6	x&0"}, 2, 10},
+      {"the question of a choice",
+       {"4	_	a", "4	_	q[2 0 = +5]", "6	x&0"},
+       2,
+       10},
       // Lines it does not step back to keep what they added.
-      {"lines before the resume line", {"4	_	[2 0 = +4]", "4	_	b", "4	_	unread"}, 0, 14},
+      {"lines before the resume line",
+       {"4	_	[2 0 = +4]", "4	_	b", "4	_	unread"},
+       0,
+       14},
   };
   for (const auto& c : cases) {
     InterpWorld w;

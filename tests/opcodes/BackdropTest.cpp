@@ -136,7 +136,8 @@ TEST(Layout, ImmediateLayoutsPlaceBackgroundAndSkyAndRecordTheView) {
     EXPECT_EQ(w.bg().Now, r.now) << r.command;
     EXPECT_EQ(w.bg().SkyName, r.skyName) << r.command;
     EXPECT_EQ(w.bg().BgName, "mark") << r.command;
-    const std::string picture = std::string(r.skyName) == "mark" ? "mark" : "lumoxImg/bg/" + std::string(r.skyName);
+    const std::string picture =
+        std::string(r.skyName) == "mark" ? "mark" : "lumoxImg/bg/" + std::string(r.skyName);
     EXPECT_EQ(w.Obj("Sky").image()->picture, picture) << r.command;
     // Only the reset puts the old-day overlay away.
     const bool reset = std::string(r.command) == "$27 6";
@@ -300,8 +301,8 @@ TEST(Backdrop, MalformedCommandsAreConsumedWithOneErrorAndChangeNothing) {
   GameStage w;
   const std::string record = w.bg().ToStr();
   const Vec2 bgSize = w.Rect("Bg").sizeDelta;
-  for (const char* bad : {"$20", "$21 x", "$21 1", "$22", "$22 x", "$24 m", "$24 m 1", "$24 m x 2", "$26",
-                          "$26 2.5", "$27", "$27 0 sky", "$27 0 sky x", "$28", "$28 q"}) {
+  for (const char* bad : {"$20", "$21 x", "$21 1", "$22", "$22 x", "$24 m", "$24 m 1", "$24 m x 2",
+                          "$26", "$26 2.5", "$27", "$27 0 sky", "$27 0 sky x", "$28", "$28 q"}) {
     const int errors = w.Errors();
     w.Play(bad);
     EXPECT_EQ(w.Errors(), errors + 1) << bad;

@@ -11,7 +11,8 @@ namespace {
 using plat::Vec2;
 
 /// Runs time to most of `seconds` and then past it: the face is on its way, then at `end`.
-void ExpectArrives(GameStage& w, plat::SceneObject& face, Vec2 end, float seconds, const std::string& what) {
+void ExpectArrives(GameStage& w, plat::SceneObject& face, Vec2 end, float seconds,
+                   const std::string& what) {
   w.Advance(seconds * 0.8f);
   EXPECT_FALSE(Near(face.rect.anchoredPosition, end)) << what << ": arrived early";
   w.Advance(seconds * 0.2f + 0.05f);
@@ -25,7 +26,7 @@ TEST(FaceMotion, ExitsSlideFromWhereTheFaceStandsAndClearTheRecord) {
     Vec2 end;
     float seconds;  // 0: no motion
   } exits[] = {
-      {3, {-618, -313}, 0.6f}, {4, {918, -313}, 0.6f}, {12, {150, -1353}, 0.7f},
+      {3, {-618, -313}, 0.6f},  {4, {918, -313}, 0.6f},   {12, {150, -1353}, 0.7f},
       {18, {150, -1353}, 0.7f}, {20, {150, -1353}, 1.0f}, {7, {150, -313}, 0},
   };
   for (const auto& e : exits) {
@@ -73,11 +74,16 @@ TEST(FaceMotion, EntrancesSlideOneCoordinate) {
     Vec2 end;
     float seconds;
   } entrances[] = {
-      {"$42 3", 3, {0, -700}, 0.5f},      {"$42 6", 3, {84, -700}, 0.4f},
-      {"$42 11", 3, {-500, 120}, 0.7f},  {"$42 14", 3, {-1250, -700}, 1.5f},
-      {"$42 17", 3, {-500, 120}, 1.0f},  {"$45", 2, {-500, -60}, 0.7f},
-      {"$46 4 4", 4, {279, -700}, 0.35f}, {"$46 5 10", 5, {-500, -300}, 0.5f},
-      {"$44 1 -100.5", 1, {-500, -100.5f}, 0.3f}, {"$6 5 2 100", 5, {100, -700}, 0.4f},
+      {"$42 3", 3, {0, -700}, 0.5f},
+      {"$42 6", 3, {84, -700}, 0.4f},
+      {"$42 11", 3, {-500, 120}, 0.7f},
+      {"$42 14", 3, {-1250, -700}, 1.5f},
+      {"$42 17", 3, {-500, 120}, 1.0f},
+      {"$45", 2, {-500, -60}, 0.7f},
+      {"$46 4 4", 4, {279, -700}, 0.35f},
+      {"$46 5 10", 5, {-500, -300}, 0.5f},
+      {"$44 1 -100.5", 1, {-500, -100.5f}, 0.3f},
+      {"$6 5 2 100", 5, {100, -700}, 0.4f},
   };
   for (const auto& e : entrances) {
     GameStage w;
@@ -161,9 +167,9 @@ TEST(FaceMotion, SpeakerHopsAndFixedExitsIgnoreTheirFirstArgument) {
 TEST(FaceMotion, APositionWithoutAFaceIsAnErrorAndNothingMoves) {
   GameStage w;
   w.sv().SetFace(0, "X");
-  for (const char* bad : {"$6", "$6 A", "$6 A x", "$6 Z 1", "$6 7 2 10", "$6 0 2 10", "$6 1 2", "$6 1 2 x",
-                          "$42", "$42 x", "$43", "$44", "$44 9 10", "$44 1", "$44 1 y", "$46 6 10", "$46 1",
-                          "$46 0 10", "$46 -1 4"}) {
+  for (const char* bad : {"$6", "$6 A", "$6 A x", "$6 Z 1", "$6 7 2 10", "$6 0 2 10", "$6 1 2",
+                          "$6 1 2 x", "$42", "$42 x", "$43", "$44", "$44 9 10", "$44 1", "$44 1 y",
+                          "$46 6 10", "$46 1", "$46 0 10", "$46 -1 4"}) {
     const int errors = w.Errors();
     w.Play(bad);
     EXPECT_EQ(w.Errors(), errors + 1) << bad;

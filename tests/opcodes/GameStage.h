@@ -24,11 +24,15 @@
 
 namespace plat {
 inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
-inline void PrintTo(const Vec3& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+inline void PrintTo(const Vec3& v, std::ostream* os) {
+  *os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
 }  // namespace plat
 
 /// Whether two points agree to a hundredth of a canvas unit (tweens end on float sums).
-inline bool Near(plat::Vec2 a, plat::Vec2 b) { return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f; }
+inline bool Near(plat::Vec2 a, plat::Vec2 b) {
+  return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
+}
 
 class GameStage {
  public:

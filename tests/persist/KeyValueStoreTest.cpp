@@ -1,6 +1,5 @@
 // The SQLite key-value store: visibility, commits, reopening, and records that survive a kill.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,7 +53,8 @@ TEST_F(KeyValueStoreTest, ASetIsVisibleAtOnceAndPermanentAtTheNextCommit) {
 }
 
 TEST_F(KeyValueStoreTest, ACleanCloseCommitsAndValuesAreStoredVerbatim) {
-  const std::string awkward = std::string("it's \"#\"; DROP TABLE kv; --\n\t日本語") + '\0' + "tail";
+  const std::string awkward =
+      std::string("it's \"#\"; DROP TABLE kv; --\n\t日本語") + '\0' + "tail";
   {
     auto store = open();
     store->set("k'ey", awkward);
@@ -110,7 +110,8 @@ TEST_F(KeyValueStoreTest, KillingTheProcessMidSaveNeverTearsARecord) {
       std::string record = store->get(SvUnit::Key(n));
       if (record.empty()) continue;
       SvUnit unit;
-      ASSERT_NE(unit.LoadString(record), "") << "round " << round << " slot " << n << ": " << record;
+      ASSERT_NE(unit.LoadString(record), "")
+          << "round " << round << " slot " << n << ": " << record;
       ++savedNames;
     }
     std::string system = store->get("KPW_System");

@@ -56,8 +56,8 @@ TEST_F(SaveTest, TheKeystreamHidesTheNumbers) {
 }
 
 TEST_F(SaveTest, ThreeDigitCode) {
-  const std::pair<int, const char*> cases[] = {
-      {5, "005"}, {-1, "FFF"}, {4660, "234"}, {2047, "7FF"}, {2048, "800"}, {-2048, "800"}};
+  const std::pair<int, const char*> cases[] = {{5, "005"},    {-1, "FFF"},   {4660, "234"},
+                                               {2047, "7FF"}, {2048, "800"}, {-2048, "800"}};
   for (auto [v, code] : cases) EXPECT_EQ(Save::IntToX3(v), code) << v;
   EXPECT_EQ(Save::X3ToInt("7FF"), 2047);
   EXPECT_EQ(Save::X3ToInt("800"), -2048);
@@ -74,11 +74,11 @@ TEST_F(SaveTest, AMalformedSystemRecordIsIgnoredWhole) {
   }();
   const std::string numbers = good.substr(1);  // "vars#flags"
   const std::string bad[] = {
-      "uid#" + numbers.substr(0, 15),                  // two fields
-      "uid#" + numbers + "#extra",                      // four fields
-      "uid#" + numbers.substr(0, 14) + "#" + numbers.substr(16),  // short variable field
+      "uid#" + numbers.substr(0, 15),                                 // two fields
+      "uid#" + numbers + "#extra",                                    // four fields
+      "uid#" + numbers.substr(0, 14) + "#" + numbers.substr(16),      // short variable field
       "uid#" + numbers.substr(0, 15) + "#" + numbers.substr(16, 14),  // short flag field
-      "uid#G" + numbers.substr(1),                      // not hexadecimal
+      "uid#G" + numbers.substr(1),                                    // not hexadecimal
   };
   for (const auto& record : bad) {
     store->set("KPW_System", record);

@@ -83,7 +83,9 @@ TEST_F(SkipFlagTest, StringForm) {
 
 TEST_F(SkipFlagTest, ANonHexRecordLeavesTheFileUnreadWithOneWarning) {
   int warnings = 0;
-  plat::setLogObserver([&](plat::LogLevel level, std::string_view) { warnings += level == plat::LogLevel::Warning; });
+  plat::setLogObserver([&](plat::LogLevel level, std::string_view) {
+    warnings += level == plat::LogLevel::Warning;
+  });
   store->set("KPW_Skip", "F0#Z0#80");
   useFiles(kSmall);
   plat::setLogObserver(nullptr);
@@ -120,15 +122,16 @@ TEST_F(SkipFlagTest, ClearSkipDataLeavesTheAfterword) {
   store->set("KPW_Skip", "F0#F0#F0");
   useFiles(kSmall);
   save->ClearSkipData();
-  EXPECT_EQ(save->Skip[0].ToString() + save->Skip[1].ToString() + save->Skip[2].ToString(), "0000F0");
+  EXPECT_EQ(save->Skip[0].ToString() + save->Skip[1].ToString() + save->Skip[2].ToString(),
+            "0000F0");
 }
 
 TEST_F(SkipFlagTest, AMalformedLineNumberFileAnswersFalseEverywhere) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "scn_lnum:1:"},
-      {"0\n5\n9999", "scn_lnum:3:"},  // no final line break
-      {"1\n5\n9999\n", "scn_lnum:1:"},  // no leading 0
-      {"0\n5\n900\n", "scn_lnum:3:"},  // no end marker
+      {"0\n5\n9999", "scn_lnum:3:"},     // no final line break
+      {"1\n5\n9999\n", "scn_lnum:1:"},   // no leading 0
+      {"0\n5\n900\n", "scn_lnum:3:"},    // no end marker
       {"0\n5x\n9999\n", "scn_lnum:2:"},  // not a number
       {"0\n-5\n9999\n", "scn_lnum:2:"},
       {"0\n5\n9999\n\n", "scn_lnum:4:"},  // an empty entry where the end marker belongs

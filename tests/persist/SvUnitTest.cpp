@@ -139,19 +139,20 @@ TEST_F(SvUnitTest, AMalformedSlotRecordChangesNothing) {
   auto replaceField = [&](int index, const std::string& value) {
     auto fields = records::Split(good, '#');
     std::string out;
-    for (int i = 0; i < 10; ++i) out += (i ? "#" : "") + (i == index ? value : std::string(fields[i]));
+    for (int i = 0; i < 10; ++i)
+      out += (i ? "#" : "") + (i == index ? value : std::string(fields[i]));
     return out;
   };
   const std::string bad[] = {
-      WithoutTime(good),                      // nine fields
-      good + "#",                             // eleven fields
-      replaceField(0, "x"),                   // Season not a number
-      replaceField(1, "12a"),                 // Ln not a number
-      replaceField(3, "x,bg,sky,0,0"),        // background number not a number
-      replaceField(6, std::string(19, '0')),  // flags short
-      replaceField(7, std::string(59, '0')),  // parameters short
+      WithoutTime(good),                            // nine fields
+      good + "#",                                   // eleven fields
+      replaceField(0, "x"),                         // Season not a number
+      replaceField(1, "12a"),                       // Ln not a number
+      replaceField(3, "x,bg,sky,0,0"),              // background number not a number
+      replaceField(6, std::string(19, '0')),        // flags short
+      replaceField(7, std::string(59, '0')),        // parameters short
       replaceField(7, "G" + std::string(59, '0')),  // parameter not hexadecimal
-      replaceField(9, "soon"),                // time not a number
+      replaceField(9, "soon"),                      // time not a number
   };
   for (const auto& record : bad) {
     SvUnit unit(*save);
@@ -169,7 +170,8 @@ TEST_F(SvUnitTest, AMalformedSlotRecordChangesNothing) {
 TEST_F(SvUnitTest, OddBackgroundAndFaceFieldsLoadAsTheyCan) {
   SvUnit unit(*save);
   unit.Bg.BgName = "old";
-  EXPECT_EQ(unit.LoadString("0#1#Name#1,bg,sky,2#A,B#a#" + kZeros20 + "#" + kZeros60 + "##0"), "Name");
+  EXPECT_EQ(unit.LoadString("0#1#Name#1,bg,sky,2#A,B#a#" + kZeros20 + "#" + kZeros60 + "##0"),
+            "Name");
   EXPECT_EQ(unit.Bg.BgName, "old");  // four background parts: the old layout stays
   EXPECT_EQ(unit.Face.size(), 2u);
   EXPECT_EQ(unit.FaceAt(1), "B");
@@ -199,7 +201,8 @@ TEST_F(SvUnitTest, SaveTimeShowsInTheLocalTimeZone) {
     unit.DateTime = ticks;
     EXPECT_FALSE(unit.GetSaveDateTime().empty()) << ticks;
   }
-  if (oldTz) setenv("TZ", keep.c_str(), 1); else unsetenv("TZ");
+  if (oldTz) setenv("TZ", keep.c_str(), 1);
+  else unsetenv("TZ");
   tzset();
 }
 

@@ -1,8 +1,7 @@
-#include "platform/Animation.h"
-
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
+#include "platform/Animation.h"
 #include "platform/Log.h"
 
 namespace {
@@ -104,7 +103,8 @@ TEST(Animation, ParserErrorsNameTheFileAndThePlace) {
   const std::pair<const char*, const char*> cases[] = {
       {R"({"states": []})", "c.json: states: expected an object of named states"},
       {R"({"states": {}, "default": "X"})", "c.json: default: names no state"},
-      {R"({"states": {"A": {"duration": -1}}})", "c.json: states.A.duration: must be between 0 and 3600"},
+      {R"({"states": {"A": {"duration": -1}}})",
+       "c.json: states.A.duration: must be between 0 and 3600"},
       {R"({"states": {"A": {"duration": 1, "tracks": [{"property": "colour", "keys": [[0, 1]]}]}}})",
        "states.A.tracks[0].property: expected color, alpha"},
       {R"({"states": {"A": {"duration": 1, "tracks": [{"property": "alpha", "keys": [[2, 1]]}]}}})",
@@ -131,8 +131,8 @@ TEST(Animation, ParserErrorsNameTheFileAndThePlace) {
 TEST(Animation, AKeyAtTheEndOfAClipWithAFractionalDurationIsAccepted) {
   for (const char* duration : {"0.7", "0.45", "0.1"}) {
     const std::string json = std::string(R"({"states": {"A": {"duration": )") + duration +
-                             R"(, "tracks": [{"property": "alpha", "keys": [[0, 1], [)" +
-                             duration + R"(, 0]]}]}}})";
+                             R"(, "tracks": [{"property": "alpha", "keys": [[0, 1], [)" + duration +
+                             R"(, 0]]}]}}})";
     auto parsed = plat::parseAnimatorController(json, "c.json");
     EXPECT_FALSE(std::holds_alternative<plat::AnimationError>(parsed)) << duration;
   }

@@ -1,7 +1,6 @@
 // The player binary's flags, run as a person or a script would run it.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 
@@ -16,8 +15,8 @@ struct Outcome {
 
 Outcome kamishibai(const std::string& args) {
   kstest::TempFolder data;
-  const std::string command =
-      std::string(KS_BIN_DIR) + "/kamishibai --data-dir " + data.root.string() + " " + args + " 2>&1";
+  const std::string command = std::string(KS_BIN_DIR) + "/kamishibai --data-dir " +
+                              data.root.string() + " " + args + " 2>&1";
   Outcome run;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];
@@ -36,7 +35,8 @@ TEST(App, HeadlessRunWritesATranscriptAndEndsCleanly) {
 TEST(App, UntilIdleStopsOnAQuietScene) {
   kstest::TempFolder out;
   const std::string shot = (out.root / "end.png").string();
-  const Outcome run = kamishibai("--headless --scene PlatformTest --until-idle --dt 0.02 --screenshot " + shot);
+  const Outcome run =
+      kamishibai("--headless --scene PlatformTest --until-idle --dt 0.02 --screenshot " + shot);
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(std::filesystem::exists(shot)) << run.output;
 }
@@ -51,7 +51,8 @@ TEST(App, StartupErrorsExitWithOneLineReason) {
       {"--log loud", "kamishibai: --log: expected error, warn or debug, got \"loud\"\n"},
       {"--platform web", "kamishibai: --platform: expected desktop, android or ios, got \"web\"\n"},
       {"--headless --scene NoSuchScene", "kamishibai: cannot load the scene \"NoSuchScene\"\n"},
-      {"--headless --resources /no/such/dir --scene PlatformTest", "kamishibai: cannot mount resources"},
+      {"--headless --resources /no/such/dir --scene PlatformTest",
+       "kamishibai: cannot mount resources"},
   };
   for (auto [args, reason] : cases) {
     const Outcome run = kamishibai(args);
@@ -65,8 +66,8 @@ TEST(App, EarlierResourcesWinOverLaterAndBuiltIn) {
   kstest::TempFolder first, second;
   first.put("scenes/PlatformTest.json", R"({"name": "First", "children": [{"name": "Only"}]})");
   second.put("scenes/PlatformTest.json", R"({"name": "Second", "children": [{"nam": "broken"}]})");
-  const Outcome run = kamishibai("--headless --frames 1 --scene PlatformTest --resources " + first.root.string() +
-                             " --resources " + second.root.string());
+  const Outcome run = kamishibai("--headless --frames 1 --scene PlatformTest --resources " +
+                                 first.root.string() + " --resources " + second.root.string());
   EXPECT_EQ(run.status, 0) << run.output;  // The broken layout behind it is never read.
 }
 

@@ -1,8 +1,7 @@
-#include "platform/Layout.h"
-
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
+#include "platform/Layout.h"
 #include "platform/Log.h"
 
 namespace {
@@ -28,7 +27,8 @@ const char* const kFullObject = R"({
 
 TEST(Layout, ReadsEveryComponent) {
   auto parsed = plat::parseLayout(kFullObject, "Prefabs/Btn.json");
-  ASSERT_TRUE(std::holds_alternative<plat::Template>(parsed)) << std::get<plat::LayoutError>(parsed).message;
+  ASSERT_TRUE(std::holds_alternative<plat::Template>(parsed))
+      << std::get<plat::LayoutError>(parsed).message;
   const auto& t = std::get<plat::Template>(parsed);
   EXPECT_EQ(t.name, "Btn");
   EXPECT_FALSE(t.active);
@@ -65,19 +65,24 @@ TEST(Layout, ErrorsNameTheFileTheObjectAndTheField) {
       {"{\"name\": \"A\",\n \"active\": tru}", "f.json: parse error at line 2"},
       {"[]", "f.json: (root): expected an object"},
       {R"({"active": true})", "f.json: (root): name: every object needs a name"},
-      {R"({"name":"Canvas","children":[{"name":"Btn","imgae":{}}]})", "f.json: Canvas/Btn: imgae: unknown field"},
+      {R"({"name":"Canvas","children":[{"name":"Btn","imgae":{}}]})",
+       "f.json: Canvas/Btn: imgae: unknown field"},
       {R"({"name":"A","image":{"color":"#12345"}})", "f.json: A: image.color: expected a colour"},
       {R"({"name":"A","image":{"color":"#GG0000"}})", "f.json: A: image.color: expected a colour"},
-      {R"({"name":"A","rect":{"anchorMin":[0,1.5]}})", "f.json: A: rect.anchorMin: must be between 0 and 1"},
-      {R"({"name":"A","rect":{"anchorMin":[1,0],"anchorMax":[0,1]}})", "A: rect.anchorMax: must not be below"},
+      {R"({"name":"A","rect":{"anchorMin":[0,1.5]}})",
+       "f.json: A: rect.anchorMin: must be between 0 and 1"},
+      {R"({"name":"A","rect":{"anchorMin":[1,0],"anchorMax":[0,1]}})",
+       "A: rect.anchorMax: must not be below"},
       {R"({"name":"A","rect":{"pos":[1]}})", "A: rect.pos: expected [x, y] or [x, y, z]"},
       {R"({"name":"A","rect":{"size":[1e30, 0]}})", "A: rect.size: must be between"},
       {R"({"name":"A","text":{"align":"Centre"}})", "A: text.align: expected UpperLeft"},
       {R"({"name":"A","text":{"size":0}})", "A: text.size: must be between 1 and 1000"},
-      {R"({"name":"A","scripts":[{"SceneNum":1}]})", "A: scripts.type: every script needs a type name"},
+      {R"({"name":"A","scripts":[{"SceneNum":1}]})",
+       "A: scripts.type: every script needs a type name"},
       {R"({"name":"A","animator":{}})", "A: animator.controller: names the controller resource"},
       {R"({"name":"A","children":{}})", "A: children: expected a list of objects"},
-      {R"({"name":"A","children":[{"name":"B","active":1}]})", "A/B: active: expected true or false"},
+      {R"({"name":"A","children":[{"name":"B","active":1}]})",
+       "A/B: active: expected true or false"},
       {deep, "children: nested more than 64 levels deep"},
   };
   for (const auto& [json, expected] : cases) {
@@ -91,13 +96,16 @@ TEST(Layout, ErrorsNameTheFileTheObjectAndTheField) {
 // The driver stand-in: remembers its scene number and records its lifecycle.
 class Driver : public kstest::Recorder {
  public:
-  Driver(Log& log, std::string properties) : Recorder(log, "driver"), properties(std::move(properties)) {}
+  Driver(Log& log, std::string properties)
+      : Recorder(log, "driver"), properties(std::move(properties)) {}
   std::string properties;
 };
 
 struct SceneWorld : kstest::TestWorld {
   SceneWorld() {
-    world.scripts().add("Common", [this](const std::string& props) { return std::make_unique<Driver>(log, props); });
+    world.scripts().add("Common", [this](const std::string& props) {
+      return std::make_unique<Driver>(log, props);
+    });
     folder.put("scenes/Title.json", R"({"name": "Title", "children": [
       {"name": "Main Camera", "scripts": [{"type": "Common", "SceneNum": 0}]},
       {"name": "Canvas", "canvasScaler": {}, "children": [{"name": "BtnMenu", "button": true}]}]})");
@@ -127,7 +135,8 @@ TEST(Layout, ScenesLoadAtFrameEndWithScriptsFromTheRegistry) {
   EXPECT_EQ(s.world.sceneName(), "Title");  // Not before the frame ends.
   s.frame();
   EXPECT_EQ(s.world.sceneName(), "Game");
-  EXPECT_EQ(plat::loggedErrorCount(), errors + 1);  // The unknown script "Nope", object still built.
+  EXPECT_EQ(plat::loggedErrorCount(),
+            errors + 1);  // The unknown script "Nope", object still built.
   EXPECT_EQ(s.log, (Log{"driver.update", "driver.disable", "driver.destroy"}));
   EXPECT_EQ(s.world.find("Main Camera")->behaviour<Driver>()->properties, R"({"SceneNum":1})");
   EXPECT_EQ(s.world.find("Canvas"), nullptr);

@@ -1,9 +1,8 @@
-#include "platform/MainLoop.h"
-
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
 #include "platform/Backend.h"
+#include "platform/MainLoop.h"
 #include "platform/Tween.h"
 
 namespace {
@@ -54,8 +53,11 @@ plat::LoopOptions fixed(std::uint64_t frames = 0, bool untilIdle = false) {
 
 struct LoopWorld : kstest::TestWorld {
   FakeBackend backend;
-  Worker& worker = static_cast<Worker&>(world.createObject("W").addBehaviour(std::make_unique<Worker>()));
-  plat::LoopResult run(plat::LoopOptions options) { return plat::MainLoop(world, backend, std::move(options)).run(); }
+  Worker& worker =
+      static_cast<Worker&>(world.createObject("W").addBehaviour(std::make_unique<Worker>()));
+  plat::LoopResult run(plat::LoopOptions options) {
+    return plat::MainLoop(world, backend, std::move(options)).run();
+  }
 };
 
 TEST(MainLoop, EndsOnFramesIdleQuitOrAClosedWindow) {
@@ -115,9 +117,9 @@ TEST(MainLoop, ScreenshotsFocusAndSleepingWhenWindowed) {
   options.screenshotEvery = 2;
   options.screenshotDir = (t.folder.root / "shots").string();
   t.run(options);
-  EXPECT_EQ(t.backend.shots, (std::vector<std::string>{(t.folder.root / "shots/frame_000002.png").string(),
-                                                       (t.folder.root / "shots/frame_000004.png").string(),
-                                                       "end.png"}));
+  EXPECT_EQ(t.backend.shots, (std::vector<std::string>{
+                                 (t.folder.root / "shots/frame_000002.png").string(),
+                                 (t.folder.root / "shots/frame_000004.png").string(), "end.png"}));
   EXPECT_EQ(t.worker.focus, (std::vector<bool>{false}));
   ASSERT_EQ(t.backend.waits.size(), 3u);  // Not after the last frame.
   EXPECT_EQ(t.backend.waits[0], 0.5f);    // Idle: sleep until input comes.

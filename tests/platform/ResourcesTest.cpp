@@ -1,10 +1,9 @@
-#include "platform/Resources.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "TestWorld.h"
+#include "platform/Resources.h"
 
 namespace {
 

@@ -205,8 +205,8 @@ TEST(Scene, CanvasScalerMapsScreenToCanvasUnits) {
     plat::Vec2 canvas;
   };
   const Case cases[] = {
-      {1080, 1920, {754, 1148}, 0, {754, 1340.44f}},   // Width matched.
-      {1536, 2048, {768, 1022}, 1, {766.5f, 1022}},  // Height matched.
+      {1080, 1920, {754, 1148}, 0, {754, 1340.44f}},  // Width matched.
+      {1536, 2048, {768, 1022}, 1, {766.5f, 1022}},   // Height matched.
       {768, 2044, {768, 1022}, 0.5f, {543.06f, 1445.33f}},
   };
   for (const Case& c : cases) {
@@ -220,7 +220,8 @@ TEST(Scene, CanvasScalerMapsScreenToCanvasUnits) {
     EXPECT_NEAR(size.x, c.canvas.x, 0.05f) << c.w << "x" << c.h;
     EXPECT_NEAR(size.y, c.canvas.y, 0.05f) << c.w << "x" << c.h;
     EXPECT_EQ(canvas.rectSize(), size);
-    const plat::Vec2 corner = t.world.screenToCanvas({static_cast<float>(c.w), static_cast<float>(c.h)});
+    const plat::Vec2 corner =
+        t.world.screenToCanvas({static_cast<float>(c.w), static_cast<float>(c.h)});
     EXPECT_NEAR(corner.x, size.x / 2, 0.05f);
     EXPECT_NEAR(corner.y, size.y / 2, 0.05f);
   }

@@ -32,7 +32,7 @@ struct TempFolder {
 };
 
 struct TestWorld {
-  TempFolder folder;  // Mounted: tests put their layouts and clips here.
+  TempFolder folder;             // Mounted: tests put their layouts and clips here.
   std::vector<std::string> log;  // For recorders: outlives the world, whose end still calls them.
   plat::Resources resources;
   plat::World world{resources};
@@ -58,7 +58,8 @@ class Recorder : public plat::Behaviour {
 };
 
 inline Recorder& record(plat::SceneObject& object, std::vector<std::string>& log, std::string tag) {
-  return static_cast<Recorder&>(object.addBehaviour(std::make_unique<Recorder>(log, std::move(tag))));
+  return static_cast<Recorder&>(
+      object.addBehaviour(std::make_unique<Recorder>(log, std::move(tag))));
 }
 
 }  // namespace kstest

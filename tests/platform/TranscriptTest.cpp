@@ -1,9 +1,8 @@
-#include "platform/Transcript.h"
-
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
 #include "platform/Log.h"
+#include "platform/Transcript.h"
 
 namespace {
 
@@ -50,7 +49,8 @@ TEST(Transcript, RecordsScenesLogLinesAndObserverEventsByFrame) {
 TEST(Transcript, OpenFailsWithALoggedReason) {
   kstest::TestWorld t;
   const int errors = plat::loggedErrorCount();
-  EXPECT_EQ(plat::Transcript::open(t.world, (t.folder.root / "no/such/dir/t.jsonl").string()), nullptr);
+  EXPECT_EQ(plat::Transcript::open(t.world, (t.folder.root / "no/such/dir/t.jsonl").string()),
+            nullptr);
   EXPECT_EQ(plat::loggedErrorCount(), errors + 1);
 }
 

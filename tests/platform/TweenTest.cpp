@@ -1,10 +1,9 @@
-#include "platform/Tween.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "TestWorld.h"
+#include "platform/Tween.h"
 
 namespace {
 
@@ -21,8 +20,8 @@ struct TweenWorld : kstest::TestWorld {
 
 TEST(Tweens, EasesAtHalfTimeAndExactTargetAtTheEnd) {
   const std::pair<Ease, float> cases[] = {
-      {Ease::Linear, 50},     {Ease::SineIn, 29.29f},    {Ease::SineOut, 70.71f},
-      {Ease::SineInOut, 50},  {Ease::CubicIn, 12.5f},    {Ease::CubicOut, 87.5f},
+      {Ease::Linear, 50},     {Ease::SineIn, 29.29f},   {Ease::SineOut, 70.71f},
+      {Ease::SineInOut, 50},  {Ease::CubicIn, 12.5f},   {Ease::CubicOut, 87.5f},
       {Ease::CubicInOut, 50}, {Ease::BackOut, 108.77f},  // Overshoots, then settles.
   };
   for (auto [ease, half] : cases) {

@@ -84,8 +84,8 @@ TEST(UiEvents, WhatIsOnTopTakesThePress) {
   const Case cases[] = {
       {"a later sibling's image covers it, even a transparent one",
        [](UiWorld& t) { cover(t).addImage().color.a = 0; }, false},
-      {"a covering image that lets presses through", [](UiWorld& t) { cover(t).addImage().raycastTarget = false; },
-       true},
+      {"a covering image that lets presses through",
+       [](UiWorld& t) { cover(t).addImage().raycastTarget = false; }, true},
       {"an earlier sibling's image lies below it",
        [](UiWorld& t) {
          auto& under = t.world.createObject("Under", &t.canvas);
@@ -94,9 +94,14 @@ TEST(UiEvents, WhatIsOnTopTakesThePress) {
          under.setSiblingIndex(0);
        },
        true},
-      {"the button is not interactable", [](UiWorld& t) { t.btn.button()->interactable = false; }, false},
+      {"the button is not interactable", [](UiWorld& t) { t.btn.button()->interactable = false; },
+       false},
       {"the button is hidden", [](UiWorld& t) { t.btn.setActive(false); }, false},
-      {"the button is scaled down and the press misses it", [](UiWorld& t) { t.btn.rect.scale = {0.2f, 0.2f, 1}; }, false},
+      {"the button is scaled down and the press misses it",
+       [](UiWorld& t) {
+         t.btn.rect.scale = {0.2f, 0.2f, 1};
+       },
+       false},
   };
   for (const Case& c : cases) {
     UiWorld t;

@@ -19,7 +19,8 @@ struct GameGraph {
   plat::SceneObject& nameBox = world.createObject("TalkWaku");
   plat::Text& talk = world.createObject("Talk", &nameBox).addText();
   plat::Text& serifu = world.createObject("Serifu").addText();
-  Common& driver = static_cast<Common&>(world.createObject("Main Camera").addBehaviour(std::make_unique<Common>(1)));
+  Common& driver = static_cast<Common&>(
+      world.createObject("Main Camera").addBehaviour(std::make_unique<Common>(1)));
 
   GameGraph() {
     driver.enabled = false;  // only its list of choice buttons is read
@@ -76,7 +77,8 @@ TEST(GameTranscript, ALineIsWrittenOnceWhenTheNextLineButtonAppears) {
   g.serifu.text = "おはよう";
   g.next.setActive(true);
   g.frame();
-  EXPECT_EQ(g.events(), (std::vector<nlohmann::json>{Line("あかり", "おはよう"), Line("", "おはよう")}));
+  EXPECT_EQ(g.events(),
+            (std::vector<nlohmann::json>{Line("あかり", "おはよう"), Line("", "おはよう")}));
 }
 
 TEST(GameTranscript, ChoicesAreWrittenWhenNewButtonsAppear) {

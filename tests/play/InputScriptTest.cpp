@@ -76,8 +76,9 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
     std::string error;
     const std::string text = std::string("{\"tap\":\"ok\"}\n") + line + "\n";
     EXPECT_FALSE(plat::parseInputScript(text, "s", error)) << line;
-    const std::string expected = std::string(reason).starts_with("s:1: ") ? "s:2: " + std::string(reason).substr(5)
-                                                                          : std::string(reason);
+    const std::string expected = std::string(reason).starts_with("s:1: ")
+                                     ? "s:2: " + std::string(reason).substr(5)
+                                     : std::string(reason);
     EXPECT_NE(error.find(expected), std::string::npos) << line << " gave: " << error;
     EXPECT_TRUE(error.starts_with("s:2: ")) << error;
   }
@@ -95,15 +96,16 @@ TEST(InputScript, TapsReachTheChoiceAndPickItByItsText) {
   std::string steps;
   for (int i = 0; i < 20; ++i) steps += "{\"tap\":\"@NxtBtn\"}\n";
   steps += "{\"tap\":\"家に帰る\"}\n";
-  const auto run = playtest::Play("--scene Game --exec-scn -1 --autoplay --input " + WriteScript(folder, steps),
-                                  folder.root);
+  const auto run = playtest::Play(
+      "--scene Game --exec-scn -1 --autoplay --input " + WriteScript(folder, steps), folder.root);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   const auto inputs = Events(run, "input");
   ASSERT_EQ(inputs.size(), 21u);
   EXPECT_EQ(inputs.back()["step"], 20);
   bool home = false;
-  for (const auto& line : Events(run, "line")) home = home || line["text"] == "やっぱり家に帰ろうかな……。";
+  for (const auto& line : Events(run, "line"))
+    home = home || line["text"] == "やっぱり家に帰ろうかな……。";
   EXPECT_TRUE(home);
   EXPECT_EQ(run.events.back()["name"], "Title");  // autoplay took over after the last step
 }
@@ -112,14 +114,17 @@ TEST(InputScript, ATargetNotOnScreenEndsTheRunWithItsReason) {
   const std::pair<const char*, const char*> cases[] = {
       {"{\"tap\":\"@Face4\"}", "steps.jsonl:2: \"@Face4\" is not on screen\n"},
       {"{\"tap\":\"@NxtBtn[1]\"}", "steps.jsonl:2: \"@NxtBtn[1]\" is not on screen\n"},
-      {"{\"tap\":\"no such button\"}", "steps.jsonl:2: a button with the text \"no such button\" is not on screen\n"},
-      {"{\"drag\":[[10,10],[10,-5]],\"frames\":2}", "steps.jsonl:2: the point [10, -5] is not on screen\n"},
+      {"{\"tap\":\"no such button\"}",
+       "steps.jsonl:2: a button with the text \"no such button\" is not on screen\n"},
+      {"{\"drag\":[[10,10],[10,-5]],\"frames\":2}",
+       "steps.jsonl:2: the point [10, -5] is not on screen\n"},
   };
   for (auto [step, reason] : cases) {
     TempFolder folder;
-    const auto run = playtest::Play(
-        "--scene Game --exec-scn -1 --input " + WriteScript(folder, std::string("{\"tap\":\"@NxtBtn\"}\n") + step),
-        folder.root);
+    const auto run =
+        playtest::Play("--scene Game --exec-scn -1 --input " +
+                           WriteScript(folder, std::string("{\"tap\":\"@NxtBtn\"}\n") + step),
+                       folder.root);
     EXPECT_EQ(run.status, 1) << step;
     EXPECT_TRUE(run.errors.starts_with("kamishibai: ")) << run.errors;
     EXPECT_TRUE(run.errors.ends_with(std::string("/") + reason)) << run.errors;

@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "../platform/TestWorld.h"
 
@@ -35,8 +34,9 @@ inline const std::filesystem::path& PackedStory() {
   static const bool packed = [] {
     const std::string out = (folder.root / "lumoxImg" / "scn_jp").string();
     for (int n = 1; n <= 3; ++n) {
-      const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool pack " + StoryFile(n) +
-                                  " --file-number " + std::to_string(n) + " -o " + out;
+      const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool pack " +
+                                  StoryFile(n) + " --file-number " + std::to_string(n) + " -o " +
+                                  out;
       if (std::system(command.c_str()) != 0) return false;
     }
     return true;
@@ -55,9 +55,10 @@ struct Playback {
 inline Playback Play(const std::string& args, const std::filesystem::path& dataDir) {
   TempFolder scratch;
   const std::filesystem::path errors = scratch.root / "stderr.txt";
-  const std::string command = std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle " +
-                              "--frames 100000 --transcript - --resources " + PackedStory().string() +
-                              " --data-dir " + dataDir.string() + " " + args + " 2>" + errors.string();
+  const std::string command =
+      std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle " +
+      "--frames 100000 --transcript - --resources " + PackedStory().string() + " --data-dir " +
+      dataDir.string() + " " + args + " 2>" + errors.string();
   Playback run;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
@@ -66,7 +67,8 @@ inline Playback Play(const std::string& args, const std::filesystem::path& dataD
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::istringstream lines(out);
-  for (std::string line; std::getline(lines, line);) run.events.push_back(nlohmann::json::parse(line, nullptr, false));
+  for (std::string line; std::getline(lines, line);)
+    run.events.push_back(nlohmann::json::parse(line, nullptr, false));
   run.errors = ReadFile(errors);
   return run;
 }

@@ -25,7 +25,8 @@ TEST(PlayerStart, WithoutASplashTheGameScenePlaysPartOne) {
 TEST(PlayerStart, ASplashInTheResourcesIsTheFirstScene) {
   TempFolder data;
   std::filesystem::create_directories(data.root / "res" / "scenes");
-  std::ofstream(data.root / "res" / "scenes" / "Splash.json") << R"({"name": "Splash", "children": []})";
+  std::ofstream(data.root / "res" / "scenes" / "Splash.json")
+      << R"({"name": "Splash", "children": []})";
   const auto run = playtest::Play("--resources " + (data.root / "res").string(), data.root);
   EXPECT_EQ(run.status, 0) << run.errors;
   ASSERT_FALSE(run.events.empty());
@@ -34,15 +35,20 @@ TEST(PlayerStart, ASplashInTheResourcesIsTheFirstScene) {
 
 TEST(PlayerStart, FlagsOutsideTheirRangeAreStartupErrors) {
   TempFolder data;
-  std::ofstream(data.root / "bad.jsonl") << "{\"tap\":\"@NxtBtn\"}\n{\"tap\":\"@NxtBtn\",\"frames\":2}\n";
+  std::ofstream(data.root / "bad.jsonl")
+      << "{\"tap\":\"@NxtBtn\"}\n{\"tap\":\"@NxtBtn\",\"frames\":2}\n";
   const std::pair<std::string, std::string> cases[] = {
       {"--scene Game --exec-scn 10", "kamishibai: --exec-scn: not a number in range: \"10\"\n"},
       {"--scene Game --exec-scn -4", "kamishibai: --exec-scn: not a number in range: \"-4\"\n"},
-      {"--autoplay=sideways", "kamishibai: --autoplay: expected first, last, random:SEED or choice indices"},
-      {"--autoplay=1,,2", "kamishibai: --autoplay: expected first, last, random:SEED or choice indices"},
-      {"--autoplay=random:-1", "kamishibai: --autoplay: the seed of \"random:SEED\" must be a number"},
+      {"--autoplay=sideways",
+       "kamishibai: --autoplay: expected first, last, random:SEED or choice indices"},
+      {"--autoplay=1,,2",
+       "kamishibai: --autoplay: expected first, last, random:SEED or choice indices"},
+      {"--autoplay=random:-1",
+       "kamishibai: --autoplay: the seed of \"random:SEED\" must be a number"},
       {"--input " + (data.root / "none.jsonl").string(), "kamishibai: --input: cannot read"},
-      {"--input " + (data.root / "bad.jsonl").string(), "bad.jsonl:2: a tap takes no \"frames\" (hold instead)\n"},
+      {"--input " + (data.root / "bad.jsonl").string(),
+       "bad.jsonl:2: a tap takes no \"frames\" (hold instead)\n"},
   };
   for (const auto& [args, reason] : cases) {
     const auto run = playtest::Play(args, data.root);

@@ -15,8 +15,9 @@ using playtest::Playback;
 using playtest::TempFolder;
 
 const GString& Table() {
-  static const auto table =
-      GString::Parse(playtest::ReadFile(std::string(KS_TEST_DATA_DIR) + "/../../assets/Common/GStrings.txt"), nullptr);
+  static const auto table = GString::Parse(
+      playtest::ReadFile(std::string(KS_TEST_DATA_DIR) + "/../../assets/Common/GStrings.txt"),
+      nullptr);
   return *table;
 }
 
@@ -75,14 +76,17 @@ std::vector<Dialogue> SourceDialogue(int fileNumber) {
     // A name-box command in the text names the speaker of a line that has none.
     if (const auto at = f[2].find("[8 "); at != std::string::npos)
       d.speaker = Table().CharName(f[2].substr(at + 3, f[2].find(']', at) - at - 3));
-    if (key == "/" && !dialogue.empty()) d = {dialogue.back().speaker, dialogue.back().text + "\n" + d.text};
+    if (key == "/" && !dialogue.empty())
+      d = {dialogue.back().speaker, dialogue.back().text + "\n" + d.text};
     d.endsPart = i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == "9";
     dialogue.push_back(d);
   }
   return dialogue;
 }
 
-Dialogue Said(const nlohmann::json& line) { return {line["speaker"].get<std::string>(), line["text"].get<std::string>()}; }
+Dialogue Said(const nlohmann::json& line) {
+  return {line["speaker"].get<std::string>(), line["text"].get<std::string>()};
+}
 
 /// The label lists of every choice line of a story file.
 std::set<std::vector<std::string>> SourceChoices(int fileNumber) {
@@ -106,7 +110,8 @@ void ExpectCleanEndAtTitle(const Playback& run) {
   EXPECT_EQ(run.errors, "");
   EXPECT_TRUE(Events(run, "log").empty()) << Events(run, "log").front().dump();
   ASSERT_FALSE(run.events.empty());
-  EXPECT_EQ(run.events.back(), (nlohmann::json{{"t", run.events.back()["t"]}, {"ev", "scene"}, {"name", "Title"}}));
+  EXPECT_EQ(run.events.back(),
+            (nlohmann::json{{"t", run.events.back()["t"]}, {"ev", "scene"}, {"name", "Title"}}));
 }
 
 struct Part {
@@ -118,7 +123,8 @@ class PartPlaythrough : public testing::TestWithParam<Part> {};
 
 TEST_P(PartPlaythrough, EveryLineShownIsTheStorysWithItsSpeakerUpToThePartEnd) {
   TempFolder data;
-  const Playback run = Play("--scene Game --autoplay --exec-scn " + std::to_string(GetParam().execScn), data.root);
+  const Playback run =
+      Play("--scene Game --autoplay --exec-scn " + std::to_string(GetParam().execScn), data.root);
   ExpectCleanEndAtTitle(run);
 
   const std::vector<Dialogue> source = SourceDialogue(GetParam().fileNumber);
@@ -130,7 +136,8 @@ TEST_P(PartPlaythrough, EveryLineShownIsTheStorysWithItsSpeakerUpToThePartEnd) {
   EXPECT_EQ(lines.front()["speaker"], source.front().speaker);
   EXPECT_EQ(lines.front()["text"], source.front().text);
   const auto last = known.find(Said(lines.back()));
-  EXPECT_TRUE(last != known.end() && last->endsPart) << "the last line does not end the part: " << lines.back().dump();
+  EXPECT_TRUE(last != known.end() && last->endsPart)
+      << "the last line does not end the part: " << lines.back().dump();
 
   const auto choices = SourceChoices(GetParam().fileNumber);
   for (const auto& event : Events(run, "choices"))
@@ -139,7 +146,9 @@ TEST_P(PartPlaythrough, EveryLineShownIsTheStorysWithItsSpeakerUpToThePartEnd) {
 
 INSTANTIATE_TEST_SUITE_P(TestStory, PartPlaythrough,
                          testing::Values(Part{-1, 1}, Part{-2, 2}, Part{-3, 3}),
-                         [](const auto& info) { return "File" + std::to_string(info.param.fileNumber); });
+                         [](const auto& info) {
+                           return "File" + std::to_string(info.param.fileNumber);
+                         });
 
 TEST(Autoplay, ThePolicyPicksTheChoiceThroughTheButtons) {
   // Part one's first choice goes into the shrine, the second back home.
@@ -162,7 +171,8 @@ TEST(Autoplay, AListThatIsUsedUpLeavesTheRunIdleAtTheChoice) {
   TempFolder data;
   const Playback run = Play("--scene Game --exec-scn -1 --autoplay=7", data.root);
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.errors.find("autoplay: choice 7 asked for, but only 2 choices are on screen"), std::string::npos)
+  EXPECT_NE(run.errors.find("autoplay: choice 7 asked for, but only 2 choices are on screen"),
+            std::string::npos)
       << run.errors;
   ASSERT_FALSE(run.events.empty());
   EXPECT_EQ(Events(run, "choices").size(), 1u);

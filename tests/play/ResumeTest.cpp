@@ -62,12 +62,15 @@ TEST(Resume, BackgroundFacesAndLineAreRebuilt) {
   RegisterGameScripts(world.scripts());
   ASSERT_TRUE(world.loadSceneNow("Game"));
   plat::InputSnapshot input;
-  for (int frame = 0; frame < 2000 && (frame < 2 || !world.idle()); ++frame) world.runFrame(0.0167f, input);
+  for (int frame = 0; frame < 2000 && (frame < 2 || !world.idle()); ++frame)
+    world.runFrame(0.0167f, input);
 
   EXPECT_EQ(world.find("Bg")->image()->picture, "lumoxImg/bg/street");
-  for (const char* face : {"Face1", "Face2"}) EXPECT_TRUE(world.find(face)->activeInHierarchy()) << face;
+  for (const char* face : {"Face1", "Face2"})
+    EXPECT_TRUE(world.find(face)->activeInHierarchy()) << face;
   EXPECT_FALSE(world.find("Face4")->activeInHierarchy());
-  EXPECT_NE(world.find("Face1")->image()->picture.find("A"), std::string::npos) << world.find("Face1")->image()->picture;
+  EXPECT_NE(world.find("Face1")->image()->picture.find("A"), std::string::npos)
+      << world.find("Face1")->image()->picture;
   EXPECT_EQ(world.find("Serifu")->text()->text, "外はやっぱり気持ちいいね。");
   EXPECT_TRUE(world.find("NxtBtn")->activeInHierarchy());
 }

@@ -19,7 +19,8 @@ TEST(Fonts, LatinJapaneseAndThaiEachFindAFontThatHasThem) {
     EXPECT_NE(latin, japanese);
     EXPECT_NE(japanese, thai);
     EXPECT_NE(latin, thai);
-    for (auto [face, c] : {std::pair{latin, U'A'}, {japanese, U'猫'}, {japanese, U'。'}, {thai, U'ก'}}) {
+    for (auto [face, c] :
+         {std::pair{latin, U'A'}, {japanese, U'猫'}, {japanese, U'。'}, {thai, U'ก'}}) {
       TTF_Font* font = fonts.font(face, 24, false, false);
       ASSERT_TRUE(font);
       EXPECT_TRUE(TTF_GlyphIsProvided32(font, c)) << static_cast<unsigned>(c);

@@ -1,5 +1,3 @@
-#include "platform/sdl/ParticleField.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "platform/sdl/ParticleField.h"
 
 namespace {
 
@@ -32,8 +31,8 @@ struct Emitting : ::testing::Test {
 
 TEST_F(Emitting, ParticlesLiveTheirLifetimeAndStopWithTheSystem) {
   system.play();
-  EXPECT_EQ(at(0).size(), 1u);  // The first is born at once.
-  EXPECT_EQ(at(30).size(), 6u);  // Born at 0, 0.1 .. 0.5 s.
+  EXPECT_EQ(at(0).size(), 1u);    // The first is born at once.
+  EXPECT_EQ(at(30).size(), 6u);   // Born at 0, 0.1 .. 0.5 s.
   EXPECT_EQ(at(60).size(), 10u);  // One second's worth: the first has died.
   system.stop();
   EXPECT_EQ(at(60).size(), 10u);

@@ -1,9 +1,9 @@
-#include "platform/sdl/PictureCache.h"
-
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <utility>
+
+#include "platform/sdl/PictureCache.h"
 
 namespace {
 
@@ -58,11 +58,10 @@ TEST_F(CacheFixture, SizeThatChangesEveryDrawScalesTheLastTextureUntilItSettles)
     bool approximated;
   };
   const Step steps[] = {
-      {true, 100, 100, false},  // First draw: exact.
-      {true, 120, 100, true},   // Growing: the last texture stands in.
-      {true, 140, 100, true},
-      {true, 140, 140, false},  // Held still for a draw: exact.
-      {false, 160, 160, false}, // Nothing moves: always exact.
+      {true, 100, 100, false},                            // First draw: exact.
+      {true, 120, 100, true},                             // Growing: the last texture stands in.
+      {true, 140, 100, true},   {true, 140, 140, false},  // Held still for a draw: exact.
+      {false, 160, 160, false},                           // Nothing moves: always exact.
   };
   for (const auto& step : steps) {
     cache->beginDraw(step.moving);

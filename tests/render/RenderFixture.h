@@ -3,13 +3,12 @@
 // back as RGB pixels for checks.
 
 #include <SDL2/SDL_image.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "platform/Backend.h"
 #include "platform/Resources.h"

@@ -92,7 +92,8 @@ TEST_F(RenderLayout, ImagesSitWhereAnchorsAndPivotsPutThemWithTintAndAlpha) {
       {"sprite scaled twice and mirrored: its white half on the right", 180, 974, {255, 255, 255}},
   };
   for (const auto& p : probes)
-    EXPECT_TRUE(near(shot().at(p.x, p.y), p.expected)) << p.what << ": " << str(shot().at(p.x, p.y));
+    EXPECT_TRUE(near(shot().at(p.x, p.y), p.expected))
+        << p.what << ": " << str(shot().at(p.x, p.y));
   EXPECT_FALSE(isWhite(shot().at(90, 974))) << "the sprite's left half is transparent";
   // The faded disc is halfway between the background and white.
   Rgb faded = shot().at(384, 1024), beside = shot().at(384 + 60, 1024);
@@ -108,9 +109,10 @@ TEST_F(RenderLayout, TaggedColoursShowInTheirOrder) {
   EXPECT_GT(count(shot(), kTitle, isWhite), 500) << "untagged text keeps the element's colour";
   // Centred: the ink leaves about as much room on the left as on the right.
   int last = kTitle.right - 1;
-  while (last > kTitle.left && count(shot(), {last, kTitle.top, last + 1, kTitle.bottom}, isWhite) +
-                                       count(shot(), {last, kTitle.top, last + 1, kTitle.bottom}, isGreen) ==
-                                   0)
+  while (last > kTitle.left &&
+         count(shot(), {last, kTitle.top, last + 1, kTitle.bottom}, isWhite) +
+                 count(shot(), {last, kTitle.top, last + 1, kTitle.bottom}, isGreen) ==
+             0)
     --last;
   EXPECT_NEAR(red - kTitle.left, kTitle.right - 1 - last, 8);
   EXPECT_GT(count(shot(), kParagraph, isNavy), 50) << "a named colour in the paragraph";
@@ -146,7 +148,8 @@ TEST_F(RenderLayout, NothingIsDrawnOutsideTheLayoutOnAWiderScreen) {
   EXPECT_EQ(count(w, {margin + 768, 0, 1100, 1148}, notBlack), 0);
   int differing = 0;
   for (int y = 0; y < 1148; ++y)
-    for (int x = 0; x < 768; ++x) differing += near(w.at(x + margin, y), shot().at(x, y), 0) ? 0 : 1;
+    for (int x = 0; x < 768; ++x)
+      differing += near(w.at(x + margin, y), shot().at(x, y), 0) ? 0 : 1;
   EXPECT_EQ(differing, 0);
 }
 
@@ -173,7 +176,7 @@ TEST(Render, DrawsOnlyWhenSomethingChanged) {
 TEST(Render, RedrawingWhatChangedGivesTheSamePixelsAsDrawingAfresh) {
   // The same items before and after, so that only the changed ones are drawn again.
   auto change = [](plat::World& world) {
-    world.find("Corner")->rect.anchoredPosition = {-90, 30};  // Leaves where it was.
+    world.find("Corner")->rect.anchoredPosition = {-90, 30};                 // Leaves where it was.
     world.find("Paragraph")->text()->text = "<size=40>Short</size> 短い。";  // Shrinks.
     world.find("Badge")->image()->color = {0, 0, 1, 0.5f};
     world.find("Title")->rect.anchoredPosition.y -= 600;  // Under the sheet now.
@@ -194,7 +197,8 @@ TEST(Render, RedrawingWhatChangedGivesTheSamePixelsAsDrawingAfresh) {
   ASSERT_EQ(partial.width, full.width);
   int differing = 0;
   for (int y = 0; y < full.height; ++y)
-    for (int x = 0; x < full.width; ++x) differing += near(partial.at(x, y), full.at(x, y), 0) ? 0 : 1;
+    for (int x = 0; x < full.width; ++x)
+      differing += near(partial.at(x, y), full.at(x, y), 0) ? 0 : 1;
   EXPECT_EQ(differing, 0);
 }
 

@@ -1,9 +1,9 @@
-#include "platform/RichText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/RichText.h"
 
 namespace {
 
@@ -41,10 +41,10 @@ TEST(RichText, TagsStyleTheirRuns) {
       {"<color=#00ff00>g", {"g|#00FF00FF|32"}},
       {" <size=22><color=grey>(3/5)</color></size>", {" |#FFFFFFFF|32", "(3/5)|#808080FF|22"}},
       {"<b>x<i>y</i></b>z", {"x|#FFFFFFFF|32|b", "y|#FFFFFFFF|32|b|i", "z|#FFFFFFFF|32"}},
-      {"<size=10><size=20>a</size>b</size>c", {"a|#FFFFFFFF|20", "b|#FFFFFFFF|10", "c|#FFFFFFFF|32"}},
+      {"<size=10><size=20>a</size>b</size>c",
+       {"a|#FFFFFFFF|20", "b|#FFFFFFFF|10", "c|#FFFFFFFF|32"}},
       // An empty colour keeps the colour in force, and its closing tag still pairs with it.
-      {"<color=red>a<color=>b</color>c</color>d",
-       {"abc|#FF0000FF|32", "d|#FFFFFFFF|32"}},
+      {"<color=red>a<color=>b</color>c</color>d", {"abc|#FF0000FF|32", "d|#FFFFFFFF|32"}},
       {"<size=28><color=></color></size> Name", {" Name|#FFFFFFFF|32"}},
       // Closing one kind of tag never ends another.
       {"<color=red><b>a</color>b</b>", {"a|#FF0000FF|32|b", "b|#FFFFFFFF|32|b"}},

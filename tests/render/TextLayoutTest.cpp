@@ -1,9 +1,9 @@
-#include "platform/sdl/TextLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/sdl/TextLayout.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(TextLayout, AlignsLinesInTheBox) {
     float left, baseline;
   };
   // One 30 px line, 8 px ascent and 2 px descent, in a 100 × 50 box.
-  const Case cases[] = {{TextAlign::UpperLeft, 0, 8},     {TextAlign::MiddleCenter, 35, 28},
+  const Case cases[] = {{TextAlign::UpperLeft, 0, 8},    {TextAlign::MiddleCenter, 35, 28},
                         {TextAlign::LowerRight, 70, 48}, {TextAlign::UpperCenter, 35, 8},
                         {TextAlign::MiddleLeft, 0, 28},  {TextAlign::LowerLeft, 0, 48}};
   for (const auto& c : cases) {

@@ -1,13 +1,12 @@
 // The same layout drawn in a window on a virtual X server and offscreen gives the same pixels,
 // both as the renderer reads them back and as the X server shows them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
@@ -29,8 +28,8 @@ class VirtualDisplay {
     int fds[2];
     if (pipe(fds) != 0) return;
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1400x24",
-                          "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                          "1024x1400x24", "-nolisten",  "tcp",      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -42,7 +41,8 @@ class VirtualDisplay {
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
     char c = 0;
-    while (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+      number += c;
     close(fds[0]);
     if (!number.empty()) name_ = ":" + number;
   }

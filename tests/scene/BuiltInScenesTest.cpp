@@ -25,7 +25,8 @@ TEST(BuiltInScenes, BindEveryObjectByName) {
     std::vector<std::string> bindingErrors;
     plat::setLogObserver([&](plat::LogLevel level, std::string_view message) {
       for (const char* who : {"Common:", "GameMain:", "AnimEngine:", "Vpos:", "MenuBox:"})
-        if (level == plat::LogLevel::Error && message.starts_with(who)) bindingErrors.emplace_back(message);
+        if (level == plat::LogLevel::Error && message.starts_with(who))
+          bindingErrors.emplace_back(message);
     });
     {
       plat::World world(resources);

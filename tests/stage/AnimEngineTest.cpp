@@ -125,13 +125,28 @@ TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
     const char* entry;
     int errors;
   } cases[] = {
-      {"$0", 1},           {"$0 x", 1},        {"$abc", 1},         {"$ 5", 1},
-      {"$99999999999", 1}, {"#x", 1},          {"#99999999999", 1}, {"", 1},
-      {"$17", 1},          {"$17 on", 1},      {"$23 3", 1},        {"$23 -1", 1},
-      {"$8", 1},           {"$5", 1},
+      {"$0", 1},
+      {"$0 x", 1},
+      {"$abc", 1},
+      {"$ 5", 1},
+      {"$99999999999", 1},
+      {"#x", 1},
+      {"#99999999999", 1},
+      {"", 1},
+      {"$17", 1},
+      {"$17 on", 1},
+      {"$23 3", 1},
+      {"$23 -1", 1},
+      {"$8", 1},
+      {"$5", 1},
       // Consumed without effect and without a word.
-      {"$99", 0},          {"$2", 0},          {"$-5", 0},          {"$47", 0},
-      {"$3 1 2 D", 0},     {"$7 1 sw D", 0},   {"$45", 0},
+      {"$99", 0},
+      {"$2", 0},
+      {"$-5", 0},
+      {"$47", 0},
+      {"$3 1 2 D", 0},
+      {"$7 1 sw D", 0},
+      {"$45", 0},
   };
   StageWorld w;
   for (const auto& c : cases) {
@@ -139,7 +154,8 @@ TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
     const int before = w.Errors();
     w.Frame();
     EXPECT_EQ(w.Errors() - before, c.errors) << '"' << c.entry << '"';
-    EXPECT_EQ(Reveal(w, 1), (Texts{"ok"})) << "the next entry plays at the next tick after \"" << c.entry << '"';
+    EXPECT_EQ(Reveal(w, 1), (Texts{"ok"}))
+        << "the next entry plays at the next tick after \"" << c.entry << '"';
   }
 }
 

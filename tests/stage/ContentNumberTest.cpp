@@ -1,10 +1,10 @@
-#include "stage/ContentNumber.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <optional>
 #include <string>
+
+#include "stage/ContentNumber.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST(ContentNumber, ReadsPlainDecimals) {
 
 TEST(ContentNumber, SumsStayInRange) {
   EXPECT_EQ(ks::AddInts(4, 100), 104);
-  EXPECT_EQ(ks::AddInts(std::numeric_limits<int>::max() - 100, 100), std::numeric_limits<int>::max());
+  EXPECT_EQ(ks::AddInts(std::numeric_limits<int>::max() - 100, 100),
+            std::numeric_limits<int>::max());
   EXPECT_EQ(ks::AddInts(std::numeric_limits<int>::max() - 99, 100), std::nullopt);
 }
 

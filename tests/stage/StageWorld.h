@@ -11,14 +11,14 @@
 
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
-#include "platform/Log.h"
 #include "platform/KeyValueStore.h"
+#include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "scenario/ScnEngine.h"
 #include "scene/Common.h"
 #include "scene/GameMain.h"
 #include "scene/SceneBase.h"
-#include "scenario/ScnEngine.h"
 #include "stage/AnimEngine.h"
 
 /// A scene controller that records what the driver asks of it.
@@ -51,7 +51,8 @@ class StageWorld {
     input.screenHeight = options.screenHeight;
     plat::SceneObject& canvas = world.createObject("Canvas");
     canvas.addCanvasScaler();
-    auto under = [&](const std::string& name, plat::SceneObject* parent = nullptr) -> plat::SceneObject& {
+    auto under = [&](const std::string& name,
+                     plat::SceneObject* parent = nullptr) -> plat::SceneObject& {
       return world.createObject(name, parent ? parent : &canvas);
     };
     under("Bg").addImage();
@@ -84,7 +85,8 @@ class StageWorld {
       under("Bobon").addParticles();
     }
     plat::SceneObject& camera = world.createObject("Main Camera");
-    common_ = static_cast<Common*>(&camera.addBehaviour(std::make_unique<Common>(options.sceneNum)));
+    common_ =
+        static_cast<Common*>(&camera.addBehaviour(std::make_unique<Common>(options.sceneNum)));
     // The first frame starts everything; it is no tick long, so the queue is untouched.
     Frame(0);
   }
