@@ -234,6 +234,14 @@ int run(const Flags& flags) {
     WatchGameScene(*transcript, world);
   }
 
+  const bool windowed = drawing && !flags.headless;
+  // Headless runs and tests start no browser: the transcript records the address instead.
+  world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {
+    if (windowed) return backend->openUrl(address);
+    if (transcript) transcript->write("url", {{"address", address}});
+    return true;
+  });
+
   std::string scene;
   if (flags.scene) {
     // Skipping the splash skips where the system data is made: make it here, as the splash would.
@@ -248,7 +256,7 @@ int run(const Flags& flags) {
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;
-  loop.windowed = drawing && !flags.headless;
+  loop.windowed = windowed;
   plat::MainLoop mainLoop(world, *backend, loop);
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {
