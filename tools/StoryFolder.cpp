@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "menu/MenuDef.h"
 #include "scenario/ScnFile.h"
 #include "tools/ScnCommands.h"
 #include "tools/ScnPacker.h"
@@ -23,7 +24,7 @@ struct TableSource {
 };
 constexpr TableSource kTables[] = {
     {"GStrings.txt", "Common/GStrings"},
-    {"KPW_menu.txt", "lumoxImg/scn_jp/KPW_menu"},
+    {"KPW_menu.txt", MenuDef::ResourceName},
 };
 
 // Folder files the loader would take for a text resource: name + ".txt", then name.
