@@ -7,6 +7,7 @@
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "scene/Common.h"
+#include "scene/MoveMaking.h"
 
 namespace {
 
@@ -16,6 +17,12 @@ struct Watch {
   bool lineChanged = true;  ///< The dialogue text moved away from the last line written.
   std::string lastText;
   std::vector<const plat::SceneObject*> lastChoices;
+};
+
+/// What the viewer event reports; a new viewer (a new scene) starts with nothing reported.
+struct ViewerWatch {
+  const MoveMaking* viewer = nullptr;
+  float scale = 0, x = 0, y = 0, alpha = 0;
 };
 
 const plat::Text* TextOf(const plat::World& world, const char* name) {
@@ -67,12 +74,31 @@ void WatchChoices(plat::Transcript& transcript, const plat::World& world, Watch&
   if (!shown.empty() || (driver && driver->SelList.empty())) watch.lastChoices = shown;
 }
 
+void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerWatch& watch) {
+  const plat::SceneObject* picture = world.find(MoveMaking::ObjectName);
+  const MoveMaking* viewer = picture ? picture->behaviour<MoveMaking>() : nullptr;
+  if (!viewer || !viewer->rt) {
+    watch = ViewerWatch{};
+    return;
+  }
+  const plat::Vec2 at = viewer->rt->anchoredPosition;
+  const float alpha = viewer->BackImg ? viewer->BackImg->color.a : 0;
+  if (viewer == watch.viewer && viewer->Scale == watch.scale && at.x == watch.x &&
+      at.y == watch.y && alpha == watch.alpha)
+    return;
+  watch = {viewer, viewer->Scale, at.x, at.y, alpha};
+  transcript.write("viewer",
+                   {{"scale", viewer->Scale}, {"x", at.x}, {"y", at.y}, {"alpha", alpha}});
+}
+
 }  // namespace
 
 void WatchGameScene(plat::Transcript& transcript, plat::World& world) {
   auto watch = std::make_shared<Watch>();
-  transcript.addObserver([&world, watch](plat::Transcript& out) {
+  auto viewer = std::make_shared<ViewerWatch>();
+  transcript.addObserver([&world, watch, viewer](plat::Transcript& out) {
     WatchLine(out, world, *watch);
     WatchChoices(out, world, *watch);
+    WatchViewer(out, world, *viewer);
   });
 }
