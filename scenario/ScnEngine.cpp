@@ -3,25 +3,16 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnFile.h"
-#include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
 #include "scene/Common.h"
-#include "stage/ContentNumber.h"
 
 ScnEngine::ScnEngine()
     : MWait{{U'\u3002', 15}, {U'\u3001', 5},  {U'\u2026', 7},  {U'\u301C', 8},
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
-
-std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
-  std::string_view type, prm;
-  if (!scn::MatchTab(line, type, prm)) return std::nullopt;
-  const std::optional<int> n = ks::ReadInt(type);
-  if (!n) return std::nullopt;
-  return ScnLine{*n, std::string(prm)};
-}
 
 void ScnEngine::Init(::Common& cs) {
   Common = &cs;
@@ -57,7 +48,7 @@ bool ScnEngine::ReadScenario(int s) {
   if (decoded->zeroFilled)
     plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name + ": " +
                      std::string(kZeroFilledWarning));
-  text = SplitLines(Utf8Decode(decoded->bytes));
+  text = SplitLines(plat::wellFormedUtf8(decoded->bytes));
   Save->SkipInit();
   return true;
 }

@@ -9,8 +9,6 @@
 // interpreter (`ScnStart` and the operations it calls) runs synchronously inside a tap handler, a
 // stage tick or the scene's start. Main thread only.
 
-#include <re2/re2.h>
-
 #include <array>
 #include <map>
 #include <optional>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "scenario/ScnLine.h"
 
 class Common;
 class GameMain;
@@ -28,12 +27,6 @@ class Save;
 namespace plat {
 class Resources;
 }
-
-/// One scenario line taken apart by `regTab`: the line type and the arguments.
-struct ScnLine {
-  int type = 0;
-  std::string prm;
-};
 
 class ScnEngine {
  public:
@@ -68,16 +61,19 @@ class ScnEngine {
   /// back and `text` keeps its lines.
   bool ReadScenario(int s);
 
-  /// Takes a line apart with `regTab`; nothing when it does not match or its type is no integer.
-  std::optional<ScnLine> SplitLine(std::string_view line) const;
-
   // The interpreter.
   void ScnStart();
   void ScnJump(int arg);
-  int JumpIf(std::string prm);
-  int JumpSwitch(std::string prm);
+  /// A condition line's target, −1 when the condition does not hold (a kind other than 1 and 2
+  /// logs its warning and never holds).
+  int JumpIf(const scn::Condition& c);
+  /// A switch line's selected line; nothing, with the reason in `why`, when the list lacks the
+  /// entry or it is not a line number.
+  std::optional<int> JumpSwitch(const scn::Switch& s, std::string& why);
   // Dialogue presentation.
   void ScnNewLine(std::string arg);
+  /// Queues a dialogue text read from line ln; halts at its malformed token.
+  void Present(const scn::Dialogue& d, int ln);
   int TalkIchi(std::string talk);
   void TalkDisp(std::string talk, std::string talkFact, int ichi);
   // Face placement.
@@ -105,16 +101,7 @@ class ScnEngine {
   std::array<int, 20> LineParms{};
   int LineParmsLn = -1;
 
-  const RE2 regTab{"([^\t]+)\t(.+)"};
-  const RE2 regSpc{R"((\S+)\s(.+))"};
-  const RE2 regNextTab{"^\t(.+)"};
-  const RE2 regAnp{R"((\d+)&(.+))"};
-  const RE2 regFace{"(.)(.+)"};
-  const RE2 regFaceEm{R"(([^\.]+)\.([^\.]+)\.(.+))"};
-  const RE2 regEn{R"((.*)\[(.+)\])"};
-  const RE2 regEn0{R"(^\[(\S+) ([^\]]+)\](.+))"};
-  const RE2 regParam{R"((\d+) = (.+))"};
-  const RE2 regJmpIf{"([^\t]+)\t([^\t]+)\t(\\S+)\\s+(\\d+)\t(\\d+)"};
+  // The line patterns (`regTab` … `regJmpIf`) live with the line reader, scn::LinePatterns().
 
   /// Pause in stage ticks after a punctuation character of dialogue text.
   const std::map<char32_t, int> MWait;

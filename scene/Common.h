@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Scene.h"
@@ -43,8 +44,9 @@ class Common : public plat::Behaviour {
   /// Closes the menu: the controller hears of it, the choice buttons come back, the panel closes.
   void CloseMenuPanel();
   /// One choice button per well-formed entry ("label&number"; "#label" takes the dark button
-  /// and adds 100 to the number), centred on y = 105 with 94 between neighbours.
-  void SelectBtn(const std::vector<std::string>& jmps);
+  /// and adds 100 to the number), centred on y = 105 with 94 between neighbours. A malformed
+  /// entry is logged after `where` (the file and line of the choice line) and left out.
+  void SelectBtn(const std::vector<std::string>& jmps, std::string_view where = "");
   /// Shows or hides every choice button on screen.
   void DispSelect(bool disp);
   /// Destroys every choice button.
