@@ -462,7 +462,9 @@ ScnLine ReadLine(std::string_view line) {
   }
   auto type = ks::ReadInt(typeText);
   if (!type) {
-    out.statement = Malformed{"the line type \"" + std::string(typeText) + "\" is not a number", 1};
+    out.statement = Malformed{"not a line type, a tab and arguments: the line type \"" +
+                                  std::string(typeText) + "\" is not a number",
+                              1};
     return out;
   }
   out.type = *type;

@@ -130,13 +130,11 @@ class ScenarioLinter {
   void Check(const scn::Malformed&, Flow&) {}
 
   void Check(const scn::TitleCard& card, Flow& flow) {
-    Background(card.bg);
     Commands(scn::Commands(card), flow);
     flow.next = {next_};
   }
 
   void Check(const scn::Background& line, Flow& flow) {
-    if (line.bg != "_") Background(line.bg);
     Commands(scn::Commands(line), flow);
     flow.next.push_back(next_);
   }
@@ -221,20 +219,12 @@ class ScenarioLinter {
   }
 
   void Check(const scn::Sky& line, Flow& flow) {
-    switch (line.n) {
-      case 0:
-      case 4: Sky(line.name); break;
-      case 1: Sky(line.name == "." ? "sky" : line.name); break;
-      case 2:
-      case 3: Background(line.name); break;
-      default: Warning("sky line " + std::to_string(line.n) + " does nothing");
-    }
+    if (line.n < 0 || line.n > 4) Warning("sky line " + std::to_string(line.n) + " does nothing");
     Commands(scn::Commands(line), flow);
     flow.next = {next_};
   }
 
   void Check(const scn::Scroll& line, Flow& flow) {
-    if (line.bg != ".") Background(line.bg);
     Commands(scn::Commands(line), flow);
     flow.next = {next_};
   }
@@ -274,7 +264,8 @@ class ScenarioLinter {
   }
 
   // The stage commands a line queues ("$" and the command), checked as the stage tick reads
-  // them: the backdrop commands with the background record's reader.
+  // them: the backdrop commands with the background record's reader, and the pictures they
+  // load.
   void Commands(const std::vector<std::string>& commands, Flow& flow) {
     for (const std::string& c : commands)
       if (c.starts_with('$')) StageCommand(c.substr(1), flow);
@@ -291,6 +282,8 @@ class ScenarioLinter {
         Error("stage command \"" + command + "\": " + *why);
       } else if (const auto& c = std::get<BgCommand>(read); c.op == 20) {
         Background(c.name);
+      } else if (c.op == 27 && c.sub == 0) {
+        Sky(c.name);
       }
     } else if (*op == 0 && fields.size() > 1) {
       if (auto n = ReadInt(fields[1]); n && *n >= 0)
