@@ -1,5 +1,7 @@
 #include "scenario/ScnEngine.h"
 
+#include <cassert>
+
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -13,6 +15,20 @@ ScnEngine::ScnEngine()
     : MWait{{U'\u3002', 15}, {U'\u3001', 5},  {U'\u2026', 7},  {U'\u301C', 8},
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
+
+const scn::ScnLine& ScnEngine::Statement(int ln) {
+  assert(ln >= 0 && ln < static_cast<int>(text.size()));
+  if (statements_.size() < text.size()) statements_.resize(text.size());
+  ReadStatement& read = statements_[ln];
+  // `text` is replaced as a whole or line by line by whoever sets it, so a line is read again
+  // whenever it differs from the one its statement was read from.
+  if (!read.read || read.source != text[ln]) {
+    read.read = true;
+    read.source = text[ln];
+    read.line = scn::ReadLine(read.source);
+  }
+  return read.line;
+}
 
 void ScnEngine::Init(::Common& cs) {
   Common = &cs;

@@ -61,6 +61,10 @@ class ScnEngine {
   /// back and `text` keeps its lines.
   bool ReadScenario(int s);
 
+  /// Line ln of `text` read into its statement (ln within `text`). Each line is read once and
+  /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
+  const scn::ScnLine& Statement(int ln);
+
   // The interpreter.
   void ScnStart();
   void ScnJump(int arg);
@@ -105,6 +109,14 @@ class ScnEngine {
 
   /// Pause in stage ticks after a punctuation character of dialogue text.
   const std::map<char32_t, int> MWait;
+
+  /// The statements read from `text`, each with the line it was read from.
+  struct ReadStatement {
+    bool read = false;
+    std::string source;
+    scn::ScnLine line;
+  };
+  std::vector<ReadStatement> statements_;
 
   static constexpr std::array<int, 6> FaceX{0, -174, 174, 0, -279, 279};
   static constexpr std::array<int, 6> FaceY{0, -62, -62, 120, -313, -313};

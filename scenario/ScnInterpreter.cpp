@@ -39,7 +39,7 @@ class Run {
         return scn::Halt(
             e_, ln, "the line is outside the file (" + std::to_string(e_.text.size()) + " lines)");
       }
-      const scn::ScnLine line = scn::ReadLine(e_.text[ln]);
+      const scn::ScnLine& line = e_.Statement(ln);
       if (const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
         return scn::Halt(e_, ln, bad->reason);
       }

@@ -385,9 +385,7 @@ std::variant<Token, Malformed> ReadToken(std::string_view inner, std::vector<std
       // record, which are read as their opcode reads them.
       if (!IsBgOpcode(t.code)) break;
       t.inner = KeptName(t.inner, "a stage command", errors);
-      const std::vector<std::string> fields = Split(t.inner, ' ');
-      const std::vector<std::string_view> views(fields.begin(), fields.end());
-      auto command = ReadBgCommand(views);
+      auto command = ReadBgCommand(CommandFields(t.inner).All());
       if (auto* why = std::get_if<std::string>(&command))
         return bad("stage command [" + t.inner + "]: " + *why);
       break;

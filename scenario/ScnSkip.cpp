@@ -45,7 +45,7 @@ class Skip {
     const int size = static_cast<int>(e_.text.size());
     for (int passed = 0; passed < scn::kLineLimit; ++passed) {
       if (ln < 0 || ln >= size || !e_.Save->IsSkip(ln)) return ln;
-      const scn::ScnLine line = scn::ReadLine(e_.text[ln]);
+      const scn::ScnLine& line = e_.Statement(ln);
       // A malformed line stops the skip; the interpreter plays it next and halts there.
       if (std::holds_alternative<scn::Malformed>(line.statement)) return ln;
       const std::optional<int> next =

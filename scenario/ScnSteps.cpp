@@ -156,29 +156,30 @@ std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln) {
 
 void Rebuild(ScnEngine& e, std::string_view command, int ln) {
   if (!command.starts_with('$')) return;  // waits and text chunks leave nothing behind
-  const std::vector<std::string> fields = Split(command.substr(1), ' ');
+  const CommandFields read(command.substr(1));
+  const std::span<const std::string_view> fields = read.All();
   auto op = ks::ReadInt(fields[0]);
   if (!op) return;
   const auto fail = [&](std::string_view why) {
-    plat::logError(Where(e, ln) + "stage command \"" + std::string(command) + "\": " + std::string(why));
+    plat::logError(Where(e, ln) + "stage command \"" + std::string(command) +
+                   "\": " + std::string(why));
   };
   if (IsBgOpcode(*op)) {
-    const std::vector<std::string_view> views(fields.begin(), fields.end());
-    auto read = ReadBgCommand(views);
-    if (auto* why = std::get_if<std::string>(&read)) return fail(*why);
-    if (!ApplyBgRecord(std::get<BgCommand>(read), e.Save->sv.Bg, e.Anim->Scroll_x))
+    auto backdrop = ReadBgCommand(fields);
+    if (auto* why = std::get_if<std::string>(&backdrop)) return fail(*why);
+    if (!ApplyBgRecord(std::get<BgCommand>(backdrop), e.Save->sv.Bg, e.Anim->Scroll_x))
       fail("the page leaves the range of an integer");
     return;
   }
   switch (*op) {
     case 5: {
       // The speaker's face takes the expression, placed without entrance.
-      const int p = fields.size() > 1 ? e.TalkIchi(fields[1]) : -1;
+      const int p = fields.size() > 1 ? e.TalkIchi(std::string(fields[1])) : -1;
       if (p < 0 || p > 5) return fail("the speaker stands at no stage position");
       if (fields.size() < 3) return fail("argument 2 is missing");
-      e.Save->sv.SetFlook(p, fields[2]);
+      e.Save->sv.SetFlook(p, std::string(fields[2]));
       std::vector<std::string> errors;
-      PlaceFaces(e, ReadFaces(std::to_string(p) + "&" + fields[2], errors), false);
+      PlaceFaces(e, ReadFaces(std::to_string(p) + "&" + std::string(fields[2]), errors), false);
       return;
     }
     case 6: {

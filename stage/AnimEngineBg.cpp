@@ -198,7 +198,7 @@ void AnimEngine::Bg_black() { MoveCurtain(*this, BgState::BLACK); }
 void AnimEngine::Op20Background(const CmdFields& f) {
   auto c = Backdrop(f);
   if (!c) return;
-  BgChg(c->name);
+  BgChg(std::string(c->name));
   if (MosPat < 0) return;
   MosPat = -1;
   if (plat::SceneObject* mosaic = Present(GameMain->Mosaic, "Mosaic")) {
@@ -283,7 +283,7 @@ void AnimEngine::Op24Mosaic(const CmdFields& f) {
   if (!c) return;
   plat::SceneObject* mosaic = Present(GameMain->Mosaic, "Mosaic");
   if (!mosaic) return;
-  MosFile = c->name;
+  MosFile = std::string(c->name);
   // The command measures from the screen's upper left, y downwards; the overlay sits at a fixed
   // offset from that point.
   mosaic->rect.anchoredPosition = {c->fx - kScreenW / 2 + 140, 575 - c->fy - 30};
@@ -311,7 +311,7 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
   }
   switch (c->sub) {
     case 0:
-      SkyChg(c->name);
+      SkyChg(std::string(c->name));
       SkyRtSet({0, c->len == 1 ? kScreenH : kTallSkyY},
                {kScreenW, static_cast<float>(c->len) * kScreenH});
       break;

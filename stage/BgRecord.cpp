@@ -12,6 +12,15 @@ std::string Missing(std::size_t k) { return "argument " + std::to_string(k) + " 
 
 }  // namespace
 
+CommandFields::CommandFields(std::string_view command) {
+  while (size_ < fields_.size()) {
+    const std::size_t space = command.find(' ');
+    fields_[size_++] = command.substr(0, space);
+    if (space == std::string_view::npos) break;
+    command.remove_prefix(space + 1);
+  }
+}
+
 bool IsBgOpcode(int op) {
   return op == 20 || op == 22 || op == 24 || op == 26 || op == 27 || op == 28;
 }
@@ -83,7 +92,7 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
       break;
     case 24:
       bg.Dir = 3;
-      bg.SkyName = "24 " + c.name + " " + c.x + " " + c.y;
+      bg.SkyName = "24 " + std::string(c.name) + " " + std::string(c.x) + " " + std::string(c.y);
       break;
     case 26:
       bg.Dir = 2;

@@ -18,6 +18,7 @@
 //
 // Pure: nothing here touches a scene object or logs.
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,15 +41,28 @@ inline float PageX(int page) { return -kScreenW * static_cast<float>(page) - kSc
 
 }  // namespace bg
 
-/// A backdrop command taken apart: its opcode and sub-opcode and the fields each one reads.
+/// A backdrop command taken apart: its opcode and sub-opcode and the fields each one reads. The
+/// views point into the command's text.
 struct BgCommand {
   int op = 0;
-  int sub = 0;       ///< 22, 27, 28: the sub-opcode.
-  std::string name;  ///< 20 the background, 24 the mosaic file, 27 0 the sky.
-  std::string x, y;  ///< 24: the position as written.
+  int sub = 0;            ///< 22, 27, 28: the sub-opcode.
+  std::string_view name;  ///< 20 the background, 24 the mosaic file, 27 0 the sky.
+  std::string_view x, y;  ///< 24: the position as written.
   float fx = 0, fy = 0;
   float width = 0;  ///< 26: screens wide.
   int len = 0;      ///< 26 and 27 0: screens wide or high.
+};
+
+/// The space-separated fields of a stage command written without its "$" (the first eight; no
+/// backdrop command reads more).
+class CommandFields {
+ public:
+  explicit CommandFields(std::string_view command);
+  std::span<const std::string_view> All() const { return {fields_.data(), size_}; }
+
+ private:
+  std::array<std::string_view, 8> fields_{};
+  std::size_t size_ = 0;
 };
 
 /// Whether opcode `op` is one of the backdrop commands.

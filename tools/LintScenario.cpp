@@ -272,18 +272,18 @@ class ScenarioLinter {
   }
 
   void StageCommand(const std::string& command, Flow& flow) {
-    const std::vector<std::string> fields = Split(command, ' ');
+    const CommandFields split(command);
+    const std::span<const std::string_view> fields = split.All();
     const std::optional<int> op = ReadInt(fields[0]);
     if (!op) return;
     if (IsBgOpcode(*op)) {
-      const std::vector<std::string_view> views(fields.begin(), fields.end());
-      auto read = ReadBgCommand(views);
+      auto read = ReadBgCommand(fields);
       if (auto* why = std::get_if<std::string>(&read)) {
         Error("stage command \"" + command + "\": " + *why);
       } else if (const auto& c = std::get<BgCommand>(read); c.op == 20) {
-        Background(c.name);
+        Background(std::string(c.name));
       } else if (c.op == 27 && c.sub == 0) {
-        Sky(c.name);
+        Sky(std::string(c.name));
       }
     } else if (*op == 0 && fields.size() > 1) {
       if (auto n = ReadInt(fields[1]); n && *n >= 0)
