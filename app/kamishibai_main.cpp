@@ -179,13 +179,10 @@ std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& st
 void mountStory(plat::Resources& resources, const std::string& dir) {
   if (!std::filesystem::is_directory(dir))
     throw StartupError{"--story: \"" + dir + "\" is not a folder"};
-  StorySources story = PackStory(dir);
-  for (const LintFinding& f : story.findings) {
-    if (!f.error) plat::logWarning(FormatFinding(f));
-    else throw StartupError{FormatFinding(f)};
+  for (const LintFinding& f : MountStory(resources, dir).findings) {
+    if (f.error) throw StartupError{FormatFinding(f)};
+    plat::logAt(plat::LogLevel::Warning, f.file, f.line, f.message);
   }
-  for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
-  if (!resources.pinInFront(dir)) throw StartupError{"--story: cannot mount \"" + dir + "\""};
 }
 
 int run(const Flags& flags) {

@@ -41,8 +41,9 @@ bool ScnEngine::ReadScenario(int s) {
 
   const int fileNumber = s + 1;
   const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = Res ? Res->displayName(name) : name;
   const auto fail = [&](const std::string& why) {
-    plat::logError(name + ": " + why);
+    plat::logAt(plat::LogLevel::Error, shown, 1, why);
     Save->sv.Season = season;
     Save->sv.Ln = ln;
     Save->LastSkipLnum = lastSkipLnum;
@@ -54,9 +55,7 @@ bool ScnEngine::ReadScenario(int s) {
   std::string error;
   std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
   if (!decoded) return fail(error);
-  if (decoded->zeroFilled)
-    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name + ": " +
-                     std::string(kZeroFilledWarning));
+  if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
   text = SplitLines(Utf8Decode(decoded->bytes));
   Save->SkipInit();
   return true;
