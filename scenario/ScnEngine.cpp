@@ -1,5 +1,7 @@
 #include "scenario/ScnEngine.h"
 
+#include <utility>
+
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -57,7 +59,7 @@ bool ScnEngine::ReadScenario(int s) {
   if (!decoded) return fail(error);
   if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
   text = SplitLines(Utf8Decode(decoded->bytes));
-  Save->SkipInit();
+  if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
   return true;
 }
 

@@ -267,7 +267,7 @@ class Run {
     if (*part < 0 || *part > 2)
       return Malformed(ln, "part " + std::to_string(*part) + " is not 0, 1 or 2");
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
-    e_.Save->SkipSave();
+    if (!e_.KeepReadFlags) e_.Save->SkipSave();
     const scn::Place from = scn::Where(e_, ln);  // the file that holds this line
     if (!e_.ReadScenario(*part))
       return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
