@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/ContentNumber.h"
 #include "scenario/ScnFile.h"
 #include "scenario/ScnSteps.h"
-#include "stage/ContentNumber.h"
 #include "tools/LintContext.h"
 
 namespace {
