@@ -1,6 +1,6 @@
 // Golden bytes of scenario file decoding: the descrambler's constants are shared with files
-// already written, so its mask must never change, and the shipped scenario files must decode to
-// their sources.
+// already written, so its mask must never change, files packed by an earlier version must still
+// decode, and the built-in scenario files must decode to their sources.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -39,18 +39,36 @@ TEST(GoldenBytes, TheMaskOfEachSeed) {
   }
 }
 
-TEST(GoldenBytes, EachShippedScenarioDecodesToItsSource) {
+// The text of a packed scenario file, decoded with its file number as seed.
+std::string Decoded(const std::string& packedPath, int n) {
+  const std::string packed = ReadFile(packedPath);
+  EXPECT_FALSE(packed.empty()) << packedPath;
+  std::string error;
+  const auto decoded = DecodeScnFile(packed, n, error);
+  EXPECT_TRUE(decoded) << packedPath << ": " << error;
+  if (!decoded) return "";
+  EXPECT_FALSE(decoded->zeroFilled) << packedPath;
+  return std::string(decoded->bytes.begin(), decoded->bytes.end());
+}
+
+// golden/ holds scenario files as an earlier version packed and shipped them, beside their
+// sources as they were then: both stay as they are, whatever the story becomes.
+TEST(GoldenBytes, ScenarioFilesPackedByAnEarlierVersionStillDecode) {
+  const std::string golden = std::string(KS_TEST_DATA_DIR) + "/scenario/golden/scn";
   for (int n = 1; n <= 3; ++n) {
-    const std::string packed = ReadFile(std::string(KS_ASSETS_DIR) + "/" + ScnResourceName(n));
-    const std::string source =
-        ReadFile(std::string(KS_TEST_DATA_DIR) + "/story/scn" + std::to_string(n) + ".txt");
-    ASSERT_FALSE(packed.empty()) << n;
+    const std::string source = ReadFile(golden + std::to_string(n) + ".txt");
     ASSERT_FALSE(source.empty()) << n;
-    std::string error;
-    const auto decoded = DecodeScnFile(packed, n, error);
-    ASSERT_TRUE(decoded) << "scn" << n << "_c: " << error;
-    EXPECT_FALSE(decoded->zeroFilled);
-    EXPECT_EQ(std::string(decoded->bytes.begin(), decoded->bytes.end()), source) << "scn" << n;
+    EXPECT_EQ(Decoded(golden + std::to_string(n) + "_c", n), source) << "scn" << n;
+  }
+}
+
+TEST(GoldenBytes, EachBuiltInScenarioDecodesToItsSource) {
+  for (int n = 1; n <= 3; ++n) {
+    const std::string source = ReadFile(std::string(KS_TEST_DATA_DIR) + "/../../story/jp/scn" +
+                                        std::to_string(n) + ".txt");
+    ASSERT_FALSE(source.empty()) << n;
+    EXPECT_EQ(Decoded(std::string(KS_STORY_BUILD_DIR) + "/" + ScnResourceName(n), n), source)
+        << "scn" << n;
   }
 }
 
