@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
-#include "scene/Common.h"
-#include "stage/ContentNumber.h"
+#include "stage/SceneHooks.h"
 
 namespace scn {
 
@@ -48,7 +48,7 @@ void Halt(ScnEngine& e, int ln, std::string_view why) { Halt(e, Where(e, ln), wh
 
 void Halt(ScnEngine& e, const Place& where, std::string_view why) {
   plat::logAt(plat::LogLevel::Error, where.file, where.line, why);
-  if (e.Common) e.Common->DispMenuBtn(true);
+  if (e.Hooks) e.Hooks->DispMenuBtn(true);
 }
 
 std::vector<std::string> Split(std::string_view s, char sep) {
