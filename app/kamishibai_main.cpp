@@ -23,9 +23,14 @@
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlBackend.h"
+#include "scenario/GString.h"
 #include "scene/Autoplay.h"
+#include "scene/Common.h"
+#include "scene/GameMain.h"
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
+#include "tools/StoryFolder.h"
+#include "tools/StoryWatch.h"
 
 namespace {
 
@@ -36,6 +41,8 @@ struct Flags {
   bool headless = false;
   plat::LoopOptions loop;
   std::vector<std::string> resources;
+  std::optional<std::string> story;
+  bool watch = false;
   std::optional<std::string> dataDir;
   std::optional<std::string> scene;
   std::optional<int> execScn;
@@ -99,6 +106,8 @@ Flags parseFlags(int argc, char** argv) {
       f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
     else if (arg == "--input") f.input = std::string(value());
     else if (arg == "--resources") f.resources.emplace_back(value());
+    else if (arg == "--story") f.story = std::string(value());
+    else if (arg == "--watch") f.watch = true;
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
     // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
@@ -133,6 +142,7 @@ Flags parseFlags(int argc, char** argv) {
       throw StartupError{"unknown option \"" + std::string(arg) + "\""};
     }
   }
+  if (f.watch && !f.story) throw StartupError{"--watch: reloads a story folder; give --story DIR"};
   f.backend.headless = f.headless;
   return f;
 }
@@ -172,6 +182,46 @@ std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& st
   return kGameScene;
 }
 
+/// A story folder in front of everything, its sources packed in memory as `build` packs them.
+void mountStory(plat::Resources& resources, const std::string& dir) {
+  if (!std::filesystem::is_directory(dir))
+    throw StartupError{"--story: \"" + dir + "\" is not a folder"};
+  for (const LintFinding& f : MountStory(resources, dir).findings) {
+    if (f.error) throw StartupError{FormatFinding(f)};
+    plat::logAt(plat::LogLevel::Warning, f.file, f.line, f.message);
+  }
+}
+
+/// The game scene's controller while the game scene is on screen.
+GameMain* gameOnScreen(plat::World& world) {
+  plat::SceneObject* camera = world.find("Main Camera");
+  Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  return driver ? driver->GameMain : nullptr;
+}
+
+/// `--watch`: every frame, the watch looks at the story folder (at most twice a second). A
+/// changed label table is read again; a changed scenario of the part on screen reloads the game
+/// at its line as soon as the game waits for a tap.
+void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir) {
+  auto watch = std::make_shared<StoryWatch>(resources, dir);
+  world.addFramePoller([&world, &resources, watch, reloadPending = false]() mutable {
+    if (std::optional<StoryWatch::Change> change = watch->Poll()) {
+      for (const LintFinding& f : change->findings)
+        plat::logAt(f.error ? plat::LogLevel::Error : plat::LogLevel::Warning, f.file, f.line,
+                    f.message);
+      if (change->Packed("GStrings.txt"))
+        if (auto table = resources.load("Common/GStrings", plat::ResourceKind::Text))
+          GString::Create(*table, "GStrings.txt");
+      if (gameOnScreen(world) && change->Packed(ScnSourceName(Save::Instance().sv.Season + 1)))
+        reloadPending = true;
+    }
+    if (reloadPending) {
+      GameMain* game = gameOnScreen(world);
+      reloadPending = game && !game->Reload();
+    }
+  });
+}
+
 int run(const Flags& flags) {
   plat::setLogThreshold(flags.log);
   plat::forceDiagnosticLog(flags.logForced);
@@ -182,8 +232,8 @@ int run(const Flags& flags) {
   // Earlier --resources flags win, the built-in resources come last.
   for (const auto& mount : flags.resources)
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
-  if (!resources.mount(KS_ASSETS_DIR))
-    throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
+  if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
+  if (flags.story) mountStory(resources, *flags.story);
 
   const std::filesystem::path dataDir = plat::dataDirectory(flags.dataDir);
   std::string storeError;
@@ -200,8 +250,14 @@ int run(const Flags& flags) {
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
   RegisterGameScripts(world.scripts());
+  if (flags.watch) watchStory(world, resources, *flags.story);
 
-  std::unique_ptr<plat::Backend> backend = plat::createSdlBackend(flags.backend);
+  // A headless run that writes no screenshot has no one to draw for: proofreading a story then
+  // runs at the speed of the game logic. The scene graph, and so the transcript, is the same.
+  const bool wantPixels =
+      !flags.headless || !flags.loop.screenshotAtExit.empty() || flags.loop.screenshotEvery > 0;
+  std::unique_ptr<plat::Backend> backend =
+      wantPixels ? plat::createSdlBackend(flags.backend) : nullptr;
   const bool drawing = backend != nullptr;
   if (!backend) backend = plat::createNullBackend(flags.backend);
 
@@ -212,6 +268,14 @@ int run(const Flags& flags) {
       throw StartupError{"cannot write the transcript \"" + *flags.transcript + "\""};
     WatchGameScene(*transcript, world);
   }
+
+  const bool windowed = drawing && !flags.headless;
+  // Headless runs and tests start no browser: the transcript records the address instead.
+  world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {
+    if (windowed) return backend->openUrl(address);
+    if (transcript) transcript->write("url", {{"address", address}});
+    return true;
+  });
 
   std::string scene;
   if (flags.scene) {
@@ -227,7 +291,7 @@ int run(const Flags& flags) {
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;
-  loop.windowed = drawing && !flags.headless;
+  loop.windowed = windowed;
   plat::MainLoop mainLoop(world, *backend, loop);
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {

@@ -48,6 +48,20 @@ bool Resources::mount(const std::string& path, bool front) {
     return false;
   }
   mounts_.push_back(path);
+  // PhysicsFS only adds at either end, so pinned folders go to the front again, the first
+  // pinned last, which keeps their order among themselves.
+  if (front)
+    for (auto it = pinned_.rbegin(); it != pinned_.rend(); ++it)
+      if (PHYSFS_unmount(it->c_str())) PHYSFS_mount(it->c_str(), nullptr, 0);
+  return true;
+}
+
+bool Resources::mountBuiltIn() { return mount(KS_STORY_BUILD_DIR) && mount(KS_ASSETS_DIR); }
+
+bool Resources::pinInFront(const std::string& path) {
+  // Behind the folders pinned before it, in front of everything else.
+  if (!mount(path, true)) return false;
+  pinned_.push_back(path);
   return true;
 }
 
@@ -55,7 +69,23 @@ bool Resources::unmount(const std::string& path) {
   auto it = std::find(mounts_.begin(), mounts_.end(), path);
   if (it == mounts_.end() || !PHYSFS_unmount(path.c_str())) return false;
   mounts_.erase(it);
+  pinned_.erase(std::remove(pinned_.begin(), pinned_.end(), path), pinned_.end());
   return true;
+}
+
+void Resources::putFile(const std::string& fileName, std::string bytes, std::string source) {
+  files_[fileName] = {std::move(bytes), std::move(source)};
+  ++generation_;
+}
+
+std::string Resources::displayName(std::string_view fileName) const {
+  if (auto it = files_.find(fileName); it != files_.end() && !it->second.source.empty())
+    return it->second.source;
+  return std::string(fileName);
+}
+
+void Resources::removeFile(const std::string& fileName) {
+  if (files_.erase(fileName) > 0) ++generation_;
 }
 
 std::vector<std::string> Resources::mounts() const {
@@ -71,6 +101,11 @@ std::vector<std::string> Resources::mounts() const {
 std::optional<std::string> Resources::resolve(std::string_view name, ResourceKind kind) const {
   // The first mount that has the name under any of the kind's extensions wins; within one
   // mount the extensions are tried in their order.
+  for (std::string_view ext : extensionsOf(kind)) {
+    std::string file(name);
+    file += ext;
+    if (files_.contains(file)) return file;
+  }
   std::optional<std::string> best;
   std::size_t bestRank = 0;
   const auto order = mounts();
@@ -90,6 +125,13 @@ std::optional<std::string> Resources::resolve(std::string_view name, ResourceKin
   return best;
 }
 
+std::optional<std::string> Resources::mountOf(std::string_view fileName) const {
+  if (files_.contains(fileName)) return std::nullopt;
+  const char* dir = PHYSFS_getRealDir(std::string(fileName).c_str());
+  if (!dir) return std::nullopt;
+  return std::string(dir);
+}
+
 bool Resources::exists(std::string_view name, ResourceKind kind) const {
   return resolve(name, kind).has_value();
 }
@@ -101,6 +143,7 @@ std::optional<std::string> Resources::load(std::string_view name, ResourceKind k
 }
 
 std::optional<std::string> Resources::loadFile(std::string_view fileName) const {
+  if (auto it = files_.find(fileName); it != files_.end()) return it->second.bytes;
   const std::string file(fileName);
   PHYSFS_File* handle = PHYSFS_openRead(file.c_str());
   if (!handle) return std::nullopt;

@@ -10,8 +10,8 @@
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 #include "stage/AnimEngine.h"
 #include "platform/Utf8.h"
 
@@ -85,8 +85,8 @@ class Presentation {
         return true;
       case ScnEngine::EfCmd::N:
         e_.IsSkipOk = -1;
-        e_.Common->DispMenuBtn(false);
-        game_.DispSkip(false);
+        e_.Hooks->DispMenuBtn(false);
+        e_.Hooks->DispSkip(false);
         return true;
       case ScnEngine::EfCmd::SysF: scn::SetSysFlag(e_, token); return true;
       default: anim_.Add("$" + token.inner); return true;
@@ -94,13 +94,13 @@ class Presentation {
   }
 
   void Wait(float ticks) {
-    if (e_.Common->world().input().platform == plat::PlatformKind::Ios) ticks /= 2;
+    if (e_.World->input().platform == plat::PlatformKind::Ios) ticks /= 2;
     anim_.Add("#" + std::to_string(static_cast<int>(std::trunc(ticks))));
   }
 
   ScnEngine& e_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   int ln_;
   std::string why_;
 };
@@ -124,7 +124,7 @@ int ScnEngine::TalkIchi(std::string talk) {
   if (talk == "N" || talk.empty() || talk == "0") return 3;
   if (int p = FaceIchi(talk); p >= 0) return p;
   if (int p = FaceIchi("o"); p >= 0) return p;
-  plat::logWarning(std::to_string(Save->sv.Ln) + " : Face " + talk + " が見つからなかった。");
+  scn::Warning(*this, Save->sv.Ln - 1, "Face " + talk + " が見つからなかった。");
   return -1;
 }
 
@@ -139,7 +139,7 @@ void ScnEngine::TalkDisp(std::string talk, std::string talkFact, int ichi) {
     return;
   }
   if (ichi > 5) {
-    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + "no name box place " +
+    scn::Error(*this, Save->sv.Ln - 1, "no name box place " +
                    std::to_string(ichi));
     return;
   }

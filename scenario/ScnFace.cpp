@@ -10,7 +10,7 @@
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/GameMain.h"
+#include "stage/GameObjects.h"
 #include "stage/AnimEngine.h"
 
 namespace {
@@ -193,7 +193,7 @@ class FaceLine {
   ScnEngine& e_;
   SvUnit& sv_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   bool doEffect_;
 };
 
@@ -215,7 +215,7 @@ void ScnEngine::SetFace(std::string prm, bool doEffect) {
   const int ln = Save->sv.Ln - 1;
   scn::LogFindings(*this, ln, errors);
   scn::PlaceFaces(*this, faces, doEffect);
-  if (faces.bad) plat::logError(scn::Where(*this, ln) + faces.bad->reason);
+  if (faces.bad) scn::Error(*this, ln, faces.bad->reason);
 }
 
 int ScnEngine::FaceIchi(std::string f) {
@@ -238,7 +238,7 @@ void ScnEngine::ClearFace(bool outOnly) {
 
 void ScnEngine::ClearFace1(int per) {
   if (per < 0 || per > 5) {
-    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + "no stage position " + std::to_string(per) +
+    scn::Error(*this, Save->sv.Ln - 1, "no stage position " + std::to_string(per) +
                    " to clear");
     return;
   }

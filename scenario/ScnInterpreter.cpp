@@ -8,15 +8,15 @@
 #include <variant>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ class Run {
   }
 
   void ClearStage() {
-    game_.ClearScn(false);
+    e_.Hooks->ClearScn(false);
     e_.ClearFace(false);
   }
 
@@ -117,7 +117,7 @@ class Run {
     if (e_.IsSkipOk == 0 || e_.IsSkipOk == 1) e_.IsSkipOk = e_.Save->IsSkip(next - 1) ? 1 : 0;
     // A line that leads into a choice is never skippable.
     if (next < static_cast<int>(e_.text.size()) && e_.text[next].starts_with('6')) e_.IsSkipOk = 0;
-    game_.DispSkip(true);
+    e_.Hooks->DispSkip(true);
     e_.LineParms = sv_.Parms;
     e_.LineParmsLn = ln;
     e_.Present(line, ln);
@@ -163,18 +163,23 @@ class Run {
   }
 
   Next Line(int ln, const scn::Choice& line) {
-    e_.Common->DispMenuBtn(true);
+    e_.Hooks->DispMenuBtn(true);
     std::vector<std::string> choices;
     for (const std::string& entry : line.entries) {
       std::string choice = scn::WithLabel(entry, GString::GetInstance());
-      if (auto read = scn::ReadChoice(choice);
-          read && (read->num < 0 || read->num >= static_cast<int>(e_.text.size()))) {
+      const std::optional<scn::ChoiceEntry> read = scn::ReadChoice(choice);
+      if (!read) {
+        // The button is left out; the others still let the player go on.
+        scn::Error(e_, ln, "choice \"" + choice + "\": not a label, \"&\" and an integer");
+        continue;
+      }
+      if (read->num < 0 || read->num >= static_cast<int>(e_.text.size())) {
         return Malformed(ln, "choice \"" + choice + "\" leads outside the file (" +
                                  std::to_string(e_.text.size()) + " lines)");
       }
       choices.push_back(std::move(choice));
     }
-    e_.Common->SelectBtn(choices, scn::Where(e_, ln));
+    e_.Hooks->SelectBtn(choices);
     return Next::Stop;
   }
 
@@ -189,7 +194,7 @@ class Run {
         [[fallthrough]];
       }
       case 2: e_.Save->DataSave(); [[fallthrough]];
-      case 4: game_.ToTop(0); break;
+      case 4: e_.Hooks->ToTop(0); break;
       default: assert(false && "the reader refuses other part ends");
     }
     return Next::Stop;
@@ -197,15 +202,18 @@ class Run {
 
   Next Line(int ln, const scn::FileSwitch& line) {
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
-    e_.Save->SkipSave();
-    const std::string from = scn::Where(e_, ln);  // the file that holds this line
+    if (!e_.KeepReadFlags) e_.Save->SkipSave();
+    const scn::Place from = scn::Where(e_, ln);  // the file that holds this line
     const std::string part = std::to_string(line.part);
     if (!e_.ReadScenario(line.part))
       return Malformed(ln, "the scenario file of part " + part + " could not be read");
     if (line.line < 0 || line.line >= static_cast<int>(e_.text.size())) {
+      const scn::Place to = scn::Where(e_, line.line);
+      const std::size_t shown = e_.text.size() - (e_.text.back().empty() ? 1 : 0);
       scn::Halt(e_, from,
-                "line " + std::to_string(line.line) + " is outside the file of part " + part +
-                    " (" + std::to_string(e_.text.size()) + " lines)");
+                "file switch to part " + part + " leads to line index " +
+                    std::to_string(line.line) + " (" + to.file + ":" + std::to_string(to.line) +
+                    "), outside the file (" + std::to_string(shown) + " lines)");
       return Next::Stop;
     }
     sv_.Ln = line.line;
@@ -214,7 +222,7 @@ class Run {
 
   Next Line(int, const scn::Sky& line) {
     ClearStage();
-    game_.DispNxtBtn(false);
+    e_.Hooks->DispNxtBtn(false);
     Queue(scn::Commands(line));
     return Continuation();
   }
@@ -228,13 +236,13 @@ class Run {
   ScnEngine& e_;
   SvUnit& sv_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
 };
 
 }  // namespace
 
 void ScnEngine::ScnStart() {
-  if (!Save || !Anim || !GameMain || !Common) {
+  if (!Save || !Anim || !GameMain || !Hooks || !World) {
     plat::logError("ScnStart: the scenario engine is not bound to a game scene");
     return;
   }
@@ -244,8 +252,8 @@ void ScnEngine::ScnStart() {
 int ScnEngine::JumpIf(const scn::Condition& c) {
   const SvUnit& sv = Save->sv;
   if (c.kind != 1 && c.kind != 2) {
-    plat::logWarning(std::to_string(sv.Ln) + " : 条件分岐 error" + c.prm + " : " +
-                     std::to_string(c.kind) + "," +
+    scn::Warning(*this, sv.Ln - 1,
+                 "条件分岐 error" + c.prm + " : " + std::to_string(c.kind) + "," +
                      (ks::ReadInt(c.indexText) ? std::to_string(c.index) : c.indexText));
     return -1;
   }
@@ -262,8 +270,8 @@ std::optional<int> ScnEngine::JumpSwitch(const scn::Switch& s, std::string& why)
   if (s.kind == 1 && v >= 0 && v <= 5) {
     pick = static_cast<std::size_t>(v);
   } else {
-    plat::logWarning(std::to_string(Save->sv.Ln) + " : switch error (" + std::to_string(s.kind) +
-                     ") " + std::to_string(v));
+    scn::Warning(*this, Save->sv.Ln - 1,
+                 "switch error (" + std::to_string(s.kind) + ") " + std::to_string(v));
   }
   if (pick >= s.entries.size()) {
     why = "the switch list has no entry " + std::to_string(pick);

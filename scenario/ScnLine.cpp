@@ -1,4 +1,5 @@
 #include "scenario/ScnLine.h"
+#include "platform/ContentNumber.h"
 
 #include <re2/re2.h>
 
@@ -9,7 +10,6 @@
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "stage/BgRecord.h"
-#include "stage/ContentNumber.h"
 
 namespace scn {
 
@@ -465,6 +465,7 @@ ScnLine ReadLine(std::string_view line) {
                               1};
     return out;
   }
+  out.typed = true;
   out.type = *type;
   const int at = static_cast<int>(prm.data() - line.data()) + 1;
   out.statement = LineReader(out.errors, at).Read(*type, prm);

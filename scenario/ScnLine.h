@@ -146,6 +146,7 @@ using Statement = std::variant<Malformed, TitleCard, Background, Faces, Dialogue
 
 /// A line read: its type (0 when it has none) and its statement.
 struct ScnLine {
+  bool typed = false;  ///< It has a line type, a tab and arguments.
   int type = 0;
   Statement statement;
   /// Findings that do not stop the line (a separator replaced in a kept name).

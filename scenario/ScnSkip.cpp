@@ -17,8 +17,8 @@
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 #include "stage/AnimEngine.h"
 #include "stage/BgRecord.h"
 
@@ -55,7 +55,7 @@ class Skip {
       scn::LogFindings(e_, ln, line.errors);
       ln = *next;
     }
-    plat::logError(scn::Where(e_, ln) + "the skip passed 100000 lines: a cycle of jumps?");
+    scn::Error(e_, ln, "the skip passed 100000 lines: a cycle of jumps?");
     return ln;
   }
 
@@ -117,7 +117,7 @@ class Skip {
   }
 
   void ClearStage() {
-    e_.GameMain->ClearScn(false);
+    e_.Hooks->ClearScn(false);
     e_.ClearFace(false);
   }
 
@@ -168,8 +168,8 @@ class Skip {
         case ScnEngine::EfCmd::N:
           // The line cannot be skipped: the skip stops at it (tokens after it are not applied).
           e_.IsSkipOk = -1;
-          e_.Common->DispMenuBtn(false);
-          e_.GameMain->DispSkip(false);
+          e_.Hooks->DispMenuBtn(false);
+          e_.Hooks->DispSkip(false);
           return std::nullopt;
         case ScnEngine::EfCmd::SysF: scn::SetSysFlag(e_, token); break;
         default: scn::Rebuild(e_, "$" + token.inner, ln); break;
@@ -224,13 +224,13 @@ class Skip {
 }  // namespace
 
 void ScnEngine::Skipping() {
-  if (!Save || !Anim || !GameMain || !Common) {
+  if (!Save || !Anim || !GameMain || !Hooks || !World) {
     plat::logError("Skipping: the scenario engine is not bound to a game scene");
     return;
   }
   Anim->ClearCmd();
   Anim->KillTween();
-  GameMain->ClearScn(false);
+  Hooks->ClearScn(false);
   Skip skip(*this);
   skip.KeepFaces();
   const int stop = skip.Run(Save->sv.Ln);

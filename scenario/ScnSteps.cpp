@@ -4,14 +4,17 @@
 #include <limits>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
+#include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "scenario/ScnFile.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 #include "stage/AnimEngine.h"
 #include "stage/BgRecord.h"
-#include "stage/ContentNumber.h"
 
 namespace scn {
 
@@ -20,7 +23,7 @@ namespace {
 constexpr int kParamMin = -2048;
 constexpr int kParamMax = 2047;  // a slot keeps a parameter in 12 bits
 
-void WindowAt(GameMain& game, int n) {
+void WindowAt(GameObjects& game, int n) {
   const bool top = n != 0;
   if (game.SerifuWaku) {
     game.SerifuWaku->rect.anchoredPosition = top ? plat::Vec2{0, 310} : plat::Vec2{0, -341};
@@ -37,20 +40,30 @@ void WindowAt(GameMain& game, int n) {
 
 }  // namespace
 
-std::string Where(const ScnEngine& e, int ln) {
-  const int file = e.Save ? e.Save->sv.Season + 1 : 0;
-  return "lumoxImg/scn_jp/scn" + std::to_string(file) + "_c line " + std::to_string(ln) + ": ";
+Place Where(const ScnEngine& e, int ln) {
+  const std::string name = ScnResourceName(e.Save ? e.Save->sv.Season + 1 : 0);
+  return {e.Res ? e.Res->displayName(name) : name, ln + 1};
+}
+
+void Error(const ScnEngine& e, int ln, std::string_view why) {
+  const Place at = Where(e, ln);
+  plat::logAt(plat::LogLevel::Error, at.file, at.line, why);
+}
+
+void Warning(const ScnEngine& e, int ln, std::string_view why) {
+  const Place at = Where(e, ln);
+  plat::logAt(plat::LogLevel::Warning, at.file, at.line, why);
 }
 
 void Halt(ScnEngine& e, int ln, std::string_view why) { Halt(e, Where(e, ln), why); }
 
-void Halt(ScnEngine& e, const std::string& where, std::string_view why) {
-  plat::logError(where + std::string(why));
-  if (e.Common) e.Common->DispMenuBtn(true);
+void Halt(ScnEngine& e, const Place& where, std::string_view why) {
+  plat::logAt(plat::LogLevel::Error, where.file, where.line, why);
+  if (e.Hooks) e.Hooks->DispMenuBtn(true);
 }
 
 void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors) {
-  for (const std::string& error : errors) plat::logError(Where(e, ln) + error);
+  for (const std::string& error : errors) Error(e, ln, error);
 }
 
 std::vector<std::string> Commands(const TitleCard& line) {
@@ -102,7 +115,7 @@ std::vector<std::string> Commands(const Scroll& line) {
 
 /// A leading [16 n] moves the windows, a leading [14 key] recolours the texts.
 void ApplyDirective(ScnEngine& e, const Directive& d) {
-  GameMain& game = *e.GameMain;
+  GameObjects& game = *e.GameMain;
   if (d.code == 16) {
     WindowAt(game, d.place);
   } else {
@@ -132,9 +145,9 @@ bool ChangeParam(ScnEngine& e, const Token& token, bool logChange, std::string& 
                         " : " + std::to_string(parm) + " → " + std::to_string(changed));
   }
   if (changed < kParamMin || changed > kParamMax) {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : parameter " + std::to_string(token.index) +
-                     " becomes " + std::to_string(changed) +
-                     ", beyond what a save keeps (-2048 to 2047)");
+    Warning(e, e.Save->sv.Ln - 1,
+            "parameter " + std::to_string(token.index) + " becomes " + std::to_string(changed) +
+                ", beyond what a save keeps (-2048 to 2047)");
   }
   parm = changed;
   return true;
@@ -148,7 +161,7 @@ void SetSysFlag(ScnEngine& e, const Token& token) {
 std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln) {
   const int p = e.TalkIchi(token.who);
   if (p < 0 || p > 5) {
-    plat::logError(Where(e, ln) + "speech mark for " + token.who + ", who stands nowhere: nothing shown");
+    Error(e, ln, "speech mark for " + token.who + ", who stands nowhere: nothing shown");
     return std::nullopt;
   }
   return p;
@@ -161,7 +174,7 @@ void Rebuild(ScnEngine& e, std::string_view command, int ln) {
   auto op = ks::ReadInt(fields[0]);
   if (!op) return;
   const auto fail = [&](std::string_view why) {
-    plat::logError(Where(e, ln) + "stage command \"" + std::string(command) +
+    Error(e, ln, "stage command \"" + std::string(command) +
                    "\": " + std::string(why));
   };
   if (IsBgOpcode(*op)) {

@@ -4,10 +4,12 @@
 
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scenario/ScnLine.h"
+#include "scenario/ScnEngine.h"
 #include "scene/GameMain.h"
 #include "scene/TitleScript.h"
 
@@ -29,7 +31,7 @@ void Common::start() {
     TitleScript = title.get();
     Scene = std::move(title);
   }
-  Anim->Init(*this);
+  Anim->Init(w, GameMain, *this);
 
   MenuBtn = w.find("BtnMenu");
   if (MenuBtn) {
@@ -42,7 +44,8 @@ void Common::start() {
   }
   MenuPanel = w.find("MenuPanel");
   MenuBox = MenuPanel ? MenuPanel->behaviour<::MenuBox>() : nullptr;
-  if (!MenuBox) plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
+  if (MenuBox) MenuBox->Anim = Anim.get();
+  else plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
   GString{w.resources()};  // builds the process-wide table the first time only
@@ -69,6 +72,58 @@ void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);
 }
 
+bool Common::HasScenario() const { return GameMain && GameMain->Scn; }
+
+void Common::DispNxtBtn(bool show) {
+  if (HasScenario()) GameMain->DispNxtBtn(show);
+}
+
+void Common::DispSkip(bool show) {
+  if (HasScenario()) GameMain->DispSkip(show);
+}
+
+void Common::ClearScn(bool visible) {
+  if (GameMain) GameMain->ClearScn(visible);
+}
+
+void Common::ToTop(int arg) {
+  if (HasScenario()) GameMain->ToTop(arg);
+}
+
+void Common::ContinueAt(int ln) {
+  if (!HasScenario()) return;
+  GameMain->Scn->ScnJump(ln);
+  GameMain->Scn->ScnStart();
+}
+
+bool Common::FastReveal() const { return HasScenario() && GameMain->Scn->IsSkipOk == 2; }
+
+int Common::TalkIchi(const std::string& talk) {
+  return HasScenario() ? GameMain->Scn->TalkIchi(talk) : -1;
+}
+
+void Common::SetFace(const std::string& prm, bool doEffect) {
+  if (HasScenario()) GameMain->Scn->SetFace(prm, doEffect);
+}
+
+void Common::TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) {
+  if (HasScenario()) GameMain->Scn->TalkDisp(talk, talkFact, ichi);
+}
+
+void Common::TitleFlash() {
+  if (TitleScript) TitleScript->TitleFlash();
+}
+
+void Common::TitleStart(bool show) {
+  if (TitleScript) TitleScript->TitleStart(show);
+}
+
+bool Common::SaveLongPress() {
+  if (!MenuBox) return false;
+  MenuBox->SaveLongPress();
+  return true;
+}
+
 void Common::ClickMenuBtn() {
   DispMenuBtn(false);
   DispSelect(false);
@@ -82,7 +137,7 @@ void Common::CloseMenuPanel() {
   if (MenuBox) MenuBox->CloseMenu();
 }
 
-void Common::SelectBtn(const std::vector<std::string>& jmps, std::string_view where) {
+void Common::SelectBtn(const std::vector<std::string>& jmps) {
   plat::World& w = world();
   plat::SceneObject* canvas = w.find("Canvas");
   if (!canvas) {
@@ -92,9 +147,7 @@ void Common::SelectBtn(const std::vector<std::string>& jmps, std::string_view wh
   std::vector<scn::ChoiceEntry> choices;
   for (const std::string& entry : jmps) {
     if (auto choice = scn::ReadChoice(entry)) choices.push_back(std::move(*choice));
-    else
-      plat::logError(std::string(where) + "choice \"" + entry +
-                     "\": not a label, \"&\" and an integer");
+    else plat::logError("choice \"" + entry + "\": not a label, \"&\" and an integer");
   }
   if (choices.empty()) return;
   // The column is centred on y = 105 with 94 between neighbours; x is the button's index.

@@ -1,6 +1,6 @@
 #include "stage/BgRecord.h"
+#include "platform/ContentNumber.h"
 
-#include "stage/ContentNumber.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "scenario/ScnLine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/BgRecord.h"
-#include "stage/ContentNumber.h"
+#include "platform/ContentNumber.h"
 #include "tools/LintContext.h"
 
 namespace {
@@ -165,7 +165,7 @@ class ScenarioLinter {
   }
 
   void Check(const scn::Jump& jump, Flow& flow) {
-    if (auto t = Target(jump.target, "jump", true)) flow.next = {*t};
+    if (auto t = Target(jump.target, "jump", true, std::to_string(jump.target))) flow.next = {*t};
     flow.continues = true;
   }
 
@@ -177,7 +177,7 @@ class ScenarioLinter {
         Error("choice \"" + entry + "\" is not a label, \"&\" and a line number");
         continue;
       }
-      if (auto t = Target(choice->num, "choice", false)) flow.next.push_back(*t);
+      if (auto t = Target(choice->num, "choice", false, entry)) flow.next.push_back(*t);
     }
   }
 
@@ -186,7 +186,8 @@ class ScenarioLinter {
       Warning("condition kind " + std::to_string(c.kind) +
               " is neither 1 (flag) nor 2 (parameter); it never jumps");
     if (c.op != "=" && c.op != ">" && c.op != "<") Warning("operator \"" + c.op + "\" never holds");
-    if (auto t = Target(c.target, "condition", true)) flow.next.push_back(*t);
+    if (auto t = Target(c.target, "condition", true, std::to_string(c.target)))
+      flow.next.push_back(*t);
     flow.next.push_back(next_);
     flow.continues = true;
   }
@@ -199,7 +200,7 @@ class ScenarioLinter {
     for (std::size_t k = 0; k < s.entries.size() && (s.kind == 1 || k == 0); ++k) {
       const std::optional<int> t = ReadInt(s.entries[k]);
       if (!t) Error("switch target \"" + s.entries[k] + "\" is not a number");
-      else if (auto target = Target(*t, "switch", true)) flow.next.push_back(*target);
+      else if (auto target = Target(*t, "switch", true, s.entries[k])) flow.next.push_back(*target);
     }
     flow.continues = true;
   }
@@ -239,12 +240,18 @@ class ScenarioLinter {
     Error(bad.reason + " (column " + std::to_string(bad.column) + ")");
   }
 
-  /// A line index of this file; `jump` when a negative one goes on with the next line.
-  std::optional<int> Target(int t, const char* what, bool jump) {
+  /// A line index of this file; `jump` when a negative one goes on with the next line. `written`
+  /// is the target as the line writes it, for messages:
+  /// `choice "no&24" leads to line index 24 (scn1.txt:25), outside the file (23 lines)`.
+  std::optional<int> Target(int t, const char* what, bool jump, std::string_view written) {
     if (jump && t < 0) return std::nullopt;
     if (t < 0 || t >= static_cast<int>(part_->lines.size())) {
-      Error(std::string(what) + " target " + std::to_string(t) + " is outside the file (lines 0-" +
-            std::to_string(part_->lines.size() - 1) + ")");
+      // An editor shows no line after the last line feed.
+      const std::size_t shown = part_->lines.size() - (part_->lines.back().empty() ? 1 : 0);
+      Error(std::string(what) + " \"" + std::string(written) + "\" leads to line index " +
+            std::to_string(t) + " (" + part_->file + ":" +
+            std::to_string(static_cast<long long>(t) + 1) + "), outside the file (" +
+            std::to_string(shown) + " lines)");
       return std::nullopt;
     }
     return t;
@@ -287,7 +294,7 @@ class ScenarioLinter {
       }
     } else if (*op == 0 && fields.size() > 1) {
       if (auto n = ReadInt(fields[1]); n && *n >= 0)
-        if (auto t = Target(*n, "stage command 0", false)) flow.next.push_back(*t);
+        if (auto t = Target(*n, "stage command", false, command)) flow.next.push_back(*t);
     }
   }
 
@@ -341,8 +348,7 @@ void LintScenarios(LintContext& ctx, const std::vector<LintScenario>& parts) {
     if (!part.file.empty()) any = true;
   }
   if (!any) {
-    ctx.Error(ctx.dir + "/lumoxImg/scn_jp", 1,
-              "no scenario file (scn1_c, scn2_c, scn3_c or their texts)");
+    ctx.Error("lumoxImg/scn_jp", 1, "no scenario file (scn1_c, scn2_c, scn3_c or their texts)");
     return;
   }
   ScenarioLinter(ctx, parts).Run();
