@@ -68,7 +68,8 @@ std::string wellFormedUtf8(std::span<const std::uint8_t> bytes) {
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     const CodePoint cp = utf8At(s, i);
-    if (cp.value == kReplacement && s.substr(i, cp.size) != "\xEF\xBF\xBD") appendUtf8(out, cp.value);
+    if (cp.value == kReplacement && s.substr(i, cp.size) != "\xEF\xBF\xBD")
+      appendUtf8(out, cp.value);
     else out.append(s.substr(i, cp.size));
     i += cp.size;
   }

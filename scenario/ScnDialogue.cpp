@@ -6,14 +6,14 @@
 
 #include "persist/Save.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
+#include "stage/AnimEngine.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
-#include "stage/AnimEngine.h"
-#include "platform/Utf8.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ class Presentation {
       const plat::CodePoint cp = plat::utf8At(arg, i);
       const bool lineBreak = cp.value == U'#';
       // "#" breaks the line; a broken byte shows as U+FFFD.
-      const std::string chunk = lineBreak                 ? std::string("\n")
+      const std::string chunk = lineBreak               ? std::string("\n")
                                 : cp.value == U'\uFFFD' ? std::string("\uFFFD")
-                                                         : arg.substr(i, cp.size);
+                                                        : arg.substr(i, cp.size);
       if (auto label = table.Label(chunk)) {
         for (std::size_t k = 0; k < label->size();) {
           const std::size_t size = plat::utf8At(*label, k).size;
@@ -139,8 +139,7 @@ void ScnEngine::TalkDisp(std::string talk, std::string talkFact, int ichi) {
     return;
   }
   if (ichi > 5) {
-    scn::Error(*this, Save->sv.Ln - 1, "no name box place " +
-                   std::to_string(ichi));
+    scn::Error(*this, Save->sv.Ln - 1, "no name box place " + std::to_string(ichi));
     return;
   }
   if (box) {

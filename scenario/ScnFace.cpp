@@ -10,8 +10,8 @@
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "stage/GameObjects.h"
 #include "stage/AnimEngine.h"
+#include "stage/GameObjects.h"
 
 namespace {
 
@@ -238,8 +238,7 @@ void ScnEngine::ClearFace(bool outOnly) {
 
 void ScnEngine::ClearFace1(int per) {
   if (per < 0 || per > 5) {
-    scn::Error(*this, Save->sv.Ln - 1, "no stage position " + std::to_string(per) +
-                   " to clear");
+    scn::Error(*this, Save->sv.Ln - 1, "no stage position " + std::to_string(per) + " to clear");
     return;
   }
   Save->sv.SetFace(per, "");

@@ -14,9 +14,9 @@
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
+#include "stage/AnimEngine.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
-#include "stage/AnimEngine.h"
 
 namespace {
 

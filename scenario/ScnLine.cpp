@@ -1,5 +1,4 @@
 #include "scenario/ScnLine.h"
-#include "platform/ContentNumber.h"
 
 #include <re2/re2.h>
 
@@ -7,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/ContentNumber.h"
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "stage/BgRecord.h"
@@ -23,7 +23,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 /// `regEn`: a text and the extra part in its last square brackets.
 bool MatchEn(std::string_view s, std::string& text, std::string& extra) {
-  return s.find(']') != std::string_view::npos && RE2::PartialMatch(s, LinePatterns().regEn, &text, &extra);
+  return s.find(']') != std::string_view::npos &&
+         RE2::PartialMatch(s, LinePatterns().regEn, &text, &extra);
 }
 
 const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t k) {
@@ -43,7 +44,8 @@ std::optional<Malformed> FaceItemOf(std::size_t k, std::string_view item, int co
     out.body = rest;
     out.placeholder = rest == "o";
   } else {
-    if (k >= 5) return Malformed{"a sixth face item without a position: " + std::string(item), column};
+    if (k >= 5)
+      return Malformed{"a sixth face item without a position: " + std::string(item), column};
     out.p = static_cast<int>(k) + 1;
     out.body = item;
   }
@@ -59,7 +61,8 @@ std::optional<Malformed> FaceItemOf(std::size_t k, std::string_view item, int co
     auto effect = ks::ReadInt(first);
     auto motion = both ? ks::ReadInt(second) : std::optional<int>(0);
     if (!effect || !motion)
-      return Malformed{"face effect [" + bracket + "] is not an effect and a motion number", column};
+      return Malformed{"face effect [" + bracket + "] is not an effect and a motion number",
+                       column};
     out.effect = *effect;
     out.motion = *motion;
     if (out.effect == 44 && (out.motion < 1 || out.motion > 4))
@@ -75,7 +78,6 @@ std::optional<Malformed> FaceItemOf(std::size_t k, std::string_view item, int co
   }
   return std::nullopt;
 }
-
 
 /// The face items of prm, whose first byte is at column `at`.
 Faces FacesAt(std::string_view prm, std::vector<std::string>& errors, int at) {
@@ -100,7 +102,8 @@ Faces FacesAt(std::string_view prm, std::vector<std::string>& errors, int at) {
 void DialogueTextAt(std::string_view text, int textAt, Dialogue& line,
                     std::vector<std::string>& errors) {
   std::string code, value, rest;
-  if (text.starts_with('[') && RE2::PartialMatch(text, LinePatterns().regEn0, &code, &value, &rest)) {
+  if (text.starts_with('[') &&
+      RE2::PartialMatch(text, LinePatterns().regEn0, &code, &value, &rest)) {
     const auto n = ks::ReadInt(code);
     if (n == 16) {
       auto place = ks::ReadInt(value);
@@ -268,7 +271,8 @@ class LineReader {
 
   Statement SwitchOf(std::string_view prm) {
     std::string_view kindText, list;
-    if (!MatchTab(prm, kindText, list)) return Bad("a switch needs a kind, a tab and a list of lines");
+    if (!MatchTab(prm, kindText, list))
+      return Bad("a switch needs a kind, a tab and a list of lines");
     auto kind = ks::ReadInt(kindText);
     if (!kind) return Bad("the switch kind \"" + std::string(kindText) + "\" is not a number");
     return Switch{*kind, Split(list, '#')};
@@ -324,7 +328,8 @@ std::variant<Token, Malformed> ReadToken(std::string_view inner, std::vector<std
   const auto bad = [&](std::string why) { return Malformed{std::move(why), 1}; };
   if (!value) return bad("token [" + std::string(inner) + "] has no numeric code");
   t.code = *value;
-  const auto indexed = [&](std::string_view form, std::string_view& rest) -> std::optional<Malformed> {
+  const auto indexed = [&](std::string_view form,
+                           std::string_view& rest) -> std::optional<Malformed> {
     std::string_view indexText;
     if (!MatchNumber(arg, " = ", indexText, rest))
       return bad("the token needs \"" + std::string(form) + "\"");
@@ -374,7 +379,10 @@ std::variant<Token, Malformed> ReadToken(std::string_view inner, std::vector<std
     case 7: {
       const auto space = t.arg.find(' ');
       if (space == std::string::npos || space + 1 == t.arg.size())
-        return bad("token [" + t.inner + "] needs who and " + (t.code == 7 ? "kind" : t.code == 5 ? "a face code" : "a motion"));
+        return bad("token [" + t.inner + "] needs who and " +
+                   (t.code == 7   ? "kind"
+                    : t.code == 5 ? "a face code"
+                                  : "a motion"));
       t.who = t.arg.substr(0, space);
       t.what = t.arg.substr(space + 1);
       break;
@@ -490,11 +498,13 @@ std::optional<ChoiceEntry> ReadChoice(std::string_view entry) {
 
 std::string WithLabel(std::string_view entry, const GString& table) {
   const std::size_t first = plat::utf8FirstSize(entry);
-  if (auto label = table.Label(entry.substr(0, first))) return *label + std::string(entry.substr(first));
+  if (auto label = table.Label(entry.substr(0, first)))
+    return *label + std::string(entry.substr(first));
   return std::string(entry);
 }
 
-std::string KeptName(std::string_view name, std::string_view what, std::vector<std::string>& errors) {
+std::string KeptName(std::string_view name, std::string_view what,
+                     std::vector<std::string>& errors) {
   std::string kept(name);
   bool replaced = false;
   for (char& c : kept) {
@@ -504,8 +514,8 @@ std::string KeptName(std::string_view name, std::string_view what, std::vector<s
     }
   }
   if (replaced)
-    errors.push_back("\"#\" or \",\" in " + std::string(what) + " replaced by a space: " +
-                     std::string(name));
+    errors.push_back("\"#\" or \",\" in " + std::string(what) +
+                     " replaced by a space: " + std::string(name));
   return kept;
 }
 

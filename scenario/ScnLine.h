@@ -31,8 +31,8 @@ struct Malformed {
 /// A bracket token of dialogue text: "[" code, or code, one white space and argument, "]".
 struct Token {
   int code = 0;
-  std::string inner;  ///< Everything between the brackets (the stage command of other codes).
-  std::string arg;    ///< After the first white space; "" for a code alone.
+  std::string inner;    ///< Everything between the brackets (the stage command of other codes).
+  std::string arg;      ///< After the first white space; "" for a code alone.
   std::size_t at = 0;   ///< Offset of "[" in the dialogue text.
   std::size_t end = 0;  ///< Offset just past "]".
   // Read by code: 1 index and value; 2 and 3 index, sign and number; 15 index; 4 ticks; 5, 6
@@ -60,17 +60,17 @@ struct TitleCard {
 };
 
 struct Background {
-  std::string bg;  ///< "_" keeps the current background.
+  std::string bg;                    ///< "_" keeps the current background.
   std::optional<std::string> extra;  ///< A stage command without its "$".
 };
 
 /// One face item of a face line.
 struct FaceItem {
-  int p = 0;                  ///< The stage position it addresses.
-  bool placeholder = false;   ///< "p&o": the placeholder leaves where it stood first.
-  bool single = false;        ///< One character: "_" clears, any other is recorded.
-  std::string body;           ///< The single character, or the face code.
-  std::string key, look;      ///< Character key and expression (key alone for a short code).
+  int p = 0;                 ///< The stage position it addresses.
+  bool placeholder = false;  ///< "p&o": the placeholder leaves where it stood first.
+  bool single = false;       ///< One character: "_" clears, any other is recorded.
+  std::string body;          ///< The single character, or the face code.
+  std::string key, look;     ///< Character key and expression (key alone for a short code).
   int effect = 0, motion = 0;
 };
 
@@ -186,7 +186,8 @@ std::string WithLabel(std::string_view entry, const GString& table);
 
 /// A name that a save record keeps in a field of its own, with "#" and "," replaced by spaces; a
 /// replacement adds a finding naming `what`.
-std::string KeptName(std::string_view name, std::string_view what, std::vector<std::string>& errors);
+std::string KeptName(std::string_view name, std::string_view what,
+                     std::vector<std::string>& errors);
 
 /// The pieces of s between the separators, empty ones included.
 std::vector<std::string> Split(std::string_view s, char sep);

@@ -17,10 +17,10 @@
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 #include "stage/AnimEngine.h"
 #include "stage/BgRecord.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
-#include "scenario/GString.h"
-#include "scenario/ScnEngine.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
+#include "scenario/GString.h"
+#include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
-#include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 #include "stage/AnimEngine.h"
 #include "stage/BgRecord.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace scn {
 
@@ -68,8 +68,9 @@ void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& err
 
 std::vector<std::string> Commands(const TitleCard& line) {
   const int card = line.number < 4 ? line.number : line.number - 3;
-  return {"$22 3", "#29", "$20 " + line.bg, "$21 " + std::to_string(card) + "," + line.title,
-          "$22 2", "#90", "$22 4", "#35", "$21 ", "$22 0"};
+  return {"$22 3", "#29",  "$20 " + line.bg, "$21 " + std::to_string(card) + "," + line.title,
+          "$22 2", "#90",  "$22 4",          "#35",
+          "$21 ",  "$22 0"};
 }
 
 std::vector<std::string> Commands(const Background& line) {
@@ -87,8 +88,8 @@ std::vector<std::string> Commands(const Sky& line) {
   const std::string& sky = line.name;
   switch (line.n) {
     case 0:
-      return {"$22 4", "#29", "$27 0 " + sky + " " + line.height, "$27 " + line.layout, "$22 1",
-              "#29"};
+      return {"$22 4", "#29", "$27 0 " + sky + " " + line.height, "$27 " + line.layout,
+              "$22 1", "#29"};
     case 1:
       return {"$27 0 " + (sky == "." ? std::string("sky") : sky) + " 1", "$27 1", "$28 1", "#68",
               "$27 2"};
@@ -134,7 +135,8 @@ bool ChangeParam(ScnEngine& e, const Token& token, bool logChange, std::string& 
   assert((token.code == 2 || token.code == 3) && token.index < SvUnit::ParmCount);
   int& parm = e.Save->sv.Parms[token.index];
   // The number may carry a sign of its own: "--5" raises by 5. A change beyond 32 bits fails.
-  const long long sum = static_cast<long long>(parm) + static_cast<long long>(token.sign) * token.value;
+  const long long sum =
+      static_cast<long long>(parm) + static_cast<long long>(token.sign) * token.value;
   if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max()) {
     why = "parameter " + std::to_string(token.index) + " would leave the integer range";
     return false;
@@ -174,8 +176,7 @@ void Rebuild(ScnEngine& e, std::string_view command, int ln) {
   auto op = ks::ReadInt(fields[0]);
   if (!op) return;
   const auto fail = [&](std::string_view why) {
-    Error(e, ln, "stage command \"" + std::string(command) +
-                   "\": " + std::string(why));
+    Error(e, ln, "stage command \"" + std::string(command) + "\": " + std::string(why));
   };
   if (IsBgOpcode(*op)) {
     auto backdrop = ReadBgCommand(fields);

@@ -8,8 +8,8 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
-#include "scenario/ScnLine.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnLine.h"
 #include "scene/GameMain.h"
 #include "scene/TitleScript.h"
 

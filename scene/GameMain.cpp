@@ -4,8 +4,8 @@
 
 #include "persist/Save.h"
 #include "platform/Log.h"
-#include "platform/Utf8.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"

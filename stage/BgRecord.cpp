@@ -1,6 +1,6 @@
 #include "stage/BgRecord.h"
-#include "platform/ContentNumber.h"
 
+#include "platform/ContentNumber.h"
 
 namespace {
 
@@ -160,8 +160,10 @@ std::optional<BgPlacement> PlaceFor(const BgInfo& bg, int page) {
       return BgPlacement{{0, 0}, screen, {0, bg::kSkyTopY}, {kScreenW, 2 * kScreenH}};
     case 2: {
       const float len = static_cast<float>(bg.Len);
-      return BgPlacement{
-          {bg::PageX(page), 0}, {kScreenW * len, kScreenH}, {0, kScreenH}, {kScreenW, kScreenH * len}};
+      return BgPlacement{{bg::PageX(page), 0},
+                         {kScreenW * len, kScreenH},
+                         {0, kScreenH},
+                         {kScreenW, kScreenH * len}};
     }
     default: return std::nullopt;
   }

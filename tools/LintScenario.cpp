@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ContentNumber.h"
 #include "scenario/ScnLine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/BgRecord.h"
-#include "platform/ContentNumber.h"
 #include "tools/LintContext.h"
 
 namespace {
@@ -193,7 +193,9 @@ class ScenarioLinter {
   }
 
   void Check(const scn::Switch& s, Flow& flow) {
-    if (s.kind != 1) Warning("switch kind " + std::to_string(s.kind) + " is not 1; the first entry is always taken");
+    if (s.kind != 1)
+      Warning("switch kind " + std::to_string(s.kind) +
+              " is not 1; the first entry is always taken");
     else if (s.entries.size() < 6)
       Error("the switch list has " + std::to_string(s.entries.size()) +
             " entries; parameter 0 takes the values 0-5, so it needs six");

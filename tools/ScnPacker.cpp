@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "scenario/DeCipher.h"
-#include "scenario/ScnLine.h"
 #include "scenario/ScnFile.h"
+#include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
 
 namespace {
