@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
+#include "platform/ContentNumber.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "stage/ContentNumber.h"
 #include "tools/LintContext.h"
 
 namespace {
