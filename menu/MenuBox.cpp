@@ -128,7 +128,8 @@ float MenuBox::BdyEngine(int num) {
 
   auto onClick = [this](plat::SceneObject* object, const char* child, int action) {
     plat::SceneObject* target = object && *child ? object->findChild(child) : object;
-    if (target && target->button()) target->button()->addListener([this, action] { Click(action); });
+    if (target && target->button())
+      target->button()->addListener([this, action] { Click(action); });
     else if (object) plat::logError("MenuBox: a menu template lacks its button");
   };
   for (const MenuItem& item : page.items) {
@@ -152,9 +153,7 @@ float MenuBox::BdyEngine(int num) {
         onClick(object, "", item.action);
         break;
       }
-      case MenuItem::Kind::Ok:
-        onClick(AddObj(MbOk), "OkBtn", 0);
-        break;
+      case MenuItem::Kind::Ok: onClick(AddObj(MbOk), "OkBtn", 0); break;
       case MenuItem::Kind::OkCancel: {
         plat::SceneObject* object = AddObj(MbOkCancel);
         onClick(object, "OkBtn", 9);
@@ -170,24 +169,16 @@ void MenuBox::Click(int num) {
   CloseMenu();
   const bool title = Anim && Anim->Hooks->HasTitle();
   switch (num) {
-    case 0:
-      Close();
-      break;
+    case 0: Close(); break;
     case 1:
-    case 20:
-      OpenPage(2);
-      break;
-    case 3:
-      OpenSave(0);
-      break;
+    case 20: OpenPage(2); break;
+    case 3: OpenSave(0); break;
     case 4:
       if (LastSvLn != save->sv.Ln) OpenPage(13);
       else Click(8);
       break;
     case 5:
-    case 17:
-      OpenPage(3);
-      break;
+    case 17: OpenPage(3); break;
     case 8:
       // The title scene has no game to leave.
       if (title || !Anim) Close();
@@ -207,9 +198,7 @@ void MenuBox::Click(int num) {
         Close();  // after page 15, and after any other page: nothing is left on screen
       }
       break;
-    case 10:
-      OpenPage(15);
-      break;
+    case 10: OpenPage(15); break;
     case 12:
       // The title never stored the flags and may not have read them yet: read, clear, store.
       if (save->Skip.empty()) save->SkipInit();
@@ -224,9 +213,7 @@ void MenuBox::Click(int num) {
       if (title) Anim->Hooks->TitleStart(true);
       else Close();
       break;
-    case 14:
-      OpenPage(save->UnitsDt[TmpSvNum].IsLocked() ? 25 : 21);
-      break;
+    case 14: OpenPage(save->UnitsDt[TmpSvNum].IsLocked() ? 25 : 21); break;
     case 15: {
       const int page = save->UnitsDt[TmpSvNum].Lock(TmpSvNum);
       if (page == 0) {
@@ -237,30 +224,14 @@ void MenuBox::Click(int num) {
       OpenPage(page);
       break;
     }
-    case 21:
-      httpAccsess("instructions", "");
-      break;
-    case 22:
-      httpAccsess("copyright", ":tokutei");
-      break;
-    case 23:
-      httpAccsess("support", "@uid=" + PercentEncode(save->Uid));
-      break;
-    case 24:
-      httpAccsess("support", "@uid=" + PercentEncode(save->Uid) + ";stat=err");
-      break;
-    case 30:
-      ChangeLang("jp");
-      break;
-    case 31:
-      ChangeLang("en");
-      break;
-    case 32:
-      ChangeLang("th");
-      break;
-    default:
-      Close();
-      break;
+    case 21: httpAccsess("instructions", ""); break;
+    case 22: httpAccsess("copyright", ":tokutei"); break;
+    case 23: httpAccsess("support", "@uid=" + PercentEncode(save->Uid)); break;
+    case 24: httpAccsess("support", "@uid=" + PercentEncode(save->Uid) + ";stat=err"); break;
+    case 30: ChangeLang("jp"); break;
+    case 31: ChangeLang("en"); break;
+    case 32: ChangeLang("th"); break;
+    default: Close(); break;
   }
 }
 

@@ -85,8 +85,12 @@ void CollectTexts(const plat::SceneObject& object, nlohmann::ordered_json& texts
 void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch& watch) {
   const plat::SceneObject* panel = world.find("MenuPanel");
   const MenuBox* box = panel ? panel->behaviour<MenuBox>() : nullptr;
-  if (box != watch.box) watch = MenuWatch{box};
-  if (!box) return;
+  if (box != watch.box) {
+    watch = MenuWatch{};
+    watch.box = box;
+  }
+  // A panel that has not started yet still shows as its layout built it.
+  if (!box || !box->MenuPanel) return;
   const bool shown = panel->activeInHierarchy();
   if (!shown) {
     if (watch.shown) transcript.write("menu", {{"page", -1}});

@@ -118,9 +118,12 @@ TEST(MenuPanel, OpensPlacesAndClosesWithEveryCloseControl) {
 }
 
 TEST(MenuPanel, ContinuationAndIosMarkersFollowSceneProgressAndPlatform) {
-  MenuScene late("Game", [](MenuScene&, Save& save) { save.SysVar[Save::Progress] = Save::Sc2End; });
-  OpenMenu(late);
-  EXPECT_EQ(late.Menu()["texts"][6], "第二部クリアおめでとう！");
+  {
+    MenuScene late("Game",
+                   [](MenuScene&, Save& save) { save.SysVar[Save::Progress] = Save::Sc2End; });
+    OpenMenu(late);
+    EXPECT_EQ(late.Menu()["texts"][5], "第二部クリアおめでとう！");
+  }
 
   for (const bool ios : {false, true}) {
     MenuScene title("Title");
@@ -161,8 +164,19 @@ TEST(MenuActions, EveryActionInTheGameScene) {
     int page;  // the page on screen afterwards (-1: closed)
     const char* url = nullptr;
   } cases[] = {
-      {0, -1},  {1, 2},   {20, 2},  {5, 3},   {17, 3},  {10, 15}, {3, 7},  {4, 13},
-      {9, -1},  {12, -1}, {13, -1}, {99, -1}, {7, -1},
+      {0, -1},
+      {1, 2},
+      {20, 2},
+      {5, 3},
+      {17, 3},
+      {10, 15},
+      {3, 7},
+      {4, 13},
+      {9, -1},
+      {12, -1},
+      {13, -1},
+      {99, -1},
+      {7, -1},
       {21, -1, "http://127.0.0.1:8080/index.php?url=instructions.html"},
       {22, -1, "http://127.0.0.1:8080/index.php?url=copyright.html:tokutei"},
       {23, -1, "http://127.0.0.1:8080/index.php?url=support.html@uid=12ab"},
@@ -224,15 +238,17 @@ TEST(MenuActions, ReturnToTheTitleAsksUnlessJustSaved) {
 }
 
 TEST(MenuActions, ClearingFlagsAndSlotsIsStoredAndCommitted) {
-  // The title never read the flags: action 12 reads them, clears them and stores them.
-  auto flags = ActionScene("Title", 12, [](MenuScene& s, Save&) {
-    s.store->set(Save::SkipKey, "stale#stale#stale");
-    s.store->commit();
-  });
-  OpenMenu(*flags);
-  flags->Tap("Go");
-  EXPECT_NE(flags->Committed(Save::SkipKey), "stale#stale#stale");
-  EXPECT_FALSE(Save::Instance().Skip.empty());
+  {
+    // The title never read the flags: action 12 reads them, clears them and stores them.
+    auto flags = ActionScene("Title", 12, [](MenuScene& s, Save&) {
+      s.store->set(Save::SkipKey, "stale#stale#stale");
+      s.store->commit();
+    });
+    OpenMenu(*flags);
+    flags->Tap("Go");
+    EXPECT_NE(flags->Committed(Save::SkipKey), "stale#stale#stale");
+    EXPECT_FALSE(Save::Instance().Skip.empty());
+  }
 
   auto slots = ActionScene("Title", 13, [](MenuScene&, Save& save) {
     FillSlot(save, 2, "Two", Ticks(kMarch5));
@@ -276,12 +292,15 @@ TEST(SaveScreen, BadgesMarkTheThreeNewestAndTheLockedSlots) {
     int locked;  // -1: none
     std::vector<std::string> badges;
   } cases[] = {
-      {-1, {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "", "", "Common/parts/SvOr1",
-            "", ""}},
-      {7, {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "", "", "Common/parts/SvLock",
-           "", ""}},
-      {5, {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "Common/parts/SvLock", "",
-           "Common/parts/SvOr1", "", ""}},
+      {-1,
+       {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "", "", "Common/parts/SvOr1", "",
+        ""}},
+      {7,
+       {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "", "", "Common/parts/SvLock", "",
+        ""}},
+      {5,
+       {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "Common/parts/SvLock", "",
+        "Common/parts/SvOr1", "", ""}},
   };
   for (const Case& c : cases) {
     // Slots 3, 7, 1 and 5 saved in that order from newest to oldest; slot 7 in part two.
@@ -356,9 +375,8 @@ TEST(SaveScreen, LoadScreenResumesAFullSlotLockedOrNot) {
 
 TEST(SaveScreen, LongPressOpensTheSlotOptionsAndItsActions) {
   UtcZone utc;
-  auto s = std::make_unique<MenuScene>("Game", [](MenuScene&, Save& save) {
-    FillSlot(save, 3, "A", Ticks(kMarch5));
-  });
+  auto s = std::make_unique<MenuScene>(
+      "Game", [](MenuScene&, Save& save) { FillSlot(save, 3, "A", Ticks(kMarch5)); });
   Save& save = Save::Instance();
   auto saveScreen = [&] {
     s->box().OpenSave(0);
@@ -371,8 +389,9 @@ TEST(SaveScreen, LongPressOpensTheSlotOptionsAndItsActions) {
   saveScreen();
   s->Play(R"({"hold":"@SaveBox[3]/Button","frames":100})");
   EXPECT_EQ(s->Page(), 19);
-  EXPECT_EQ(s->Menu()["texts"][1],
-            "<color=navy>A</color> <size=22><color=grey>(3/5 23:07)</color></size>をどうしますか？");
+  EXPECT_EQ(
+      s->Menu()["texts"][1],
+      "<color=navy>A</color> <size=22><color=grey>(3/5 23:07)</color></size>をどうしますか？");
   // The press after a fired long press counts, even on an empty slot.
   saveScreen();
   s->Tap("@SaveBox[0]/Button");

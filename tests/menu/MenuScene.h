@@ -2,7 +2,8 @@
 // The built-in title or game scene headless over the built-in resources, with a fixture folder
 // mounted in front (tests put their own menu file or a "Loading" scene there), a system data store
 // in a file of its own, scripted taps played through the same input path a finger takes, and the
-// game scene's transcript read back as events. Frames last one stage tick each.
+// game scene's transcript read back as events. Frames last one stage tick each. The resource
+// search path is process-wide: one scene at a time.
 
 #include <cstdio>
 #include <memory>
@@ -55,6 +56,8 @@ class MenuScene {
   }
   explicit MenuScene(const std::string& scene) : MenuScene(scene, [](MenuScene&, Save&) {}) {}
   ~MenuScene() {
+    // Leaving the game scene stores the system data: into this scene's store, not a later one's.
+    if (&Save::Instance().Prefs() != store.get()) Save::Create(*store);
     transcript.reset();
     world.reset();
     std::fclose(out);
@@ -79,8 +82,8 @@ class MenuScene {
     ASSERT_TRUE(parsed) << error;
     plat::SceneObject& holder = world->createObject("ScriptedInput");
     world->dontDestroyOnLoad(holder);
-    script_ = static_cast<plat::ScriptedInput*>(&holder.addBehaviour(
-        std::make_unique<plat::ScriptedInput>(std::move(*parsed), "steps")));
+    script_ = static_cast<plat::ScriptedInput*>(
+        &holder.addBehaviour(std::make_unique<plat::ScriptedInput>(std::move(*parsed), "steps")));
     for (int k = 0; k < 20000 && !script_->finished() && script_->failure().empty(); ++k) Frame();
     ASSERT_EQ(script_->failure(), "");
     script_ = nullptr;
@@ -143,8 +146,8 @@ class MenuScene {
 };
 
 /// A full slot saved at `ticks` (100 ns since 0001-01-01 UTC) in part `season`.
-inline void FillSlot(Save& save, int n, const std::string& name, std::int64_t ticks,
-                     int season = 0, bool locked = false) {
+inline void FillSlot(Save& save, int n, const std::string& name, std::int64_t ticks, int season = 0,
+                     bool locked = false) {
   SvUnit& slot = save.UnitsDt[n];
   slot.ClearParms();
   slot.SaveName = name;
