@@ -193,6 +193,8 @@ int run(const Flags& flags) {
   const plat::Settings settings = plat::loadSettings(flags.settings);
   PersistAsset::WebAssetPath = settings.serverUrl;
   PersistAsset::PersistentDataPath = dataDir.string();
+  // Downloaded bundles go in front of every other mount, before anything is read.
+  PersistAsset::MountStoredBundles(*store, resources);
 
   plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
   plat::World world(resources);

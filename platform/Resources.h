@@ -6,6 +6,8 @@
 // templates and animator controllers ".json". A missing resource is an empty optional, never an
 // exception; callers log what it meant for them. Names are case-sensitive. Main thread only.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +16,25 @@
 namespace plat {
 
 enum class ResourceKind { Text, Picture, Json };
+
+/// One archive opened on its own, outside the search path: its resources are read from it alone.
+/// The archive file stays open until the object goes, so a file moved over it later does not
+/// change what it reads.
+class Archive {
+ public:
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  /// A resource of the archive by name and kind, as `Resources::load` finds one.
+  std::optional<std::string> load(std::string_view name, ResourceKind kind) const;
+
+ private:
+  friend class Resources;
+  Archive(std::string ioName, std::string mountPoint)
+      : ioName_(std::move(ioName)), mountPoint_(std::move(mountPoint)) {}
+  std::string ioName_;
+  std::string mountPoint_;
+};
 
 class Resources {
  public:
@@ -24,8 +45,14 @@ class Resources {
 
   /// Adds a folder or ZIP archive. `front` puts it before every earlier mount.
   bool mount(const std::string& path, bool front = false);
+  /// False when the path is not mounted or is still in use (a file of it is open).
   bool unmount(const std::string& path);
   std::vector<std::string> mounts() const;
+  /// Counts the changes of the search path: whoever caches what it loaded drops the cache when
+  /// this number moves.
+  std::uint64_t generation() const { return generation_; }
+  /// Opens a ZIP archive file on its own (a downloaded bundle); nullptr when it is no archive.
+  std::unique_ptr<Archive> openArchive(const std::string& path);
 
   /// The bytes of a resource, or nothing when no mount has it under any of the kind's extensions.
   std::optional<std::string> load(std::string_view name, ResourceKind kind) const;
@@ -39,6 +66,7 @@ class Resources {
   // The search path is process-wide (PhysicsFS): an instance unmounts what it mounted when it
   // ends, and live instances share one search path.
   std::vector<std::string> mounts_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace plat
