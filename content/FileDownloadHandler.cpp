@@ -2,12 +2,18 @@
 
 FileDownloadHandler::FileDownloadHandler(std::string path, std::vector<char> buffer,
                                          std::uint64_t expected)
-    : path_(std::move(path)), buffer_(std::move(buffer)), expected_(expected) {
-  fs = plat::OutputFile::create(path_, buffer_, &failure);
+    : path_(std::move(path)), buffer_(std::move(buffer)), expected_(expected) {}
+
+bool FileDownloadHandler::Open() {
+  if (!opened_) {
+    opened_ = true;
+    fs = plat::OutputFile::create(path_, buffer_, &failure);
+  }
+  return fs != nullptr;
 }
 
 bool FileDownloadHandler::ReceiveData(const std::uint8_t* data, std::size_t dataLength) {
-  if (!fs) return false;
+  if (!Open()) return false;
   if (static_cast<std::uint64_t>(offset) + dataLength > expected_) {
     failure = "the body is longer than the " + std::to_string(expected_) + " bytes listed";
     return false;
@@ -24,6 +30,7 @@ bool FileDownloadHandler::ReceiveData(const std::uint8_t* data, std::size_t data
 void FileDownloadHandler::ReceiveContentLength(std::uint64_t contentLength) {
   length = static_cast<std::int64_t>(contentLength);
   announced_ = true;
+  if (!Open()) return;
   // A length other than the listed size can only end in a file of the wrong size: stop now.
   if (contentLength != expected_ && failure.empty()) {
     failure = "the server announced " + std::to_string(contentLength) + " bytes, the list " +
@@ -40,12 +47,14 @@ float FileDownloadHandler::GetProgress() const {
 }
 
 void FileDownloadHandler::Close() {
+  opened_ = true;  // A closed sink never opens its file again.
   if (!fs) return;
   if (!fs->close() && failure.empty()) failure = fs->error();
   fs.reset();
 }
 
 std::string FileDownloadHandler::Verify() {
+  Open();
   Close();
   if (!failure.empty()) return failure;
   if (static_cast<std::uint64_t>(offset) != expected_)

@@ -136,6 +136,9 @@ plat::Routine PersistAsset::LoadEachBundle(std::string bundleName) {
     else if (request->isDone() && request->status() != 200)
       error = "HTTP " + std::to_string(request->status());
     else if (request->isDone()) error = e->handler->Verify();
+    // A file that would not mount is caught here, while the files in place are untouched.
+    if (error.empty() && request->isDone() && !world().resources().openArchive(path))
+      error = "the file is no bundle archive";
     if (!error.empty()) {
       plat::logWarning("Request err : " + error + " (" + url + ")");
       if (request) request->abort();
@@ -198,31 +201,29 @@ bool PersistAsset::CommitDownload() {
   const std::string oldFolder = plat::joinPath(TempPath, kOldFolder);
   std::string error;
   bool ok = plat::makeFolder(SavePath, &error) && plat::makeFolder(oldFolder, &error);
-  // Each step is undone in reverse when a later one fails, so that either every new file is in
-  // place or none is.
+  // A mounted bundle is read by path, so it is unmounted before its file is replaced. Each step
+  // is undone in reverse when a later one fails: either every new file is in place or none is,
+  // and the mounts come back in their order.
   std::vector<std::string> unmounted, setAside, placed;
-  for (std::size_t i = 0; ok && i < started_.size(); ++i) {
-    const std::string dest = plat::joinPath(SavePath, started_[i]);
-    const auto mounts = resources.mounts();
-    if (std::find(mounts.begin(), mounts.end(), dest) != mounts.end()) {
-      if (!resources.unmount(dest)) {
-        error = "cannot unmount \"" + dest + "\"";
-        ok = false;
-        break;
-      }
+  const auto mounts = resources.mounts();
+  for (const std::string& key : started_) {
+    const std::string dest = plat::joinPath(SavePath, key);
+    if (!ok || std::find(mounts.begin(), mounts.end(), dest) == mounts.end()) continue;
+    if (!resources.unmount(dest)) {
+      error = "\"" + dest + "\" is in use";
+      ok = false;
+    } else {
       unmounted.push_back(dest);
     }
+  }
+  for (std::size_t i = 0; ok && i < started_.size(); ++i) {
+    const std::string& key = started_[i];
+    const std::string dest = plat::joinPath(SavePath, key);
     if (plat::isRegularFile(dest)) {
-      if (!plat::moveFile(dest, plat::joinPath(oldFolder, started_[i]), &error)) {
-        ok = false;
-        break;
-      }
-      setAside.push_back(started_[i]);
+      if (!(ok = plat::moveFile(dest, plat::joinPath(oldFolder, key), &error))) break;
+      setAside.push_back(key);
     }
-    if (!plat::moveFile(TempFileOf(started_[i]), dest, &error)) {
-      ok = false;
-      break;
-    }
+    if (!(ok = plat::moveFile(TempFileOf(key), dest, &error))) break;
     placed.push_back(dest);
   }
   if (!ok) {

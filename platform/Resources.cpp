@@ -56,8 +56,10 @@ std::optional<std::string> readWhole(const std::string& file) {
 // file it opens inside; every copy keeps its own position and reads with pread.
 struct FdIo {
   struct Shared {
-    int fd;
+    explicit Shared(int fd) : fd(fd) {}
+    Shared(const Shared&) = delete;
     ~Shared() { ::close(fd); }
+    int fd;
   };
   std::shared_ptr<Shared> shared;
   PHYSFS_uint64 position = 0;
@@ -145,7 +147,7 @@ std::unique_ptr<Archive> Resources::openArchive(const std::string& path) {
   static std::uint64_t opened = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  FdIo state{std::make_shared<FdIo::Shared>(FdIo::Shared{fd})};
+  FdIo state{std::make_shared<FdIo::Shared>(fd)};
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   state.size = st.st_size;
@@ -156,6 +158,7 @@ std::unique_ptr<Archive> Resources::openArchive(const std::string& path) {
   std::string mountPoint = "/.archive/" + id;
   PHYSFS_Io* io = FdIo::make(std::move(state));
   if (!PHYSFS_mountIo(io, ioName.c_str(), mountPoint.c_str(), 1)) {
+    logWarning("resources: \"" + path + "\" is no archive: " + lastPhysfsError());
     io->destroy(io);
     return nullptr;
   }
