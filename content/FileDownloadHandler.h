@@ -37,9 +37,9 @@ class FileDownloadHandler : public plat::DownloadSink {
   std::string Verify();
 
   std::unique_ptr<plat::OutputFile> fs;  ///< The open file; none before it starts and once closed.
-  std::int64_t offset = 0;  ///< Bytes written to the file so far.
-  std::int64_t length = 0;  ///< The length the server announced; 0 until announced.
-  std::string failure;      ///< Why the data was refused or the file is bad; "" while fine.
+  std::int64_t offset = 0;               ///< Bytes written to the file so far.
+  std::int64_t length = 0;               ///< The length the server announced; 0 until announced.
+  std::string failure;  ///< Why the data was refused or the file is bad; "" while fine.
 
  private:
   bool receiveData(const std::uint8_t* data, std::size_t size) override {

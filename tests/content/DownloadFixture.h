@@ -3,17 +3,17 @@
 // archives, and a world with the manager over them.
 
 #include <httplib.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,8 +62,8 @@ struct Reply {
   Reply(int status = 200, std::string body = {}) : status(status), body(std::move(body)) {}
   int status;
   std::string body;
-  bool announce = true;               ///< Send Content-Length (else chunked).
-  std::optional<std::size_t> length;  ///< Announce this instead of the body's size.
+  bool announce = true;                      ///< Send Content-Length (else chunked).
+  std::optional<std::size_t> length;         ///< Announce this instead of the body's size.
   std::size_t cutAfter = std::string::npos;  ///< Close the connection after this many bytes.
   std::size_t step = 1 << 30;                ///< Bytes per write...
   std::chrono::milliseconds pause{0};        ///< ...and the pause before each.
@@ -121,10 +121,9 @@ class BundleServer {
     };
     const char* type = "application/octet-stream";
     if (r.announce)
-      res.set_content_provider(r.length.value_or(r.body.size()), type,
-                               [next](std::size_t, std::size_t, httplib::DataSink& sink) {
-                                 return next(sink);
-                               });
+      res.set_content_provider(
+          r.length.value_or(r.body.size()), type,
+          [next](std::size_t, std::size_t, httplib::DataSink& sink) { return next(sink); });
     else
       res.set_chunked_content_provider(
           type, [next](std::size_t, httplib::DataSink& sink) { return next(sink); });
@@ -135,67 +134,12 @@ class BundleServer {
   std::vector<std::string> requests;
 };
 
-/// A raw socket server on 127.0.0.1 answering every request for a path with fixed bytes and a
-/// close, for replies no HTTP library would send (a body cut short without a length).
-class RawServer {
- public:
-  explicit RawServer(std::map<std::string, std::string> replies) : replies_(std::move(replies)) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    listen(fd_, 16);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~RawServer() {
-    stop_ = true;
-    shutdown(fd_, SHUT_RDWR);
-    close(fd_);
-    thread_.join();
-  }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/kpw/"; }
-
- private:
-  void Run() {
-    while (!stop_) {
-      int c = accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string request;
-      char buf[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        ssize_t n = recv(c, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        request.append(buf, static_cast<std::size_t>(n));
-      }
-      const auto start = request.find(" /kpw/") + 6;
-      const std::string path = request.substr(start, request.find(' ', start) - start);
-      auto it = replies_.find(path);
-      const std::string reply =
-          it != replies_.end() ? it->second
-                               : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-      send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-      close(c);
-    }
-  }
-
-  std::map<std::string, std::string> replies_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 /// Records the log lines that contain a text.
 struct LogLines {
   LogLines() {
     plat::forceDiagnosticLog(true);
-    plat::setLogObserver([this](plat::LogLevel, std::string_view line) {
-      lines.emplace_back(line);
-    });
+    plat::setLogObserver(
+        [this](plat::LogLevel, std::string_view line) { lines.emplace_back(line); });
   }
   ~LogLines() {
     plat::setLogObserver(nullptr);

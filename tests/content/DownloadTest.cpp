@@ -7,6 +7,7 @@
 #include "DownloadFixture.h"
 #include "content/FileDownloadHandler.h"
 #include "platform/KeyValueStore.h"
+#include "tests/common/RawHttpServer.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ struct Rig {
     }));
     w.framesUntil([&] {
       // The stored list changes once, when the whole download has arrived.
-      if (pa.state != State::Success) storedChangedEarly |= w.store->get("KPW_BUNDLES") != storedList;
+      if (pa.state != State::Success)
+        storedChangedEarly |= w.store->get("KPW_BUNDLES") != storedList;
       return pa.state == State::Success || pa.state == State::NetError;
     });
     return pa.state;
@@ -98,8 +100,12 @@ TEST(DownloadTest, EachFaultLeavesEverythingInPlaceAndEndsInNetError) {
   };
   const Case cases[] = {
       {"good download", [](Rig&) {}, true},
-      {"404", replyB([](Reply& r, auto&) { r = {404, ""}; })},
-      {"500", replyB([](Reply& r, auto&) { r = {500, "oops"}; })},
+      {"404", replyB([](Reply& r, auto&) {
+         r = {404, ""};
+       })},
+      {"500", replyB([](Reply& r, auto&) {
+         r = {500, "oops"};
+       })},
       {"early close", replyB([](Reply& r, auto& b) { r.cutAfter = b.size() / 2; })},
       {"longer than listed, announced", replyB([](Reply& r, auto& b) { r.body = b + "xyz"; })},
       {"longer than listed, chunked", replyB([](Reply& r, auto& b) {
@@ -108,7 +114,9 @@ TEST(DownloadTest, EachFaultLeavesEverythingInPlaceAndEndsInNetError) {
        })},
       {"shorter than listed, announced",
        replyB([](Reply& r, auto& b) { r.body = b.substr(0, b.size() - 10); })},
-      {"302", replyB([](Reply& r, auto&) { r = {302, ""}; })},
+      {"302", replyB([](Reply& r, auto&) {
+         r = {302, ""};
+       })},
       {"listed size but no archive",
        replyB([](Reply& r, auto& b) { r.body = std::string(b.size(), 'x'); })},
       {"read-only data folder",
@@ -147,9 +155,8 @@ TEST(DownloadTest, EachFaultLeavesEverythingInPlaceAndEndsInNetError) {
       EXPECT_EQ(r.id(key), "new " + key);
       EXPECT_FALSE(PersistAsset::registered()->Bundles.find(key)->NeedLoad);
     }
-    EXPECT_EQ(r.w.store->get("KPW_BUNDLES"),
-              "a\t2\t" + std::to_string(r.fresh["a"].size()) + "\nb\t2\t" +
-                  std::to_string(r.fresh["b"].size()));
+    EXPECT_EQ(r.w.store->get("KPW_BUNDLES"), "a\t2\t" + std::to_string(r.fresh["a"].size()) +
+                                                 "\nb\t2\t" + std::to_string(r.fresh["b"].size()));
     EXPECT_FALSE(fs::exists(fs::path(r.data.path) / "bundles.download"));
   }
 }
@@ -157,15 +164,17 @@ TEST(DownloadTest, EachFaultLeavesEverythingInPlaceAndEndsInNetError) {
 TEST(DownloadTest, ABodyCutShortWithoutALengthFails) {
   // libcurl ends such a body without an error: only the size tells.
   const std::string a = BundleOf("a", "new a"), b = BundleOf("b", "new b");
-  auto ok = [](const std::string& body) {
-    return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-  };
-  RawServer raw({{"mac/mac.txt", ok("a\t2\t" + std::to_string(a.size()) + "\nb\t2\t" +
-                                    std::to_string(b.size()) + "\n")},
-                 {"mac/a.lumoxweb", ok(a)},
-                 {"mac/b.lumoxweb", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" +
-                                        b.substr(0, b.size() / 2)}});
-  Rig r({"a", "b"}, raw.base());
+  const std::map<std::string, std::string> replies = {
+      {"/kpw/mac/mac.txt", RawHttpServer::Ok("a\t2\t" + std::to_string(a.size()) + "\nb\t2\t" +
+                                             std::to_string(b.size()) + "\n")},
+      {"/kpw/mac/a.lumoxweb", RawHttpServer::Ok(a)},
+      {"/kpw/mac/b.lumoxweb",
+       "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + b.substr(0, b.size() / 2)}};
+  RawHttpServer raw([&](const std::string& path, const RawHttpServer::Send& send) {
+    auto it = replies.find(path);
+    send(it != replies.end() ? it->second : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+  });
+  Rig r({"a", "b"}, raw.url("/kpw/"));
   EXPECT_EQ(r.run(), State::NetError);
   r.expectUntouched();
 }
@@ -215,8 +224,8 @@ TEST(DownloadTest, AHostileListWritesNothingOutsideTheBundleFolder) {
   r.w.store->commit();
   const std::string body = BundleOf("k", "k");
   std::string list = "..\t2\t5\n.\t2\t5\na/b\t2\t5\n/abs\t2\t5\n\t2\t5\n";
-  list += std::string(plat::KeyValueStore::fileName()) + "\t2\t" + std::to_string(body.size()) +
-          "\n";
+  list +=
+      std::string(plat::KeyValueStore::fileName()) + "\t2\t" + std::to_string(body.size()) + "\n";
   r.server.set("mac/" + std::string(plat::KeyValueStore::fileName()) + ".lumoxweb", {200, body});
   for (int i = 0; i < 5000; ++i) list += "k" + std::to_string(i) + "\t2\t5\n";  // all 404
   r.server.set("mac/mac.txt", {200, list});
