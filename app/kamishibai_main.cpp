@@ -26,6 +26,7 @@
 #include "scene/Autoplay.h"
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
+#include "tools/StoryFolder.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ struct Flags {
   bool headless = false;
   plat::LoopOptions loop;
   std::vector<std::string> resources;
+  std::optional<std::string> story;
   std::optional<std::string> dataDir;
   std::optional<std::string> scene;
   std::optional<int> execScn;
@@ -99,6 +101,7 @@ Flags parseFlags(int argc, char** argv) {
       f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
     else if (arg == "--input") f.input = std::string(value());
     else if (arg == "--resources") f.resources.emplace_back(value());
+    else if (arg == "--story") f.story = std::string(value());
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
     // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
@@ -172,6 +175,19 @@ std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& st
   return kGameScene;
 }
 
+/// A story folder in front of everything, its sources packed in memory as `build` packs them.
+void mountStory(plat::Resources& resources, const std::string& dir) {
+  if (!std::filesystem::is_directory(dir))
+    throw StartupError{"--story: \"" + dir + "\" is not a folder"};
+  StorySources story = PackStory(dir);
+  for (const LintFinding& f : story.findings) {
+    if (!f.error) plat::logWarning(FormatFinding(f));
+    else throw StartupError{FormatFinding(f)};
+  }
+  for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
+  if (!resources.pinInFront(dir)) throw StartupError{"--story: cannot mount \"" + dir + "\""};
+}
+
 int run(const Flags& flags) {
   plat::setLogThreshold(flags.log);
   plat::forceDiagnosticLog(flags.logForced);
@@ -182,8 +198,8 @@ int run(const Flags& flags) {
   // Earlier --resources flags win, the built-in resources come last.
   for (const auto& mount : flags.resources)
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
-  if (!resources.mount(KS_ASSETS_DIR))
-    throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
+  if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
+  if (flags.story) mountStory(resources, *flags.story);
 
   const std::filesystem::path dataDir = plat::dataDirectory(flags.dataDir);
   std::string storeError;
@@ -203,7 +219,12 @@ int run(const Flags& flags) {
   world.addFramePoller([&http] { http.poll(); });
   RegisterGameScripts(world.scripts());
 
-  std::unique_ptr<plat::Backend> backend = plat::createSdlBackend(flags.backend);
+  // A headless run that writes no screenshot has no one to draw for: proofreading a story then
+  // runs at the speed of the game logic. The scene graph, and so the transcript, is the same.
+  const bool wantPixels =
+      !flags.headless || !flags.loop.screenshotAtExit.empty() || flags.loop.screenshotEvery > 0;
+  std::unique_ptr<plat::Backend> backend =
+      wantPixels ? plat::createSdlBackend(flags.backend) : nullptr;
   const bool drawing = backend != nullptr;
   if (!backend) backend = plat::createNullBackend(flags.backend);
 
@@ -214,6 +235,14 @@ int run(const Flags& flags) {
       throw StartupError{"cannot write the transcript \"" + *flags.transcript + "\""};
     WatchGameScene(*transcript, world);
   }
+
+  const bool windowed = drawing && !flags.headless;
+  // Headless runs and tests start no browser: the transcript records the address instead.
+  world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {
+    if (windowed) return backend->openUrl(address);
+    if (transcript) transcript->write("url", {{"address", address}});
+    return true;
+  });
 
   std::string scene;
   if (flags.scene) {
@@ -229,7 +258,7 @@ int run(const Flags& flags) {
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;
-  loop.windowed = drawing && !flags.headless;
+  loop.windowed = windowed;
   plat::MainLoop mainLoop(world, *backend, loop);
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {

@@ -1,4 +1,4 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, bundle, serve).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, bundle, serve).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "tools/Lint.h"
 #include "tools/ScnCommands.h"
 #include "tools/ServeCommand.h"
+#include "tools/StoryFolder.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ int Usage() {
                "usage: kamishibai-tool <command>\n"
                "  pack SCENARIO.txt --file-number N -o DIR\n"
                "  unpack scnN_c --file-number N\n"
-               "  lint [RESOURCE_DIR]\n"
+               "  lint [STORY_OR_RESOURCE_DIR]\n"
+               "  build STORY_DIR -o RES_DIR\n"
                "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
                "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n");
   return 1;
@@ -90,7 +92,9 @@ int main(int argc, char** argv) {
   if (command == "unpack" && args.positional.size() == 1 && args.fileNumber)
     return UnpackCommand(args.positional[0], *args.fileNumber, std::cout, std::cerr);
   if (command == "lint" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
-    return LintCommand(args.positional.empty() ? KS_ASSETS_DIR : args.positional[0], std::cout);
+    return LintCommand(args.positional.empty() ? KS_STORY_DIR : args.positional[0], std::cout);
+  if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
+    return BuildCommand(args.positional[0], args.outDir, std::cerr);
   if (command == "bundle" && args.positional.size() == 1 && !args.outDir.empty() &&
       !args.platform.empty())
     return BundleCommand(args.positional[0], args.outDir, args.platform, std::cerr);

@@ -26,6 +26,10 @@ class NullBackend final : public Backend {
   }
   void waitForEvents(float) override {}
   bool focused() const override { return true; }
+  bool openUrl(const std::string& address) override {
+    logError("cannot open \"" + address + "\": there is no browser without a window system");
+    return false;
+  }
 
  private:
   BackendOptions options_;

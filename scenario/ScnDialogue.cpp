@@ -6,15 +6,15 @@
 #include <string>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ class Presentation {
       case ScnEngine::EfCmd::M: return SpeechMark(token->arg);
       case ScnEngine::EfCmd::N:
         e_.IsSkipOk = -1;
-        e_.Common->DispMenuBtn(false);
-        game_.DispSkip(false);
+        e_.Hooks->DispMenuBtn(false);
+        e_.Hooks->DispSkip(false);
         return true;
       case ScnEngine::EfCmd::SysF: {
         auto index = ks::ReadInt(token->arg);
@@ -143,7 +143,7 @@ class Presentation {
     auto ticks = ks::ReadDecimal(arg);
     if (!ticks) return Fail("wait \"" + arg + "\" is not a number");
     float t = *ticks;
-    if (e_.Common->world().input().platform == plat::PlatformKind::Ios) t /= 2;
+    if (e_.World->input().platform == plat::PlatformKind::Ios) t /= 2;
     t = std::trunc(t);
     if (std::fabs(t) > static_cast<float>(std::numeric_limits<int>::max() / 2)) {
       return Fail("wait \"" + arg + "\" is too long");
@@ -170,7 +170,7 @@ class Presentation {
 
   ScnEngine& e_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   std::string why_;
 };
 

@@ -1,14 +1,14 @@
 #include "scenario/ScnEngine.h"
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "scenario/ScnFile.h"
 #include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
-#include "scene/Common.h"
-#include "stage/ContentNumber.h"
+#include "stage/AnimEngine.h"
 
 ScnEngine::ScnEngine()
     : MWait{{U'\u3002', 15}, {U'\u3001', 5},  {U'\u2026', 7},  {U'\u301C', 8},
@@ -23,12 +23,13 @@ std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
   return ScnLine{*n, std::string(prm)};
 }
 
-void ScnEngine::Init(::Common& cs) {
-  Common = &cs;
-  GameMain = cs.GameMain;
-  Anim = cs.Anim.get();
+void ScnEngine::Init(AnimEngine& anim) {
+  Anim = &anim;
+  Hooks = anim.Hooks;
+  World = anim.World;
+  GameMain = anim.GameMain;
   Save = &::Save::Instance();
-  if (Res == nullptr) Res = &cs.world().resources();
+  if (Res == nullptr && World) Res = &World->resources();
 }
 
 bool ScnEngine::ReadScenario(int s) {

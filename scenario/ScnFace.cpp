@@ -4,13 +4,13 @@
 #include <string>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
 
 namespace {
 
@@ -248,7 +248,7 @@ class FaceLine {
   ScnEngine& e_;
   SvUnit& sv_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   bool doEffect_;
   std::string& why_;
 };

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ class Run {
   }
 
   void ClearStage() {
-    game_.ClearScn(false);
+    e_.Hooks->ClearScn(false);
     e_.ClearFace(false);
   }
 
@@ -161,7 +161,7 @@ class Run {
     if (e_.IsSkipOk == 0 || e_.IsSkipOk == 1) e_.IsSkipOk = e_.Save->IsSkip(next - 1) ? 1 : 0;
     // A line that leads into a choice is never skippable.
     if (next < static_cast<int>(e_.text.size()) && e_.text[next].starts_with('6')) e_.IsSkipOk = 0;
-    game_.DispSkip(true);
+    e_.Hooks->DispSkip(true);
     e_.LineParms = sv_.Parms;
     e_.LineParmsLn = ln;
     e_.ScnNewLine(std::string(text));
@@ -213,7 +213,7 @@ class Run {
   }
 
   Next Choice(int ln, const std::string& prm) {
-    e_.Common->DispMenuBtn(true);
+    e_.Hooks->DispMenuBtn(true);
     std::vector<std::string> choices = scn::Split(prm, '#');
     for (std::string& choice : choices) {
       if (choice.empty()) continue;
@@ -227,7 +227,7 @@ class Run {
                                  std::to_string(e_.text.size()) + " lines)");
       }
     }
-    e_.Common->SelectBtn(choices);
+    e_.Hooks->SelectBtn(choices);
     return Next::Stop;
   }
 
@@ -253,7 +253,7 @@ class Run {
         [[fallthrough]];
       }
       case 2: e_.Save->DataSave(); [[fallthrough]];
-      case 4: game_.ToTop(0); break;
+      case 4: e_.Hooks->ToTop(0); break;
       default: scn::Halt(e_, ln, "unknown part end " + std::to_string(*n)); break;
     }
     return Next::Stop;
@@ -289,7 +289,7 @@ class Run {
       return Malformed(ln, "sky line 0 needs name, 0, height and layout");
     const std::string sky = RecordName(ln, p[0]);
     ClearStage();
-    game_.DispNxtBtn(false);
+    e_.Hooks->DispNxtBtn(false);
     const std::string& a = scn::FieldAt(p, 2);
     const std::string& b = scn::FieldAt(p, 3);
     switch (*n) {
@@ -342,14 +342,14 @@ class Run {
   ScnEngine& e_;
   SvUnit& sv_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   std::string why_;
 };
 
 }  // namespace
 
 void ScnEngine::ScnStart() {
-  if (!Save || !Anim || !GameMain || !Common) {
+  if (!Save || !Anim || !GameMain || !Hooks || !World) {
     plat::logError("ScnStart: the scenario engine is not bound to a game scene");
     return;
   }

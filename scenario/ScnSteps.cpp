@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "scenario/ScnEngine.h"
-#include "scene/Common.h"
-#include "stage/ContentNumber.h"
+#include "stage/SceneHooks.h"
 
 namespace scn {
 
@@ -36,7 +36,7 @@ void Halt(ScnEngine& e, int ln, std::string_view why) { Halt(e, Where(e, ln), wh
 
 void Halt(ScnEngine& e, const std::string& where, std::string_view why) {
   plat::logError(where + std::string(why));
-  if (e.Common) e.Common->DispMenuBtn(true);
+  if (e.Hooks) e.Hooks->DispMenuBtn(true);
 }
 
 std::vector<std::string> Split(std::string_view s, char sep) {

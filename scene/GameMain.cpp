@@ -5,55 +5,14 @@
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
 #include "scene/Common.h"
-#include "scene/Vpos.h"
 #include "stage/AnimEngine.h"
+#include "stage/Vpos.h"
 
 GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::Save::Instance()) {
-  Sky = Bind("Sky");
-  for (int k = 1; k <= 5; ++k) {
-    const std::string face = "Face" + std::to_string(k);
-    FaceImg[k] = Bind(face);
-    // The centre face has no expression layers.
-    if (k != 3) {
-      FaceEImg[k] = Bind(face + "e");
-      FaceMImg[k] = Bind(face + "m");
-      if (FaceEImg[k]) FaceEImg[k]->setActive(false);
-      if (FaceMImg[k]) FaceMImg[k]->setActive(false);
-    }
-    if (FaceImg[k]) FaceImg[k]->setActive(false);
-  }
-  SerifuWaku = Bind("SerifuWaku");
-  TalkWaku = Bind("TalkWaku");
-  if (plat::SceneObject* t = Bind("Talk"); t && (talk = t->text())) talk->text.clear();
-  if (plat::SceneObject* s = Bind("Serifu")) {
-    serifu = s->text();
-    if (serifu) serifu->text.clear();
-    RtSerifu = &s->rect;
-  }
-  if (plat::SceneObject* u = Bind("urokoImg")) UrokoImg = u->sprite();
-  NxtBtn = Bind("NxtBtn");
-  if (NxtBtn) NxtBtn->setActive(false);
-  BtnSkip = Bind("BtnSkip");
+  Bind(cs.world());
   if (BtnSkip) {
     Vpos.SetAnchoreTop(*BtnSkip, 300, 460);
     if (BtnSkip->button()) BtnSkip->button()->addListener([this] { ClickSkipBtn(); });
-    BtnSkip->setActive(false);
-  }
-  EyeTitle = Bind("SaveName");
-  if (EyeTitle) {
-    if (EyeTitle->text()) EyeTitle->text()->color.a = 0;
-    EyeTitle->setActive(false);
-  }
-  EyeC = Bind("EyeC");
-  if (EyeC) {
-    EyeC->rect.anchoredPosition = {0, -56};
-    if (EyeC->image()) EyeC->image()->color.a = 0;
-    EyeC->setActive(false);
-  }
-  for (auto [field, name] :
-       {std::pair{&Mosaic, "Mosaic"}, {&OldDay, "OldDay"}, {&Bobon, "Bobon"}}) {
-    *field = Bind(name);
-    if (*field) (*field)->setActive(false);
   }
 }
 
@@ -62,16 +21,10 @@ GameMain::~GameMain() {
   Save.GameParmsBefore = nullptr;
 }
 
-plat::SceneObject* GameMain::Bind(const std::string& name) {
-  plat::SceneObject* object = Common.world().find(name);
-  if (!object) plat::logError("GameMain: the scene has no object \"" + name + "\"");
-  return object;
-}
-
 void GameMain::Start() {
   Common.SceneNum = 1;
   Scn = std::make_unique<ScnEngine>();
-  Scn->Init(Common);
+  Scn->Init(Anim);
   // A slot saved in this scene stores the line on screen, which needs the scenario text.
   Save.GameScenarioLine = [this](int ln) {
     return ln >= 0 && ln < static_cast<int>(Scn->text.size()) ? Scn->text[ln] : std::string();

@@ -1,5 +1,7 @@
 #include "tools/BundleCommand.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "persist/Records.h"
 #include "tools/BundleZip.h"
 #include "tools/ScnCommands.h"
+#include "tools/StoryFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,11 +46,16 @@ bool WriteFileAtomically(const fs::path& path, const std::string& bytes) {
   return !ec;
 }
 
-// The files of one bundle folder, "/"-separated and in path order.
+// The files of one resource tree, "/"-separated and in path order; hidden files (editor
+// back-ups) are left out, as `build` leaves them out.
 bool CollectFiles(const fs::path& root, std::vector<ZipEntry>& entries, std::ostream& err) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
+    if (it->path().filename().string().starts_with(".")) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
     if (!it->is_regular_file()) continue;
     ZipEntry e;
     e.name = fs::relative(it->path(), root).generic_string();
@@ -64,6 +72,31 @@ bool CollectFiles(const fs::path& root, std::vector<ZipEntry>& entries, std::ost
   std::sort(entries.begin(), entries.end(),
             [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
   return true;
+}
+
+/// A temporary folder, removed with what it holds.
+struct Scratch {
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "ks-bundle-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+// The files of one bundle folder: a resource tree as it is, a story folder as `build` makes it.
+bool BundleFiles(const fs::path& folder, std::vector<ZipEntry>& entries, std::ostream& err) {
+  if (!IsStoryFolder(folder)) return CollectFiles(folder, entries, err);
+  Scratch built;
+  if (built.path.empty()) {
+    err << folder.string() << ":1: error: cannot make a temporary folder\n";
+    return false;
+  }
+  return BuildCommand(folder.string(), built.path.string(), err) == 0 &&
+         CollectFiles(built.path, entries, err);
 }
 
 }  // namespace
@@ -117,7 +150,7 @@ int BundleCommand(const std::string& contentDir, const std::string& outDir,
   std::string list;
   for (const std::string& name : names) {
     std::vector<ZipEntry> entries;
-    if (!CollectFiles(fs::path(contentDir) / name, entries, err)) return 1;
+    if (!BundleFiles(fs::path(contentDir) / name, entries, err)) return 1;
     std::string error;
     std::optional<std::string> zip = WriteZip(entries, error);
     if (!zip) {

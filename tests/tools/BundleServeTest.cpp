@@ -89,6 +89,22 @@ TEST(BundleCommand, WritesMountableBundlesAndAListWhoseStampsFollowTheBytes) {
   EXPECT_EQ(second["scn_jp"], first["scn_jp"]);
 }
 
+TEST(BundleCommand, BuildsAStoryFolderAsBuildDoes) {
+  Folder content, out;
+  fs::create_directories(content.path / "scn_en");
+  fs::copy_file(KS_TEST_DATA_DIR "/story/scn1.txt", content.path / "scn_en/scn1.txt");
+  Write(content.path / "scn_en/GStrings.txt", "?\t#FFFFFF\t#FFFFFF\t?\n");
+  Write(content.path / "scn_en/lumoxImg/bg/x.svg", "<svg/>");
+  std::ostringstream err;
+  ASSERT_EQ(BundleCommand(content.path, out.path, "mac", err), 0) << err.str();
+  plat::Resources resources;
+  ASSERT_TRUE(resources.mount((out.path / "mac/scn_en.lumoxweb").string()));
+  for (const char* name : {"lumoxImg/scn_jp/scn1_c", "lumoxImg/scn_jp/scn1_lnum", "Common/GStrings",
+                           "lumoxImg/bg/x.svg"})
+    EXPECT_TRUE(resources.loadFile(std::string(name) + (name[0] == 'C' ? ".txt" : ""))) << name;
+  EXPECT_FALSE(resources.loadFile("scn1.txt"));
+}
+
 TEST(BundleCommand, RefusesNamesNoPlayerWouldRead) {
   for (const char* name : {"bg_01", "scn_", "a b"}) {
     SCOPED_TRACE(name);
