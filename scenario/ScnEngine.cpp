@@ -1,5 +1,7 @@
 #include "scenario/ScnEngine.h"
 
+#include <utility>
+
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
@@ -42,8 +44,9 @@ bool ScnEngine::ReadScenario(int s) {
 
   const int fileNumber = s + 1;
   const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = Res ? Res->displayName(name) : name;
   const auto fail = [&](const std::string& why) {
-    plat::logError(name + ": " + why);
+    plat::logAt(plat::LogLevel::Error, shown, 1, why);
     Save->sv.Season = season;
     Save->sv.Ln = ln;
     Save->LastSkipLnum = lastSkipLnum;
@@ -55,11 +58,9 @@ bool ScnEngine::ReadScenario(int s) {
   std::string error;
   std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
   if (!decoded) return fail(error);
-  if (decoded->zeroFilled)
-    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name + ": " +
-                     std::string(kZeroFilledWarning));
+  if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
   text = SplitLines(Utf8Decode(decoded->bytes));
-  Save->SkipInit();
+  if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
   return true;
 }
 

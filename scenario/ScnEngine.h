@@ -106,6 +106,9 @@ class ScnEngine : public StagePositions {
   /// replaying that line (a resumed save, the skip stepping back to it) applies them again.
   std::array<int, 20> LineParms{};
   int LineParmsLn = -1;
+  /// Set by a live reload of the part on screen: the next file switch neither stores nor reloads
+  /// the read-line flags, so that a reload writes nothing to the store.
+  bool KeepReadFlags = false;
 
   const RE2 regTab{"([^\t]+)\t(.+)"};
   const RE2 regSpc{R"((\S+)\s(.+))"};

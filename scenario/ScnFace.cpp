@@ -47,8 +47,7 @@ class FaceLine {
       body = item;
     }
     if (scn::Blank(body, "#,")) {
-      plat::logError(scn::Where(e_, sv_.Ln - 1) +
-                     "\"#\" or \",\" in a face item replaced by a space");
+      scn::Error(e_, sv_.Ln - 1, "\"#\" or \",\" in a face item replaced by a space");
     }
     if (scn::CodePointCount(body) == 1) {
       if (body == "_") e_.ClearFace1(p);
@@ -271,8 +270,7 @@ bool PlaceFaces(ScnEngine& e, std::string_view prm, bool doEffect, std::string& 
 
 void ScnEngine::SetFace(std::string prm, bool doEffect) {
   std::string why;
-  if (!scn::PlaceFaces(*this, prm, doEffect, why))
-    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
+  if (!scn::PlaceFaces(*this, prm, doEffect, why)) scn::Error(*this, Save->sv.Ln - 1, why);
 }
 
 int ScnEngine::FaceIchi(std::string f) {

@@ -72,7 +72,7 @@ class Run {
   /// A name that a save record keeps in a field of its own: "#" and "," would shift the fields.
   std::string RecordName(int ln, std::string name) {
     if (scn::Blank(name, "#,")) {
-      plat::logError(scn::Where(e_, ln) + "\"#\" or \",\" in a name replaced by a space: " + name);
+      scn::Error(e_, ln, "\"#\" or \",\" in a name replaced by a space: " + name);
     }
     return name;
   }
@@ -98,7 +98,7 @@ class Run {
     if (!m) return Malformed(ln, "title card number \"" + p[0] + "\" is not a number");
     std::string title = p[1];
     if (scn::Blank(title, "#")) {
-      plat::logError(scn::Where(e_, ln) + "\"#\" in a scene name replaced by a space: " + title);
+      scn::Error(e_, ln, "\"#\" in a scene name replaced by a space: " + title);
     }
     const std::string bg = RecordName(ln, p[2]);
     ClearStage();
@@ -267,14 +267,17 @@ class Run {
     if (*part < 0 || *part > 2)
       return Malformed(ln, "part " + std::to_string(*part) + " is not 0, 1 or 2");
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
-    e_.Save->SkipSave();
-    const std::string from = scn::Where(e_, ln);  // the file that holds this line
+    if (!e_.KeepReadFlags) e_.Save->SkipSave();
+    const scn::Place from = scn::Where(e_, ln);  // the file that holds this line
     if (!e_.ReadScenario(*part))
       return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
     if (*target < 0 || *target >= static_cast<int>(e_.text.size())) {
+      const scn::Place to = scn::Where(e_, *target);
+      const std::size_t shown = e_.text.size() - (e_.text.back().empty() ? 1 : 0);
       scn::Halt(e_, from,
-                "line " + f[1] + " is outside the file of part " + f[0] + " (" +
-                    std::to_string(e_.text.size()) + " lines)");
+                "file switch to part " + f[0] + " leads to line index " + f[1] + " (" + to.file +
+                    ":" + std::to_string(to.line) + "), outside the file (" +
+                    std::to_string(shown) + " lines)");
       return Next::Stop;
     }
     sv_.Ln = *target;
@@ -359,13 +362,13 @@ void ScnEngine::ScnStart() {
 int ScnEngine::JumpIf(std::string prm) {
   std::string why;
   auto target = scn::CheckedJumpIf(*this, prm, why);
-  if (!target) plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
+  if (!target) scn::Error(*this, Save->sv.Ln - 1, why);
   return target.value_or(-1);
 }
 
 int ScnEngine::JumpSwitch(std::string prm) {
   std::string why;
   auto target = scn::CheckedJumpSwitch(*this, prm, why);
-  if (!target) plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
+  if (!target) scn::Error(*this, Save->sv.Ln - 1, why);
   return target.value_or(-1);
 }

@@ -37,7 +37,7 @@ class Skip {
       if (!next || *next >= size) return ln;
       ln = *next;
     }
-    plat::logError(scn::Where(e_, ln) + "the skip passed 100000 lines: a cycle of jumps?");
+    scn::Error(e_, ln, "the skip passed 100000 lines: a cycle of jumps?");
     return ln;
   }
 
@@ -335,8 +335,7 @@ class Skip {
     const std::string& code = scn::FieldAt(fields, 1);
     const int p = e_.TalkIchi(who);
     if (p < 0 || p > 5 || code.empty()) {
-      plat::logError(scn::Where(e_, sv_.Ln) + "expression \"" + arg +
-                     "\" for nobody on stage skipped");
+      scn::Error(e_, sv_.Ln, "expression \"" + arg + "\" for nobody on stage skipped");
       return;
     }
     e_.SetFace(std::to_string(p) + "&" + code, false);
