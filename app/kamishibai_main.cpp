@@ -245,6 +245,8 @@ int run(const Flags& flags) {
   PersistAsset::WebAssetPath = settings.serverUrl;
   MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir.string();
+  // Downloaded bundles go in front of every other mount, before anything is read.
+  PersistAsset::MountStoredBundles(*store, resources);
 
   plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
   plat::World world(resources);
