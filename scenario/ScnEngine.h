@@ -1,15 +1,12 @@
 #pragma once
 // The scenario engine of the game scene: the lines of the scenario file being played, the line
-// patterns every step takes a line apart with, the pauses after punctuation and the constant
-// layout tables of the six stage positions.
+// patterns every step takes a line apart with and the pauses after punctuation.
 //
 // The game controller creates one per game scene and calls `Init` right away. `ReadScenario`
 // decodes a scenario file synchronously; on a missing or corrupt file it logs an error naming
 // the resource and leaves `text`, the read flags and the current save record as they were. The
 // interpreter (`ScnStart` and the operations it calls) runs synchronously inside a tap handler, a
 // stage tick or the scene's start. Main thread only.
-
-#include <re2/re2.h>
 
 #include <array>
 #include <map>
@@ -18,24 +15,20 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
+#include "scenario/ScnLine.h"
+#include "stage/StagePositions.h"
 
-class Common;
-class GameMain;
+struct GameObjects;
 class AnimEngine;
+class SceneHooks;
 class Save;
 
 namespace plat {
 class Resources;
-}
+class World;
+}  // namespace plat
 
-/// One scenario line taken apart by `regTab`: the line type and the arguments.
-struct ScnLine {
-  int type = 0;
-  std::string prm;
-};
-
-class ScnEngine {
+class ScnEngine : public StagePositions {
  public:
   /// Token codes of the bracket tokens inside dialogue text.
   enum class EfCmd {
@@ -58,8 +51,9 @@ class ScnEngine {
   ScnEngine(const ScnEngine&) = delete;
   ScnEngine& operator=(const ScnEngine&) = delete;
 
-  /// Binds the driver, its game controller and stage command queue, and the system data store.
-  void Init(::Common& cs);
+  /// Binds the stage command engine, the scene objects and hooks it was given, and the system
+  /// data store.
+  void Init(AnimEngine& anim);
   /// Reads the resources through `resources` instead of the driver's world (tools and tests).
   void UseResources(plat::Resources& resources) { Res = &resources; }
 
@@ -68,16 +62,23 @@ class ScnEngine {
   /// back and `text` keeps its lines.
   bool ReadScenario(int s);
 
-  /// Takes a line apart with `regTab`; nothing when it does not match or its type is no integer.
-  std::optional<ScnLine> SplitLine(std::string_view line) const;
+  /// Line ln of `text` read into its statement (ln within `text`). Each line is read once and
+  /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
+  const scn::ScnLine& Statement(int ln);
 
   // The interpreter.
   void ScnStart();
   void ScnJump(int arg);
-  int JumpIf(std::string prm);
-  int JumpSwitch(std::string prm);
+  /// A condition line's target, −1 when the condition does not hold (a kind other than 1 and 2
+  /// logs its warning and never holds).
+  int JumpIf(const scn::Condition& c);
+  /// A switch line's selected line; nothing, with the reason in `why`, when the list lacks the
+  /// entry or it is not a line number.
+  std::optional<int> JumpSwitch(const scn::Switch& s, std::string& why);
   // Dialogue presentation.
   void ScnNewLine(std::string arg);
+  /// Queues a dialogue text read from line ln; halts at its malformed token.
+  void Present(const scn::Dialogue& d, int ln);
   int TalkIchi(std::string talk);
   void TalkDisp(std::string talk, std::string talkFact, int ichi);
   // Face placement.
@@ -88,8 +89,9 @@ class ScnEngine {
   // Fast skip over read lines.
   void Skipping();
 
-  ::Common* Common = nullptr;
-  ::GameMain* GameMain = nullptr;
+  SceneHooks* Hooks = nullptr;
+  plat::World* World = nullptr;
+  GameObjects* GameMain = nullptr;
   AnimEngine* Anim = nullptr;
   ::Save* Save = nullptr;
   plat::Resources* Res = nullptr;
@@ -104,35 +106,23 @@ class ScnEngine {
   /// replaying that line (a resumed save, the skip stepping back to it) applies them again.
   std::array<int, 20> LineParms{};
   int LineParmsLn = -1;
+  /// Set by a live reload of the part on screen: the next file switch neither stores nor reloads
+  /// the read-line flags, so that a reload writes nothing to the store.
+  bool KeepReadFlags = false;
 
-  const RE2 regTab{"([^\t]+)\t(.+)"};
-  const RE2 regSpc{R"((\S+)\s(.+))"};
-  const RE2 regNextTab{"^\t(.+)"};
-  const RE2 regAnp{R"((\d+)&(.+))"};
-  const RE2 regFace{"(.)(.+)"};
-  const RE2 regFaceEm{R"(([^\.]+)\.([^\.]+)\.(.+))"};
-  const RE2 regEn{R"((.*)\[(.+)\])"};
-  const RE2 regEn0{R"(^\[(\S+) ([^\]]+)\](.+))"};
-  const RE2 regParam{R"((\d+) = (.+))"};
-  const RE2 regJmpIf{"([^\t]+)\t([^\t]+)\t(\\S+)\\s+(\\d+)\t(\\d+)"};
+  // The line patterns (`regTab` … `regJmpIf`) live with the line reader, scn::LinePatterns().
 
   /// Pause in stage ticks after a punctuation character of dialogue text.
   const std::map<char32_t, int> MWait;
 
-  static constexpr std::array<int, 6> FaceX{0, -174, 174, 0, -279, 279};
-  static constexpr std::array<int, 6> FaceY{0, -62, -62, 120, -313, -313};
-  static constexpr std::array<int, 6> FaceDX{0, 420, 420, 600, 210, 210};
-  static constexpr std::array<int, 6> FaceDY{0, 1024, 1024, 700, 304, 304};
-  static constexpr std::array<int, 6> EmX{0, -25, 25, 0, 5, -5};
-  static constexpr std::array<int, 2> EmHimeDx{-70, 5};
+  /// The statements read from `text`, each with the line it was read from.
+  struct ReadStatement {
+    bool read = false;
+    std::string source;
+    scn::ScnLine line;
+  };
+  std::vector<ReadStatement> statements_;
+
   /// y of the e and m layers by character key; keys without an entry use 0.
   const std::map<std::string, int, std::less<>> EmY;
-  static constexpr std::array<int, 6> TalkX{0, -250, 250, 0, -292, 292};
-  static constexpr std::array<int, 6> TalkY{0, -216, -216, -196, -480, -480};
-  static constexpr std::array<plat::Vec2, 6> SerifuXY{
-      {{0, 0}, {24, -18}, {36, -18}, {30, -15}, {26, -22}, {34, -22}}};
-  static constexpr std::array<int, 5> NekoX{0, -212, 212, 0, -104};
-  static constexpr std::array<int, 5> NekoY{0, -315, -315, -446, -175};
-  static constexpr std::array<int, 5> NekoDX{0, 344, 344, 512, 560};
-  static constexpr std::array<int, 5> NekoDY{0, 520, 520, 272, 800};
 };

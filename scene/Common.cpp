@@ -2,41 +2,17 @@
 
 #include <optional>
 
+#include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
+#include "scenario/ScnEngine.h"
+#include "scenario/ScnLine.h"
 #include "scene/GameMain.h"
 #include "scene/TitleScript.h"
-#include "stage/ContentNumber.h"
-
-namespace {
-
-/// One choice entry taken apart: the label up to the last "&", the number after it.
-struct ChoiceEntry {
-  std::string label;
-  int num = 0;
-  bool dark = false;
-};
-
-std::optional<ChoiceEntry> ParseChoice(const std::string& entry) {
-  auto amp = entry.rfind('&');
-  if (amp == std::string::npos || amp == 0 || amp + 1 == entry.size()) return std::nullopt;
-  auto num = ks::ReadInt(std::string_view(entry).substr(amp + 1));
-  if (!num) return std::nullopt;
-  ChoiceEntry choice{entry.substr(0, amp), *num, false};
-  if (choice.label.front() == '#') {
-    auto darkNum = ks::AddInts(choice.num, 100);
-    if (!darkNum) return std::nullopt;
-    choice.label.erase(0, 1);
-    choice.num = *darkNum;
-    choice.dark = true;
-  }
-  return choice;
-}
-
-}  // namespace
 
 Common::~Common() = default;
 
@@ -56,7 +32,7 @@ void Common::start() {
     TitleScript = title.get();
     Scene = std::move(title);
   }
-  Anim->Init(*this);
+  Anim->Init(w, GameMain, *this);
 
   MenuBtn = w.find("BtnMenu");
   if (MenuBtn) {
@@ -69,7 +45,8 @@ void Common::start() {
   }
   MenuPanel = w.find("MenuPanel");
   MenuBox = MenuPanel ? MenuPanel->behaviour<::MenuBox>() : nullptr;
-  if (!MenuBox) plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
+  if (MenuBox) MenuBox->Anim = Anim.get();
+  else plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
   GString{w.resources()};  // builds the process-wide table the first time only
@@ -96,6 +73,65 @@ void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);
 }
 
+bool Common::HasScenario() const { return GameMain && GameMain->Scn; }
+
+void Common::DispNxtBtn(bool show) {
+  if (HasScenario()) GameMain->DispNxtBtn(show);
+}
+
+void Common::DispSkip(bool show) {
+  if (HasScenario()) GameMain->DispSkip(show);
+}
+
+void Common::ClearScn(bool visible) {
+  if (GameMain) GameMain->ClearScn(visible);
+}
+
+void Common::ToTop(int arg) {
+  if (HasScenario()) GameMain->ToTop(arg);
+}
+
+void Common::ContinueAt(int ln) {
+  if (!HasScenario()) return;
+  GameMain->Scn->ScnJump(ln);
+  GameMain->Scn->ScnStart();
+}
+
+bool Common::FastReveal() const { return HasScenario() && GameMain->Scn->IsSkipOk == 2; }
+
+int Common::TalkIchi(const std::string& talk) {
+  return HasScenario() ? GameMain->Scn->TalkIchi(talk) : -1;
+}
+
+void Common::SetFace(const std::string& prm, bool doEffect) {
+  if (HasScenario()) GameMain->Scn->SetFace(prm, doEffect);
+}
+
+void Common::TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) {
+  if (HasScenario()) GameMain->Scn->TalkDisp(talk, talkFact, ichi);
+}
+
+void Common::TitleFlash() {
+  if (TitleScript) TitleScript->TitleFlash();
+}
+
+void Common::TitleStart(bool show) {
+  if (TitleScript) TitleScript->TitleStart(show);
+}
+
+bool Common::SaveLongPress() {
+  if (!MenuBox) return false;
+  MenuBox->SaveLongPress();
+  return true;
+}
+
+void Common::ChangeLang(const std::string& lang) {
+  PersistAsset& manager = PersistAsset::instance(world());
+  manager.Lang = lang;
+  manager.task = PersistAsset::Task::ChangeLang;
+  world().loadScene("Loading");
+}
+
 void Common::ClickMenuBtn() {
   DispMenuBtn(false);
   DispSelect(false);
@@ -116,9 +152,9 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
     plat::logError("Common: the scene has no object \"Canvas\" for the choice buttons");
     return;
   }
-  std::vector<ChoiceEntry> choices;
+  std::vector<scn::ChoiceEntry> choices;
   for (const std::string& entry : jmps) {
-    if (auto choice = ParseChoice(entry)) choices.push_back(std::move(*choice));
+    if (auto choice = scn::ReadChoice(entry)) choices.push_back(std::move(*choice));
     else plat::logError("choice \"" + entry + "\": not a label, \"&\" and an integer");
   }
   if (choices.empty()) return;
@@ -126,7 +162,7 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
   const int n = static_cast<int>(choices.size());
   const int top = (94 * n - 94) / 2 + 105;
   for (int k = 0; k < n; ++k) {
-    const ChoiceEntry& choice = choices[k];
+    const scn::ChoiceEntry& choice = choices[k];
     const auto& templ = choice.dark ? BtnSelDark : BtnSel;
     if (!templ) continue;  // the missing template was logged when it was loaded
     plat::Vec3 position{static_cast<float>(k), static_cast<float>(top - 94 * k), 0};

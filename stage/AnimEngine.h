@@ -12,22 +12,24 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/Tween.h"
+#include "stage/BgRecord.h"
 
 namespace plat {
+class World;
 class SceneObject;
 struct Animator;
 struct LegacyAnimation;
 }  // namespace plat
 
-class Common;
-class GameMain;
-class TitleScript;
+struct GameObjects;
+class SceneHooks;
 
 class AnimEngine {
  public:
@@ -51,18 +53,24 @@ class AnimEngine {
     std::optional<float> Decimal(std::size_t k) const;
     /// Logs this command as malformed with a reason.
     void Fail(std::string_view reason) const;
+    /// Every field, the opcode first.
+    std::span<const std::string_view> All() const { return fields_; }
 
    private:
     std::string text_;
     std::vector<std::string_view> fields_;
   };
 
+  /// The length of one stage tick; a scene's driver plays at most one per frame.
+  static constexpr float IntervalSec = 0.023f;
+
   AnimEngine();
   AnimEngine(const AnimEngine&) = delete;
   AnimEngine& operator=(const AnimEngine&) = delete;
 
-  /// Binds the driver, the scene controller and the stage objects "Bg" and "Curtain".
-  void Init(::Common& cs);
+  /// Binds the scene's world, the game scene's objects (none in other scenes), the hooks into
+  /// the layers above and the stage objects "Bg" and "Curtain".
+  void Init(plat::World& world, GameObjects* game, SceneHooks& hooks);
   /// Appends one stage command at the end of the queue.
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
@@ -78,6 +86,8 @@ class AnimEngine {
   void SkyChg(const std::string& skyName);
   void BgRtSet(plat::Vec2 anc, plat::Vec2 size);
   void SkyRtSet(plat::Vec2 anc, plat::Vec2 size);
+  /// Hides the old-day overlay and stops and hides the mosaic.
+  void ClearOverlays();
   void Bg_in();
   void Bg_gray();
   void Bg_black();
@@ -89,9 +99,10 @@ class AnimEngine {
   void DwnFaceOut(int en);
   void KillTween();
 
-  ::Common* Common = nullptr;
-  ::GameMain* GameMain = nullptr;
-  ::TitleScript* TitleScript = nullptr;
+  plat::World* World = nullptr;
+  GameObjects* GameMain = nullptr;
+  /// Never empty: until `Init`, hooks that do nothing.
+  SceneHooks* Hooks;
   int wait = 0;
   int sIdx = 0;
   int MosCnt = 0;
@@ -130,6 +141,9 @@ class AnimEngine {
   void PlayWait(const std::string& entry);
   void PlayText(const std::string& chunk);
   void Dispatch(std::string entry);
+  /// A backdrop command of the background record, written into the record; nothing (logged)
+  /// when malformed.
+  std::optional<BgCommand> Backdrop(const CmdFields& f);
   bool FastReveal() const;
   bool DeferredWaitQueued() const;
 
