@@ -8,30 +8,25 @@
 
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
-#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scene/Common.h"
-#include "scene/Scripts.h"
 #include "scene/TitleScript.h"
 #include "stage/AnimEngine.h"
+#include "tests/scene/AssetWorld.h"
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
-class Title {
+class Title : public AssetWorld {
  public:
   /// The built-in title scene; `prepare` changes the system data before the scene starts.
   explicit Title(const std::function<void(Save&)>& prepare = {}) {
-    resources.mount(KS_ASSETS_DIR);
-    world.setStore(store.get());
     Save& save = Save::Create(*store);
     if (prepare) prepare(save);
     GString::Create(*resources.load("Common/GStrings", plat::ResourceKind::Text));
-    RegisterGameScripts(world.scripts());
     errors_ = plat::loggedErrorCount();
     if (!world.loadSceneNow("Title")) throw std::runtime_error("no Title layout");
     Frame();
@@ -41,7 +36,6 @@ class Title {
   TitleScript& title() const { return *common().TitleScript; }
   AnimEngine& anim() const { return *common().Anim; }
   MenuBox& menu() const { return *common().MenuBox; }
-  plat::SceneObject& Obj(const char* name) const { return *world.find(name); }
   int Errors() const { return plat::loggedErrorCount() - errors_; }
 
   /// One frame of one stage tick.
@@ -84,11 +78,6 @@ class Title {
   Strings Queued(std::size_t from) const {
     return Strings(anim().cmd.begin() + static_cast<std::ptrdiff_t>(from), anim().cmd.end());
   }
-
-  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
-  plat::Resources resources;
-  plat::World world{resources};
-  plat::InputSnapshot input;
 
  private:
   int errors_ = 0;
