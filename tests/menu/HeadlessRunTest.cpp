@@ -13,7 +13,8 @@ using playtest::Events;
 using playtest::Playback;
 using playtest::TempFolder;
 
-Playback PlayScript(const TempFolder& data, const std::vector<json>& steps, const std::string& args) {
+Playback PlayScript(const TempFolder& data, const std::vector<json>& steps,
+                    const std::string& args) {
   TempFolder scratch;
   const std::filesystem::path script = scratch.root / "input.jsonl";
   std::ofstream out(script);
@@ -35,8 +36,10 @@ std::vector<std::string> Scenes(const Playback& run) {
   return names;
 }
 
-const std::vector<json> kSaveIntoSlot0 = {
-    {{"tap", "@BtnMenu"}}, {{"tap", "セーブ"}}, {{"tap", "@SaveBox[0]/Button"}}, {{"tap", "@CloseBtn"}}};
+const std::vector<json> kSaveIntoSlot0 = {{{"tap", "@BtnMenu"}},
+                                          {{"tap", "セーブ"}},
+                                          {{"tap", "@SaveBox[0]/Button"}},
+                                          {{"tap", "@CloseBtn"}}};
 
 TEST(HeadlessMenu, SaveThenReturnToTheTitleAtOnceOrAfterAQuestion) {
   for (const bool readOn : {false, true}) {
@@ -65,9 +68,10 @@ TEST(HeadlessMenu, SaveThenReturnToTheTitleAtOnceOrAfterAQuestion) {
 TEST(HeadlessMenu, LongPressLocksTheSlotAndTheGameResumesFromIt) {
   TempFolder data;
   std::vector<json> steps = kSaveIntoSlot0;
-  for (json step : {json{{"tap", "@BtnMenu"}}, json{{"tap", "セーブ"}},
-                    json{{"hold", "@SaveBox[0]/Button"}, {"frames", 160}}, json{{"tap", "ロックする"}},
-                    json{{"tap", "OK"}}, json{{"tap", "@BtnMenu"}}, json{{"tap", "セーブ"}}})
+  for (json step :
+       {json{{"tap", "@BtnMenu"}}, json{{"tap", "セーブ"}},
+        json{{"hold", "@SaveBox[0]/Button"}, {"frames", 160}}, json{{"tap", "ロックする"}},
+        json{{"tap", "OK"}}, json{{"tap", "@BtnMenu"}}, json{{"tap", "セーブ"}}})
     steps.push_back(step);
   const Playback saved = PlayScript(data, steps, "--scene Game --exec-scn -1");
   ASSERT_EQ(saved.status, 0) << saved.errors;
@@ -88,6 +92,20 @@ TEST(HeadlessMenu, LongPressLocksTheSlotAndTheGameResumesFromIt) {
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(lines[0]["text"], shown[0]["text"]);
   EXPECT_EQ(lines[0]["speaker"], shown[0]["speaker"]);
+}
+
+TEST(HeadlessMenu, AWebPageGoesToTheTranscriptUnderTheWebUrlSetting) {
+  TempFolder data, fixture;
+  fixture.put("lumoxImg/scn_jp/KPW_menu.txt", "x#2\n9\t0\n6\tWeb&24\n9\t0\n");
+  const Playback run = PlayScript(data, {{{"tap", "@BtnMenu"}}, {{"tap", "Web"}}},
+                                  "--scene Game --exec-scn -1 --web-url https://example.org/kpw/ "
+                                  "--resources " +
+                                      fixture.root.string());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<json> urls = Events(run, "url");
+  ASSERT_EQ(urls.size(), 1u);
+  EXPECT_EQ(urls[0]["address"], "https://example.org/kpw/index.php?url=support.html@uid=;stat=err");
+  EXPECT_EQ(Pages(run), (std::vector<int>{1, -1}));
 }
 
 }  // namespace
