@@ -1,13 +1,16 @@
 // kamishibai: the player. Flags and start-up only; the game lives in the subsystem folders.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "content/PersistAsset.h"
@@ -32,7 +35,35 @@ namespace {
 constexpr const char* kSplashScene = "Splash";
 constexpr const char* kGameScene = "Game";
 
+constexpr const char* kUsage =
+    "usage: kamishibai [options]\n"
+    "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
+    "on, Escape for the menu; close the window to quit.\n"
+    "\n"
+    "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
+    "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
+    "  --headless                no window; draw offscreen\n"
+    "  --screen WxH              screen (window) size in pixels\n"
+    "  --platform desktop|android|ios\n"
+    "  --scene NAME              start in this scene\n"
+    "  --exec-scn N              with --scene: -1..-3 start part one, two, the afterword;\n"
+    "                            0..9 resume that save slot\n"
+    "  --dt SECONDS              fixed frame time (above 0); runs as fast as it can\n"
+    "  --frames N                stop after N frames\n"
+    "  --until-idle              stop when the game waits for input autoplay will not give\n"
+    "  --autoplay[=POLICY]       tap through; choices by first, last, random:SEED or a list\n"
+    "  --input FILE              scripted input (JSON Lines of tap, hold, drag, pinch)\n"
+    "  --transcript FILE|-       JSON Lines of what the game shows\n"
+    "  --screenshot FILE.png     write the screen at exit\n"
+    "  --screenshot-every N DIR  write a screenshot every N frames into DIR\n"
+    "  --log error|warn|debug    what reaches stderr\n"
+    "  --server-url URL, --web-url URL\n"
+    "  -h, --help                this text\n"
+    "  --version                 the version\n";
+
 struct Flags {
+  bool help = false;
+  bool version = false;
   bool headless = false;
   plat::LoopOptions loop;
   std::vector<std::string> resources;
@@ -58,7 +89,10 @@ template <class T>
 T number(std::string_view flag, std::string_view text, T lo, T hi) {
   T value{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
+  // NaN compares false with both bounds, so it needs its own test.
+  bool finite = true;
+  if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
+  if (ec != std::errc() || end != text.data() + text.size() || !finite || value < lo || value > hi)
     throw StartupError{std::string(flag) + ": not a number in range: \"" + std::string(text) +
                        "\""};
   return value;
@@ -87,14 +121,18 @@ Flags parseFlags(int argc, char** argv) {
       if (i + 1 >= args.size()) throw StartupError{std::string(arg) + ": needs a value"};
       return args[++i];
     };
-    if (arg == "--headless") f.headless = true;
+    if (arg == "--help" || arg == "-h") f.help = true;
+    else if (arg == "--version") f.version = true;
+    else if (arg == "--headless") f.headless = true;
     else if (arg == "--autoplay") {
       // The policy is optional, so it only ever comes after "=".
       std::string error;
       f.autoplay = ParseAutoplayPolicy(inlineValue.value_or(""), error);
       if (!f.autoplay) throw StartupError{error};
     } else if (arg == "--until-idle") f.loop.untilIdle = true;
-    else if (arg == "--dt") f.loop.fixedDt = number("--dt", value(), 0.0001f, 10.0f);
+    // Any frame time above 0 will do; longer than 10 s is no frame.
+    else if (arg == "--dt")
+      f.loop.fixedDt = number("--dt", value(), std::numeric_limits<float>::min(), 10.0f);
     else if (arg == "--frames")
       f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
     else if (arg == "--input") f.input = std::string(value());
@@ -172,11 +210,49 @@ std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& st
   return kGameScene;
 }
 
+/// Screenshots go into folders that exist when the run starts, not after a long run that ends
+/// on a typing mistake.
+void checkScreenshotFolders(const plat::LoopOptions& loop) {
+  if (!loop.screenshotAtExit.empty()) {
+    const std::filesystem::path file(loop.screenshotAtExit);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+      throw StartupError{"--screenshot: no folder \"" + folder.string() + "\" to write into"};
+  }
+  if (loop.screenshotEvery > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(loop.screenshotDir, ec);
+    if (ec)
+      throw StartupError{"--screenshot-every: cannot create \"" + loop.screenshotDir +
+                         "\": " + ec.message()};
+  }
+}
+
+/// A window, or headless the offscreen renderer; headless without SDL a backend that draws
+/// nothing. Without a display the run cannot be what was asked for: a start-up error.
+std::unique_ptr<plat::Backend> createBackend(const Flags& flags) {
+  std::string error;
+  if (auto backend = plat::createSdlBackend(flags.backend, &error)) return backend;
+  if (!flags.headless) throw StartupError{error};
+  plat::logError(error);
+  return plat::createNullBackend(flags.backend);
+}
+
 int run(const Flags& flags) {
+  if (flags.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (flags.version) {
+    std::puts("kamishibai " KS_VERSION);
+    return 0;
+  }
   plat::setLogThreshold(flags.log);
   plat::forceDiagnosticLog(flags.logForced);
   std::vector<plat::InputStep> steps;
   if (flags.input) steps = readInputScript(*flags.input);
+  checkScreenshotFolders(flags.loop);
 
   plat::Resources resources;
   // Earlier --resources flags win, the built-in resources come last.
@@ -184,15 +260,20 @@ int run(const Flags& flags) {
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   if (!resources.mount(KS_ASSETS_DIR))
     throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
+  // Before the data folder: a run that cannot show anything leaves nothing behind.
+  std::unique_ptr<plat::Backend> backend = createBackend(flags);
 
-  const std::filesystem::path dataDir = plat::dataDirectory(flags.dataDir);
+  const std::optional<std::filesystem::path> dataDir = plat::dataDirectory(flags.dataDir);
+  if (!dataDir)
+    throw StartupError{
+        "no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give --data-dir DIR"};
   std::string storeError;
-  auto store = plat::KeyValueStore::openInFolder(dataDir, &storeError);
+  auto store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
   if (!store) throw StartupError{"cannot open the data store: " + storeError};
   // The content manager reads both when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
   PersistAsset::WebAssetPath = settings.serverUrl;
-  PersistAsset::PersistentDataPath = dataDir.string();
+  PersistAsset::PersistentDataPath = dataDir->string();
 
   plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
   plat::World world(resources);
@@ -200,10 +281,6 @@ int run(const Flags& flags) {
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
   RegisterGameScripts(world.scripts());
-
-  std::unique_ptr<plat::Backend> backend = plat::createSdlBackend(flags.backend);
-  const bool drawing = backend != nullptr;
-  if (!backend) backend = plat::createNullBackend(flags.backend);
 
   std::unique_ptr<plat::Transcript> transcript;
   if (flags.transcript) {
@@ -227,7 +304,7 @@ int run(const Flags& flags) {
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;
-  loop.windowed = drawing && !flags.headless;
+  loop.windowed = !flags.headless;
   plat::MainLoop mainLoop(world, *backend, loop);
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {
@@ -251,9 +328,10 @@ int run(const Flags& flags) {
         bot->Feed(input);
       }
     });
-  mainLoop.run();
+  const plat::LoopResult result = mainLoop.run();
   if (script && !script->failure().empty()) throw StartupError{script->failure()};
-  return 0;
+  // The backend has logged the one line that says why.
+  return result.screenshotFailed ? 1 : 0;
 }
 
 }  // namespace

@@ -4,10 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 
 #include "platform/Backend.h"
-#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -26,14 +24,7 @@ std::int64_t nowNs() {
 }  // namespace
 
 MainLoop::MainLoop(World& world, Backend& backend, LoopOptions options)
-    : world_(world), backend_(backend), options_(std::move(options)) {
-  if (options_.screenshotEvery > 0) {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screenshotDir, ec);
-    if (ec)
-      logError("screenshots: cannot create \"" + options_.screenshotDir + "\": " + ec.message());
-  }
-}
+    : world_(world), backend_(backend), options_(std::move(options)) {}
 
 float MainLoop::frameSeconds() {
   if (options_.fixedDt) return *options_.fixedDt;
@@ -44,12 +35,23 @@ float MainLoop::frameSeconds() {
   return std::min(dt, kMaxClockFrame);
 }
 
-void MainLoop::screenshots() {
-  if (options_.screenshotEvery == 0 || result_.frames % options_.screenshotEvery != 0) return;
+bool MainLoop::screenshots() {
+  if (options_.screenshotEvery == 0 || result_.frames % options_.screenshotEvery != 0) return true;
   char name[32];
   std::snprintf(name, sizeof name, "frame_%06llu.png",
                 static_cast<unsigned long long>(result_.frames));
-  backend_.screenshot(world_, (std::filesystem::path(options_.screenshotDir) / name).string());
+  return backend_.screenshot(world_,
+                             (std::filesystem::path(options_.screenshotDir) / name).string());
+}
+
+void MainLoop::pace(std::int64_t frameStartedNs, bool idle) {
+  // A fixed frame time without a window is a reproducible run: as fast as it can go.
+  if (options_.fixedDt && !options_.windowed) return;
+  // Keep a steady pace; with nothing to do, wait for the player instead of spinning. Scripted
+  // input and the bot act on their own frames and send no event that would end the wait.
+  const float frame = options_.fixedDt.value_or(kPacedFrame);
+  const float spent = static_cast<float>(nowNs() - frameStartedNs) * 1e-9f;
+  backend_.waitForEvents(idle && !inputSource_ ? kIdleSleep : std::max(0.0f, frame - spent));
 }
 
 bool MainLoop::step() {
@@ -66,7 +68,11 @@ bool MainLoop::step() {
   world_.runFrame(frameSeconds(), input_);
   ++result_.frames;
   backend_.render(world_);
-  screenshots();
+  if (!screenshots()) {
+    result_.end = LoopEnd::ScreenshotFailed;
+    result_.screenshotFailed = true;
+    return false;
+  }
 
   if (world_.quitRequested()) {
     result_.end = LoopEnd::Quit;
@@ -81,19 +87,16 @@ bool MainLoop::step() {
     result_.end = LoopEnd::Idle;
     return false;
   }
-  if (options_.windowed) {
-    // Keep a steady pace; with nothing to do, wait for the player instead of spinning.
-    const float frame = options_.fixedDt.value_or(kPacedFrame);
-    const float spent = static_cast<float>(nowNs() - started) * 1e-9f;
-    backend_.waitForEvents(idle ? kIdleSleep : std::max(0.0f, frame - spent));
-  }
+  pace(started, idle);
   return true;
 }
 
 LoopResult MainLoop::run() {
   while (step()) {
   }
-  if (!options_.screenshotAtExit.empty()) backend_.screenshot(world_, options_.screenshotAtExit);
+  if (!options_.screenshotAtExit.empty() && !result_.screenshotFailed &&
+      !backend_.screenshot(world_, options_.screenshotAtExit))
+    result_.screenshotFailed = true;
   return result_;
 }
 

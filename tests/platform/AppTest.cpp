@@ -27,7 +27,7 @@ Outcome kamishibai(const std::string& args) {
 }
 
 TEST(App, HeadlessRunWritesATranscriptAndEndsCleanly) {
-  const Outcome run = kamishibai("--headless --scene PlatformTest --frames 100 --transcript -");
+  const Outcome run = kamishibai("--headless --scene PlatformTest --dt 0.02 --frames 100 --transcript -");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "{\"t\":0,\"ev\":\"scene\",\"name\":\"PlatformTest\"}\n");
 }
