@@ -256,8 +256,13 @@ int run(const Flags& flags) {
 
   plat::Resources resources;
   // Earlier --resources flags win, the built-in resources come last.
-  for (const auto& mount : flags.resources)
+  for (const auto& mount : flags.resources) {
+    // A path that is not there is the usual mistake: say so in one line rather than two.
+    std::error_code ec;
+    if (!std::filesystem::exists(mount, ec))
+      throw StartupError{"cannot mount resources \"" + mount + "\": no such folder or file"};
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
+  }
   if (!resources.mount(KS_ASSETS_DIR))
     throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
   // Before the data folder: a run that cannot show anything leaves nothing behind.
@@ -301,6 +306,8 @@ int run(const Flags& flags) {
       plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
     scene = firstScene(resources, *store);
   }
+  if (!resources.exists("scenes/" + scene, plat::ResourceKind::Json))
+    throw StartupError{"no scene \"" + scene + "\" in the resources"};
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;

@@ -29,8 +29,8 @@ struct InputSnapshot {
   bool rightDown = false;
   bool rightHeld = false;
   bool rightUp = false;
-  bool tapKeyDown = false;  ///< Space, Enter or Page Down went down: a tap on the screen.
-  bool backKeyDown = false;  ///< Escape (or a device's back key) went down.
+  bool tapKeyDown = false;     ///< Space, Enter or Page Down went down: a tap on the screen.
+  bool backKeyDown = false;    ///< Escape (or a device's back key) went down.
   std::vector<Touch> touches;  ///< Empty on a desktop mouse.
   int screenWidth = 768;
   int screenHeight = 1148;

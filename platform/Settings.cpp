@@ -30,7 +30,8 @@ std::optional<std::filesystem::path> xdgHome(const char* variable, const char* f
     return dir && std::filesystem::path(*dir).is_absolute();
   };
   if (auto dir = env(variable); absolute(dir)) return *dir;
-  if (auto home = env("HOME"); absolute(home)) return std::filesystem::path(*home) / fallbackUnderHome;
+  if (auto home = env("HOME"); absolute(home))
+    return std::filesystem::path(*home) / fallbackUnderHome;
   return std::nullopt;
 }
 

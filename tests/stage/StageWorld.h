@@ -94,7 +94,7 @@ class StageWorld {
   /// One frame with no input; by default exactly one stage tick long.
   void Frame(float dt = Common::IntervalSec) {
     world.runFrame(dt, input);
-    input.pointerDown = false;
+    input.pointerDown = input.tapKeyDown = input.backKeyDown = false;
   }
   /// n frames of one stage tick each.
   void Ticks(int n) {
