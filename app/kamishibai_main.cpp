@@ -29,6 +29,7 @@
 #include "scene/Autoplay.h"
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
+#include "tools/StoryFolder.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ struct Flags {
   bool headless = false;
   plat::LoopOptions loop;
   std::vector<std::string> resources;
+  std::optional<std::string> story;
   std::optional<std::string> dataDir;
   std::optional<std::string> scene;
   std::optional<int> execScn;
@@ -137,6 +139,7 @@ Flags parseFlags(int argc, char** argv) {
       f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
     else if (arg == "--input") f.input = std::string(value());
     else if (arg == "--resources") f.resources.emplace_back(value());
+    else if (arg == "--story") f.story = std::string(value());
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
     // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
@@ -232,11 +235,29 @@ void checkScreenshotFolders(const plat::LoopOptions& loop) {
 /// A window, or headless the offscreen renderer; headless without SDL a backend that draws
 /// nothing. Without a display the run cannot be what was asked for: a start-up error.
 std::unique_ptr<plat::Backend> createBackend(const Flags& flags) {
+  // A headless run that writes no screenshot has no one to draw for: proofreading a story then
+  // runs at the speed of the game logic. The scene graph, and so the transcript, is the same.
+  const bool wantPixels =
+      !flags.headless || !flags.loop.screenshotAtExit.empty() || flags.loop.screenshotEvery > 0;
+  if (!wantPixels) return plat::createNullBackend(flags.backend);
   std::string error;
   if (auto backend = plat::createSdlBackend(flags.backend, &error)) return backend;
   if (!flags.headless) throw StartupError{error};
   plat::logError(error);
   return plat::createNullBackend(flags.backend);
+}
+
+/// A story folder in front of everything, its sources packed in memory as `build` packs them.
+void mountStory(plat::Resources& resources, const std::string& dir) {
+  if (!std::filesystem::is_directory(dir))
+    throw StartupError{"--story: \"" + dir + "\" is not a folder"};
+  StorySources story = PackStory(dir);
+  for (const LintFinding& f : story.findings) {
+    if (!f.error) plat::logWarning(FormatFinding(f));
+    else throw StartupError{FormatFinding(f)};
+  }
+  for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
+  if (!resources.pinInFront(dir)) throw StartupError{"--story: cannot mount \"" + dir + "\""};
 }
 
 int run(const Flags& flags) {
@@ -263,8 +284,8 @@ int run(const Flags& flags) {
       throw StartupError{"cannot mount resources \"" + mount + "\": no such folder or file"};
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   }
-  if (!resources.mount(KS_ASSETS_DIR))
-    throw StartupError{"cannot mount the built-in resources " KS_ASSETS_DIR};
+  if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
+  if (flags.story) mountStory(resources, *flags.story);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
   std::unique_ptr<plat::Backend> backend = createBackend(flags);
 
@@ -295,6 +316,14 @@ int run(const Flags& flags) {
     WatchGameScene(*transcript, world);
   }
 
+  const bool windowed = !flags.headless;
+  // Headless runs and tests start no browser: the transcript records the address instead.
+  world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {
+    if (windowed) return backend->openUrl(address);
+    if (transcript) transcript->write("url", {{"address", address}});
+    return true;
+  });
+
   std::string scene;
   if (flags.scene) {
     // Skipping the splash skips where the system data is made: make it here, as the splash would.
@@ -311,7 +340,7 @@ int run(const Flags& flags) {
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;
-  loop.windowed = !flags.headless;
+  loop.windowed = windowed;
   plat::MainLoop mainLoop(world, *backend, loop);
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {

@@ -1,4 +1,4 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build).
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -9,6 +9,7 @@
 
 #include "tools/Lint.h"
 #include "tools/ScnCommands.h"
+#include "tools/StoryFolder.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ int Usage() {
                "usage: kamishibai-tool <command>\n"
                "  pack SCENARIO.txt --file-number N -o DIR\n"
                "  unpack scnN_c --file-number N\n"
-               "  lint [RESOURCE_DIR]\n");
+               "  lint [STORY_OR_RESOURCE_DIR]\n"
+               "  build STORY_DIR -o RES_DIR\n");
   return 1;
 }
 
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
   if (command == "unpack" && args.positional.size() == 1 && args.fileNumber)
     return UnpackCommand(args.positional[0], *args.fileNumber, std::cout, std::cerr);
   if (command == "lint" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
-    return LintCommand(args.positional.empty() ? KS_ASSETS_DIR : args.positional[0], std::cout);
+    return LintCommand(args.positional.empty() ? KS_STORY_DIR : args.positional[0], std::cout);
+  if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
+    return BuildCommand(args.positional[0], args.outDir, std::cerr);
   return Usage();
 }

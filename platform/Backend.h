@@ -36,6 +36,8 @@ class Backend {
   virtual void waitForEvents(float seconds) = 0;
   /// Whether the application window has the focus (always true headless).
   virtual bool focused() const = 0;
+  /// Opens an address in the device's web browser; false (and a logged error) when it cannot.
+  virtual bool openUrl(const std::string& address) = 0;
 };
 
 /// Draws nothing; keeps the screen size and platform kind it was given.

@@ -32,6 +32,10 @@ class NullBackend final : public Backend {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<float>(seconds));
   }
   bool focused() const override { return true; }
+  bool openUrl(const std::string& address) override {
+    logError("cannot open \"" + address + "\": there is no browser without a window system");
+    return false;
+  }
 
  private:
   BackendOptions options_;

@@ -48,14 +48,37 @@ bool Resources::mount(const std::string& path, bool front) {
     return false;
   }
   mounts_.push_back(path);
+  // PhysicsFS only adds at either end, so pinned folders go to the front again, the first
+  // pinned last, which keeps their order among themselves.
+  if (front && std::find(pinned_.begin(), pinned_.end(), path) == pinned_.end())
+    for (auto it = pinned_.rbegin(); it != pinned_.rend(); ++it)
+      if (PHYSFS_unmount(it->c_str())) PHYSFS_mount(it->c_str(), nullptr, 0);
   return true;
+}
+
+bool Resources::mountBuiltIn() { return mount(KS_STORY_BUILD_DIR) && mount(KS_ASSETS_DIR); }
+
+bool Resources::pinInFront(const std::string& path) {
+  pinned_.erase(std::remove(pinned_.begin(), pinned_.end(), path), pinned_.end());
+  pinned_.insert(pinned_.begin(), path);
+  return mount(path, true);
 }
 
 bool Resources::unmount(const std::string& path) {
   auto it = std::find(mounts_.begin(), mounts_.end(), path);
   if (it == mounts_.end() || !PHYSFS_unmount(path.c_str())) return false;
   mounts_.erase(it);
+  pinned_.erase(std::remove(pinned_.begin(), pinned_.end(), path), pinned_.end());
   return true;
+}
+
+void Resources::putFile(const std::string& fileName, std::string bytes) {
+  files_[fileName] = std::move(bytes);
+  ++generation_;
+}
+
+void Resources::removeFile(const std::string& fileName) {
+  if (files_.erase(fileName) > 0) ++generation_;
 }
 
 std::vector<std::string> Resources::mounts() const {
@@ -71,6 +94,11 @@ std::vector<std::string> Resources::mounts() const {
 std::optional<std::string> Resources::resolve(std::string_view name, ResourceKind kind) const {
   // The first mount that has the name under any of the kind's extensions wins; within one
   // mount the extensions are tried in their order.
+  for (std::string_view ext : extensionsOf(kind)) {
+    std::string file(name);
+    file += ext;
+    if (files_.contains(file)) return file;
+  }
   std::optional<std::string> best;
   std::size_t bestRank = 0;
   const auto order = mounts();
@@ -90,6 +118,13 @@ std::optional<std::string> Resources::resolve(std::string_view name, ResourceKin
   return best;
 }
 
+std::optional<std::string> Resources::mountOf(std::string_view fileName) const {
+  if (files_.contains(fileName)) return std::nullopt;
+  const char* dir = PHYSFS_getRealDir(std::string(fileName).c_str());
+  if (!dir) return std::nullopt;
+  return std::string(dir);
+}
+
 bool Resources::exists(std::string_view name, ResourceKind kind) const {
   return resolve(name, kind).has_value();
 }
@@ -101,6 +136,7 @@ std::optional<std::string> Resources::load(std::string_view name, ResourceKind k
 }
 
 std::optional<std::string> Resources::loadFile(std::string_view fileName) const {
+  if (auto it = files_.find(fileName); it != files_.end()) return it->second;
   const std::string file(fileName);
   PHYSFS_File* handle = PHYSFS_openRead(file.c_str());
   if (!handle) return std::nullopt;

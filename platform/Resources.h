@@ -5,7 +5,13 @@
 // which extensions are tried: text ".txt" then none; pictures ".png", ".svg", ".jpg"; layouts,
 // templates and animator controllers ".json". A missing resource is an empty optional, never an
 // exception; callers log what it meant for them. Names are case-sensitive. Main thread only.
+//
+// In front of every mount stand in-memory files (a story folder's scenarios, packed as it is
+// played) and a folder pinned in front (the story folder itself), which a later front mount,
+// such as a downloaded bundle, does not pass.
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,14 +30,30 @@ class Resources {
 
   /// Adds a folder or ZIP archive. `front` puts it before every earlier mount.
   bool mount(const std::string& path, bool front = false);
+  /// Adds the built-in resources behind every earlier mount: the built-in story's scenarios,
+  /// built from its sources, then the other assets. False (logged) when one is missing.
+  bool mountBuiltIn();
+  /// Mounts a folder in front of every mount, now and later.
+  bool pinInFront(const std::string& path);
   bool unmount(const std::string& path);
   std::vector<std::string> mounts() const;
+
+  /// Puts a file in front of every mount, under its file name ("lumoxImg/scn_jp/scn1_c").
+  void putFile(const std::string& fileName, std::string bytes);
+  void removeFile(const std::string& fileName);
+  /// Counts every change of the in-memory files and every `touch`, so that caches of decoded
+  /// resources know when to read again.
+  std::uint64_t generation() const { return generation_; }
+  /// Says that files of a mounted folder changed on disk.
+  void touch() { ++generation_; }
 
   /// The bytes of a resource, or nothing when no mount has it under any of the kind's extensions.
   std::optional<std::string> load(std::string_view name, ResourceKind kind) const;
   bool exists(std::string_view name, ResourceKind kind) const;
   /// The file name found for a resource ("lumoxImg/bg/room1.svg"), or nothing.
   std::optional<std::string> resolve(std::string_view name, ResourceKind kind) const;
+  /// The mount that holds a file, as it was mounted; nothing for an in-memory or missing file.
+  std::optional<std::string> mountOf(std::string_view fileName) const;
   /// A name passed through as it stands, for files that carry their own extension.
   std::optional<std::string> loadFile(std::string_view fileName) const;
 
@@ -39,6 +61,9 @@ class Resources {
   // The search path is process-wide (PhysicsFS): an instance unmounts what it mounted when it
   // ends, and live instances share one search path.
   std::vector<std::string> mounts_;
+  std::vector<std::string> pinned_;
+  std::map<std::string, std::string, std::less<>> files_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace plat

@@ -84,6 +84,12 @@ class World {
   void setHttp(HttpClient* http) { http_ = http; }
   /// Runs once per frame at the HTTP poll step (the application polls its HTTP client here).
   void addFramePoller(std::function<void()> poller) { pollers_.push_back(std::move(poller)); }
+  /// Opens an address in the device's browser through what the application plugs in (headless
+  /// runs write it to the transcript instead); false when nothing is plugged in or it failed.
+  bool openUrl(const std::string& address) const { return urlOpener_ && urlOpener_(address); }
+  void setUrlOpener(std::function<bool(const std::string&)> opener) {
+    urlOpener_ = std::move(opener);
+  }
 
   // Scenes.
   /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests):
@@ -175,6 +181,7 @@ class World {
   KeyValueStore* store_ = nullptr;
   HttpClient* http_ = nullptr;
   std::vector<std::function<void()>> pollers_;
+  std::function<bool(const std::string&)> urlOpener_;
   std::string sceneName_;
   std::string pendingScene_;
   std::vector<std::unique_ptr<SceneObject>> roots_;

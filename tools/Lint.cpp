@@ -7,14 +7,23 @@
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
 #include "tools/LintContext.h"
+#include "tools/StoryFolder.h"
 
 namespace {
 
-// The scenario file of one part: the packed file, else the plain text it was packed from.
+// The scenario file of one part: the packed file, else the plain text it was packed from when
+// the folder holds that text (a plain text of the folder wins over a packed built-in file).
 LintScenario ReadPart(LintContext& ctx, int fileNumber) {
   LintScenario part{fileNumber, "", {}};
   const std::string packedName = ScnResourceName(fileNumber);
-  if (auto base64 = ctx.resources.load(packedName, plat::ResourceKind::Text)) {
+  const std::string plainName = "lumoxImg/scn_jp/scn" + std::to_string(fileNumber);
+  const auto packedFile = ctx.resources.resolve(packedName, plat::ResourceKind::Text);
+  const auto plainFile = ctx.resources.resolve(plainName, plat::ResourceKind::Text);
+  const bool plainWins =
+      plainFile && ctx.InFolder(*plainFile) &&
+      !(packedFile && (ctx.InFolder(*packedFile) || ctx.sourceOf.contains(*packedFile)));
+  if (auto base64 =
+          plainWins ? std::nullopt : ctx.resources.load(packedName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(packedName, plat::ResourceKind::Text);
     std::string error;
     std::optional<ScnDecoded> decoded = DecodeScnFile(*base64, fileNumber, error);
@@ -26,7 +35,6 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
     part.lines = SplitLines(Utf8Decode(decoded->bytes));
     return part;
   }
-  const std::string plainName = "lumoxImg/scn_jp/scn" + std::to_string(fileNumber);
   if (auto text = ctx.resources.load(plainName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(plainName, plat::ResourceKind::Text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
@@ -37,11 +45,24 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
 
 }  // namespace
 
-LintContext::LintContext(std::string folder) : dir(std::move(folder)) { resources.mount(dir); }
+LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
+  if (IsStoryFolder(dir)) {
+    StorySources story = PackStory(dir);
+    findings = std::move(story.findings);
+    for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
+    sourceOf = std::move(story.sourceOf);
+  }
+  resources.mount(dir);
+  resources.mountBuiltIn();
+}
 
 std::string LintContext::FileOf(const std::string& name, plat::ResourceKind kind) const {
-  return dir + "/" + resources.resolve(name, kind).value_or(name);
+  const std::string file = resources.resolve(name, kind).value_or(name);
+  if (auto it = sourceOf.find(file); it != sourceOf.end()) return it->second;
+  return file;
 }
+
+bool LintContext::InFolder(const std::string& file) const { return resources.mountOf(file) == dir; }
 
 bool LintContext::HasPicture(const std::string& name) const {
   return resources.exists(name, plat::ResourceKind::Picture);
@@ -77,11 +98,15 @@ std::vector<LintFinding> LintResources(const std::string& dir) {
   return out;
 }
 
+std::string FormatFinding(const LintFinding& f) {
+  return f.file + ":" + std::to_string(f.line) + ": " + (f.error ? "error" : "warning") + ": " +
+         f.message;
+}
+
 int LintCommand(const std::string& dir, std::ostream& out) {
   int errors = 0;
   for (const LintFinding& f : LintResources(dir)) {
-    out << f.file << ":" << f.line << ": " << (f.error ? "error" : "warning") << ": " << f.message
-        << "\n";
+    out << FormatFinding(f) << "\n";
     errors += f.error;
   }
   return errors > 0 ? 1 : 0;

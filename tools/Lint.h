@@ -16,5 +16,8 @@ struct LintFinding {
   std::string message;
 };
 
+/// "file:line: error|warning: message".
+std::string FormatFinding(const LintFinding& finding);
+
 std::vector<LintFinding> LintResources(const std::string& dir);
 int LintCommand(const std::string& dir, std::ostream& out);

@@ -1,6 +1,7 @@
 #pragma once
 // What the lint checks share: the resource folder, the findings, and resource look-ups.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,10 +11,15 @@
 #include "tools/Lint.h"
 
 struct LintContext {
+  /// Mounts a story folder (its sources packed as the player packs them) or a resource tree over
+  /// the built-in resources, as the player layers them.
   explicit LintContext(std::string folder);
 
-  /// The path of a resource as found in the folder, for messages ("DIR/Common/GStrings.txt").
+  /// The name of a resource in messages: the source it was made from ("scn1.txt"), otherwise the
+  /// file the loader finds ("Common/GStrings.txt").
   std::string FileOf(const std::string& name, plat::ResourceKind kind) const;
+  /// Whether the loader finds this file in the linted folder itself (not the built-in ones).
+  bool InFolder(const std::string& file) const;
   bool HasPicture(const std::string& name) const;
 
   void Error(const std::string& file, int line, std::string message);
@@ -22,6 +28,8 @@ struct LintContext {
   std::string dir;
   plat::Resources resources;
   std::vector<LintFinding> findings;
+  /// The sources of a story folder's packed resources.
+  std::map<std::string, std::string> sourceOf;
   /// The label table, when the folder has one (speakers and choice labels are checked with it).
   std::unique_ptr<GString> table;
 };

@@ -472,8 +472,7 @@ void LintScenarios(LintContext& ctx, const std::vector<LintScenario>& parts) {
     if (!part.file.empty()) any = true;
   }
   if (!any) {
-    ctx.Error(ctx.dir + "/lumoxImg/scn_jp", 1,
-              "no scenario file (scn1_c, scn2_c, scn3_c or their texts)");
+    ctx.Error("lumoxImg/scn_jp", 1, "no scenario file (scn1_c, scn2_c, scn3_c or their texts)");
     return;
   }
   ScenarioLinter(ctx, parts).Run();

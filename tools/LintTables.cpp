@@ -1,28 +1,18 @@
 // Lint of the label table, the menu definition file and the scene layouts.
-#include <re2/re2.h>
-
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "scenario/ScnFile.h"
-#include "scenario/ScnSteps.h"
-#include "stage/ContentNumber.h"
+#include "menu/MenuDef.h"
 #include "tools/LintContext.h"
 
 namespace {
 
-using ks::ReadInt;
-
 constexpr const char* kTableName = "Common/GStrings";
-constexpr const char* kMenuName = "lumoxImg/scn_jp/KPW_menu";
 
 // Labels the title scene and the save screen look up by name.
 constexpr const char* kNamedLabels[] = {"TITLE_SEL0", "TITLE_SEL1", "TITLE_SEL2",
                                         "TITLE_SEL3", "TITLE_SEL4", "TITLE_SEL5",
                                         "ZENPEN",     "KOUHEN",     "ATOGAKI"};
-
-// Menu pages the system opens by number.
-constexpr int kMenuPages[] = {0, 1, 2, 3, 7, 8, 9, 10, 13, 15, 19, 20, 21, 22, 23, 24, 25, 27, 28};
 
 // Scene objects the scenes bind by name.
 struct SceneObjects {
@@ -86,98 +76,25 @@ void LintLabelTable(LintContext& ctx) {
 }
 
 void LintMenu(LintContext& ctx) {
-  const std::optional<std::string> text = ctx.resources.load(kMenuName, plat::ResourceKind::Text);
+  const std::optional<std::string> text =
+      ctx.resources.load(MenuDef::ResourceName, plat::ResourceKind::Text);
   if (!text) return;
-  const std::string file = ctx.FileOf(kMenuName, plat::ResourceKind::Text);
-  const std::vector<std::string> menu = SplitLines(*text);
-  const RE2 regMenu(R"((\d+)\t+(.+))");
-  const int size = static_cast<int>(menu.size());
-
-  std::vector<std::string> header;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = menu[0].find('#', start);
-    header.push_back(menu[0].substr(start, end == std::string::npos ? end : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  header[0] = "1";  // Page 0 always starts at line 1.
-  std::vector<int> starts;
-  for (std::size_t p = 0; p < header.size(); ++p) {
-    const std::optional<int> start = ReadInt(header[p]);
-    if (!start || *start < 1 || *start >= size) {
-      ctx.Error(file, 1,
-                "page " + std::to_string(p) + " starts at \"" + header[p] +
-                    "\", which is not a line of the file");
-      starts.push_back(-1);
-    } else {
-      starts.push_back(*start);
-    }
-  }
-  for (int page : kMenuPages)
-    if (page >= static_cast<int>(header.size()))
-      ctx.Error(file, 1, "page " + std::to_string(page) + " is missing from the header");
-
-  // Follows a page as the title scene (type 7 reads one digit), as the game scene before part two
-  // is finished (type 7 passed over) and after it (two digits).
-  enum class Mode { Title, GameEarly, GameLate };
-  for (std::size_t p = 0; p < starts.size(); ++p) {
-    if (starts[p] < 0) continue;
-    const std::string pageName = "page " + std::to_string(p);
-    for (Mode mode : {Mode::Title, Mode::GameEarly, Mode::GameLate}) {
-      std::set<int> seen;
-      int line = starts[p];
-      for (;;) {
-        if (line >= size || (line == size - 1 && menu[line].empty())) {
-          ctx.Error(file, starts[p] + 1,
-                    pageName + " runs past the end of the file without a type-9 line of value 0");
-          break;
-        }
-        if (!seen.insert(line).second) {
-          ctx.Error(file, line + 1, pageName + " loops without reaching a type-9 line of value 0");
-          break;
-        }
-        std::string typeText, value;
-        if (!RE2::PartialMatch(menu[line], regMenu, &typeText, &value)) {
-          ctx.Error(file, line + 1, pageName + ": not a menu line (a type, tabs and a value)");
-          break;
-        }
-        const int at = line++;
-        const std::optional<int> type = ReadInt(typeText);
-        if (type == 9) {
-          const std::optional<int> c = ReadInt(value);
-          if (!c)
-            ctx.Error(file, at + 1,
-                      pageName + ": the type-9 value \"" + value + "\" is not a number");
-          if (c == 0) break;
-        } else if (type == 6) {
-          for (std::size_t start = 0;;) {
-            const std::size_t end = value.find('#', start);
-            const std::string entry =
-                value.substr(start, end == std::string::npos ? end : end - start);
-            const std::size_t amp = entry.find('&');
-            const std::size_t amp2 = amp == std::string::npos ? amp : entry.find('&', amp + 1);
-            if (amp == std::string::npos ||
-                !ReadInt(entry.substr(amp + 1, amp2 == std::string::npos ? amp2 : amp2 - amp - 1)))
-              ctx.Error(file, at + 1,
-                        pageName + ": button \"" + entry +
-                            "\" is not a label, \"&\" and an action number");
-            if (end == std::string::npos) break;
-            start = end + 1;
-          }
-        } else if (type == 7 && mode != Mode::GameEarly) {
-          const std::size_t digits = mode == Mode::Title ? 1 : 2;
-          const std::optional<int> target =
-              value.size() >= digits ? ReadInt(value.substr(value.size() - digits)) : std::nullopt;
-          if (!target) {
-            ctx.Error(
-                file, at + 1,
-                pageName + ": the continuation \"" + value + "\" does not end in a line number");
-            break;
-          }
-          line = *target;
-        }
-      }
-    }
+  const std::string file = ctx.FileOf(MenuDef::ResourceName, plat::ResourceKind::Text);
+  const MenuDef def = MenuDef::Parse(*text);
+  // Each page as the scenes that open it build it: the title scene (type 7 reads one digit), the
+  // game scene before part two is finished (type 7 passed over) and after it (two digits).
+  MenuContext title, early, late;
+  title.titleScene = true;
+  late.partTwoDone = true;
+  std::set<std::pair<int, std::string>> reported;
+  for (const SystemPage& page : kSystemPages) {
+    std::vector<const MenuContext*> contexts;
+    if (page.title) contexts.push_back(&title);
+    if (page.game) contexts.insert(contexts.end(), {&early, &late});
+    for (const MenuContext* context : contexts)
+      for (const MenuIssue& issue : def.Build(page.page, *context).issues)
+        if (reported.emplace(issue.line, issue.message).second)
+          ctx.Error(file, issue.line, issue.message);
   }
 }
 

@@ -1,12 +1,10 @@
 #include "tools/ScnCommands.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 
-#include "scenario/DeCipher.h"
 #include "scenario/ScnFile.h"
 #include "tools/ScnPacker.h"
 
@@ -16,12 +14,6 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes)
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
-}
-
-// The 1-based line of a byte offset.
-std::size_t LineOf(const std::string& text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
 }  // namespace
@@ -52,10 +44,7 @@ int PackCommand(const std::string& scenarioPath, int fileNumber, const std::stri
   std::string error;
   std::optional<PackedScn> packed = PackScn(text, fileNumber, error);
   if (!packed) {
-    // Point at the line where the limit is crossed.
-    const std::size_t line =
-        text.size() > DeCipher::MaxLength ? LineOf(text, DeCipher::MaxLength) : kMaxScnLines + 1;
-    err << scenarioPath << ":" << line << ": error: " << error << "\n";
+    err << scenarioPath << ":" << ScnPackErrorLine(text) << ": error: " << error << "\n";
     return 1;
   }
   const std::filesystem::path dir(outDir);

@@ -171,6 +171,12 @@ std::string ScnLnumText(const std::vector<std::string>& lines) {
   return out + "9999\n";
 }
 
+std::size_t ScnPackErrorLine(std::string_view text) {
+  if (text.size() <= DeCipher::MaxLength) return kMaxScnLines + 1;
+  return 1 + static_cast<std::size_t>(
+                 std::count(text.begin(), text.begin() + DeCipher::MaxLength, '\n'));
+}
+
 std::optional<PackedScn> PackScn(std::string_view text, int fileNumber, std::string& error) {
   if (text.size() > DeCipher::MaxLength) {
     error = "the scenario has " + std::to_string(text.size()) +

@@ -28,6 +28,9 @@ struct PackedScn {
 /// Packs a scenario text for file number `fileNumber`, or nothing with the reason in `error`.
 std::optional<PackedScn> PackScn(std::string_view text, int fileNumber, std::string& error);
 
+/// The line (from 1) where a text that `PackScn` refuses crosses the limit it names.
+std::size_t ScnPackErrorLine(std::string_view text);
+
 /// The line-number file of a scenario's lines; a dialogue line at index 0 is listed as 1.
 std::string ScnLnumText(const std::vector<std::string>& lines);
 

@@ -166,6 +166,12 @@ class SdlBackend final : public Backend {
 
   bool focused() const override { return events_.focused(); }
 
+  bool openUrl(const std::string& address) override {
+    if (SDL_OpenURL(address.c_str()) == 0) return true;
+    logError("cannot open \"" + address + "\" in the browser: " + SDL_GetError());
+    return false;
+  }
+
  private:
   bool openWindow(std::string& error) {
     int width = options_.screenWidth, height = options_.screenHeight;

@@ -26,6 +26,7 @@ class FakeBackend : public plat::Backend {
   }
   void waitForEvents(float seconds) override { waits.push_back(seconds); }
   bool focused() const override { return blurFromPoll < 0 || polls < blurFromPoll; }
+  bool openUrl(const std::string&) override { return false; }
 };
 
 // Busy for a number of frames, and sums the frame times it was given.

@@ -68,6 +68,30 @@ TEST(Resources, FirstMountWinsOverTheExtensionOrder) {
   EXPECT_FALSE(res.mount(folder.root.string() + "/missing"));
 }
 
+TEST(Resources, APinnedFolderAndInMemoryFilesStayInFrontOfLaterMounts) {
+  Folder folder;
+  kstest::TempFolder story;
+  story.put("Common/GStrings.txt", "from story\n");
+  plat::Resources res;
+  ASSERT_TRUE(res.mount(folder.root.string()));
+  ASSERT_TRUE(res.pinInFront(story.root.string()));
+  ASSERT_TRUE(res.mount(kZip, /*front=*/true));  // A bundle downloaded later.
+  EXPECT_EQ(res.mounts(),
+            (std::vector<std::string>{story.root.string(), kZip, folder.root.string()}));
+  EXPECT_EQ(res.load("Common/GStrings", ResourceKind::Text), "from story\n");
+  EXPECT_EQ(res.mountOf("Common/GStrings.txt"), story.root.string());
+
+  const std::uint64_t before = res.generation();
+  res.putFile("lumoxImg/bg/room1.svg", "<svg memory/>");
+  EXPECT_GT(res.generation(), before);
+  // A file in memory beats every mount.
+  EXPECT_EQ(res.resolve("lumoxImg/bg/room1", ResourceKind::Picture), "lumoxImg/bg/room1.svg");
+  EXPECT_EQ(res.load("lumoxImg/bg/room1", ResourceKind::Picture), "<svg memory/>");
+  EXPECT_EQ(res.mountOf("lumoxImg/bg/room1.svg"), std::nullopt);
+  res.removeFile("lumoxImg/bg/room1.svg");
+  EXPECT_EQ(res.load("lumoxImg/bg/room1", ResourceKind::Picture), "<svg zip/>");
+}
+
 TEST(Resources, AnInstanceUnmountsWhatItMountedWhenItEnds) {
   Folder folder;
   {

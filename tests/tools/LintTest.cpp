@@ -28,8 +28,8 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"Common/GStrings.txt", 1, true, "no label \"ZENPEN\""},
       {"Common/GStrings.txt", 1, true, "no label \"TITLE_SEL5\""},
       {"Common/GStrings.txt", 2, false, "character \"B\""},
-      {"lumoxImg/scn_jp/KPW_menu.txt", 1, true, "page 2 is missing from the header"},
-      {"lumoxImg/scn_jp/KPW_menu.txt", 5, true, "page 1 runs past the end"},
+      {"lumoxImg/scn_jp/KPW_menu.txt", 1, true, "page 2: missing from the header"},
+      {"lumoxImg/scn_jp/KPW_menu.txt", 5, true, "page 1: runs past the end"},
       {"lumoxImg/scn_jp/scn1.txt", 2, true, "choice target 101 is outside"},
       {"lumoxImg/scn_jp/scn1.txt", 3, true, "does not match the grammar"},
       {"lumoxImg/scn_jp/scn1.txt", 4, true, "unknown line type 13"},
@@ -41,7 +41,7 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"lumoxImg/scn_jp/scn1.txt", 10, true, "switch list has 2 entries"},
       {"lumoxImg/scn_jp/scn1.txt", 11, true, "stage command 0 target 999 is outside"},
       {"lumoxImg/scn_jp/scn1.txt", 12, true, "a cycle of"},
-      {"lumoxImg/scn_jp/scn1.txt", 14, true, "file switch to part 2, which has no scenario file"},
+      {"lumoxImg/scn_jp/scn1.txt", 14, true, "file switch to part 5, which has no scenario file"},
       {"lumoxImg/scn_jp/scn1.txt", 15, true, "\"[\" without \"]\""},
       {"lumoxImg/scn_jp/scn1.txt", 16, true, "index 25 is outside 0-19"},
       {"lumoxImg/scn_jp/scn1.txt", 17, true, "flag value 300 is outside 0-255"},
@@ -62,14 +62,14 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
   const std::vector<LintFinding> findings = LintResources(dir);
   for (const Expected& e : expected) {
     const bool found = std::any_of(findings.begin(), findings.end(), [&](const LintFinding& f) {
-      return f.file == dir + "/" + e.file && f.line == e.line && f.error == e.error &&
+      return f.file == e.file && f.line == e.line && f.error == e.error &&
              f.message.find(e.text) != std::string::npos;
     });
     EXPECT_TRUE(found) << e.file << ":" << e.line << ": " << e.text;
   }
   std::ostringstream out;
   EXPECT_EQ(LintCommand(dir, out), 1);
-  EXPECT_NE(out.str().find(dir + "/lumoxImg/scn_jp/scn1.txt:4: error: unknown line type 13"),
+  EXPECT_NE(out.str().find("lumoxImg/scn_jp/scn1.txt:4: error: unknown line type 13"),
             std::string::npos);
 }
 

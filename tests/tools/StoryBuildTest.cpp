@@ -1,0 +1,78 @@
+// kamishibai-tool build: a story folder to the resource tree the player reads, and back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "../platform/TestWorld.h"
+#include "scenario/ScnFile.h"
+#include "tools/ScnCommands.h"
+#include "tools/StoryFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kstest::TempFolder;
+
+std::string Read(const fs::path& p) {
+  std::string s;
+  EXPECT_TRUE(ReadWholeFile(p.string(), s)) << p;
+  return s;
+}
+
+std::string Unpack(const fs::path& packed, int fileNumber) {
+  std::ostringstream out, err;
+  EXPECT_EQ(UnpackCommand(packed.string(), fileNumber, out, err), 0) << err.str();
+  return out.str();
+}
+
+TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesByteForByte) {
+  TempFolder story, out;
+  const std::string scn1 = "1\t1,朝,room1\n4\tA\tおはよう。\r\n4\t\t\n";
+  const std::string scn3 = "4\t_\tあとがき\n9\t4";  // No final line feed.
+  story.put("scn1.txt", scn1);
+  story.put("scn3.txt", scn3);
+  story.put("GStrings.txt", "A\tアキ\t#fff\t#000\n");
+  story.put("KPW_menu.txt", "menu\n");
+  story.put("lumoxImg/bg/room1.svg", "<svg/>");
+  story.put("lumoxImg/scn_jp/scn1_c", "stale packed file");
+  story.put(".scn1.txt.swp", "editor");
+  std::ostringstream err;
+  ASSERT_EQ(BuildCommand(story.root.string(), out.root.string(), err), 0) << err.str();
+  EXPECT_EQ(err.str(),
+            "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/scn1_c; this source "
+            "replaces it\n");
+
+  EXPECT_EQ(Unpack(out.root / ScnResourceName(1), 1), scn1);
+  EXPECT_EQ(Unpack(out.root / ScnResourceName(3), 3), scn3);
+  EXPECT_EQ(Read(out.root / ScnLnumResourceName(1)), "0\n1\n2\n9999\n");
+  EXPECT_FALSE(fs::exists(out.root / ScnResourceName(2)));
+  EXPECT_EQ(Read(out.root / "Common/GStrings.txt"), "A\tアキ\t#fff\t#000\n");
+  EXPECT_EQ(Read(out.root / "lumoxImg/scn_jp/KPW_menu.txt"), "menu\n");
+  EXPECT_EQ(Read(out.root / "lumoxImg/bg/room1.svg"), "<svg/>");
+  for (const char* absent : {"scn1.txt", "GStrings.txt", ".scn1.txt.swp"})
+    EXPECT_FALSE(fs::exists(out.root / absent)) << absent;
+}
+
+TEST(StoryBuild, ASourceThePackerRefusesIsAnErrorAtItsLine) {
+  TempFolder story, out;
+  std::string tall;
+  for (int k = 0; k < 9000; ++k) tall += "4\t_\tx\n";
+  story.put("scn2.txt", tall);
+  std::ostringstream err;
+  EXPECT_EQ(BuildCommand(story.root.string(), out.root.string(), err), 1);
+  EXPECT_EQ(err.str(),
+            "scn2.txt:9000: error: the scenario has 9000 lines; the read-line flags track at "
+            "most 8999\n");
+  EXPECT_FALSE(fs::exists(out.root / ScnResourceName(2)));
+}
+
+TEST(StoryBuild, TheBuiltInStoryIsBuiltFromItsSources) {
+  const fs::path sources = fs::path(KS_TEST_DATA_DIR) / "../../story/jp";
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(Unpack(fs::path(KS_STORY_BUILD_DIR) / ScnResourceName(n), n),
+              Read(sources / ScnSourceName(n)))
+        << n;
+}
+
+}  // namespace

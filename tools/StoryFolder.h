@@ -1,0 +1,43 @@
+#pragma once
+// Story folders: the folder a writer edits, and the resources it becomes.
+//
+// A story folder holds the scenario sources "scn1.txt" … "scn3.txt" (any may be missing),
+// optionally the label table "GStrings.txt" and the menu definition "KPW_menu.txt", and any other
+// resources under their resource names ("lumoxImg/bg/room1.svg"). `PackStory` packs the sources
+// in memory through the packer `pack` uses, so what the player plays from a folder is what ships;
+// `build` writes the same files and copies the rest. A source wins over a packed file of the same
+// resource in the folder, with a warning. Problems are findings named after the source file
+// ("scn1.txt:9000: error: …"); a source that cannot be packed yields no resource.
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/Lint.h"
+
+struct StorySources {
+  /// The resources made from the sources, by the file name the loader finds them under
+  /// ("lumoxImg/scn_jp/scn1_c", "Common/GStrings.txt").
+  std::map<std::string, std::string> files;
+  /// The source each of `files` was made from ("scn1.txt").
+  std::map<std::string, std::string> sourceOf;
+  /// Files of the folder that a source replaces ("lumoxImg/scn_jp/scn1_c"); `build` skips them.
+  std::vector<std::string> shadowed;
+  std::vector<LintFinding> findings;
+
+  bool failed() const;
+};
+
+/// The source file of scenario file number N ("scn1.txt").
+std::string ScnSourceName(int fileNumber);
+
+/// Whether a folder holds any source file, which makes it a story folder, not a resource tree.
+bool IsStoryFolder(const std::filesystem::path& dir);
+
+/// Packs the sources of a story folder in memory.
+StorySources PackStory(const std::filesystem::path& dir);
+
+/// `kamishibai-tool build STORY_DIR -o RES_DIR`: findings on `err`, exit status 1 on errors.
+int BuildCommand(const std::string& storyDir, const std::string& outDir, std::ostream& err);
