@@ -42,6 +42,7 @@ constexpr const char* kUsage =
     "on, Escape for the menu; close the window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
+    "  --story DIR               play a story folder from its sources\n"
     "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
     "  --headless                no window; draw offscreen\n"
     "  --screen WxH              screen (window) size in pixels\n"
@@ -342,6 +343,7 @@ int run(const Flags& flags) {
   plat::LoopOptions loop = flags.loop;
   loop.windowed = windowed;
   plat::MainLoop mainLoop(world, *backend, loop);
+  plat::endLoopsOnSignals();
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {
     script =

@@ -1,7 +1,10 @@
 #include "platform/MainLoop.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 
@@ -15,6 +18,10 @@ constexpr float kMaxClockFrame = 1.0f / 3;  // A stall (debugger, dragged window
 constexpr float kPacedFrame = 1.0f / 60;
 constexpr float kIdleSleep = 0.5f;  // While idle a window wakes on input or at this pace.
 
+volatile std::sig_atomic_t g_signalled = 0;
+
+extern "C" void onEndSignal(int) { g_signalled = 1; }
+
 std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -22,6 +29,13 @@ std::int64_t nowNs() {
 }
 
 }  // namespace
+
+void endLoopsOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
 
 MainLoop::MainLoop(World& world, Backend& backend, LoopOptions options)
     : world_(world), backend_(backend), options_(std::move(options)) {}
@@ -55,6 +69,10 @@ void MainLoop::pace(std::int64_t frameStartedNs, bool idle) {
 }
 
 bool MainLoop::step() {
+  if (g_signalled) {
+    result_.end = LoopEnd::Signal;
+    return false;
+  }
   const std::int64_t started = nowNs();
   if (!backend_.pollInput(input_)) {
     result_.end = LoopEnd::WindowClosed;

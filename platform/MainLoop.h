@@ -29,13 +29,17 @@ struct LoopOptions {
   std::string screenshotDir;               ///< Must exist: the loop creates no folder.
 };
 
-enum class LoopEnd { Quit, WindowClosed, Frames, Idle, ScreenshotFailed };
+enum class LoopEnd { Quit, WindowClosed, Signal, Frames, Idle, ScreenshotFailed };
 
 struct LoopResult {
   LoopEnd end = LoopEnd::Quit;
   std::uint64_t frames = 0;
   bool screenshotFailed = false;  ///< A screenshot was not written (the backend logged why).
 };
+
+/// Makes Ctrl+C (SIGINT) and SIGTERM end every loop after the frame that runs, as a closed window
+/// does, so that the game ends cleanly and stores what it holds. For the player's start-up.
+void endLoopsOnSignals();
 
 class MainLoop {
  public:

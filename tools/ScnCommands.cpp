@@ -103,8 +103,8 @@ std::optional<std::string> NotScenarioText(std::span<const std::uint8_t> bytes) 
 // What a decoding failure most likely means, given where the file number came from.
 std::string LikelyCause(const std::string& path, int fileNumber, bool fromName) {
   if (fromName)
-    return "the file was packed with another number than its name's " +
-           std::to_string(fileNumber) + ", or is no packed scenario; give --file-number N";
+    return "the file was packed with another number than its name's " + std::to_string(fileNumber) +
+           ", or is no packed scenario; give --file-number N";
   const std::optional<int> named = FileNumberFromName(path);
   if (named && *named != fileNumber)
     return "file number " + std::to_string(fileNumber) + " is likely wrong: the name says " +

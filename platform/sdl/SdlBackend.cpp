@@ -44,14 +44,12 @@ std::optional<std::string> missingDisplay() {
 
 // SDL and its font library stay started while a backend lives.
 struct SdlLibraries {
-  bool events = false;
   bool video = false;
   bool ttf = false;
   std::string noVideo;  ///< Why the video subsystem is not running, when it was wanted.
   explicit SdlLibraries(bool wantVideo) {
     ttf = TTF_Init() == 0;
     if (!ttf) logError(std::string("SDL_ttf could not start: ") + TTF_GetError());
-    events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     if (!wantVideo) return;
     if (auto missing = missingDisplay()) {
       noVideo = *missing;
@@ -70,7 +68,6 @@ struct SdlLibraries {
   }
   ~SdlLibraries() {
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (events) SDL_QuitSubSystem(SDL_INIT_EVENTS);
     if (ttf) TTF_Quit();
   }
 };
@@ -108,19 +105,16 @@ class SdlBackend final : public Backend {
   bool pollInput(InputSnapshot& input) override {
     auto [width, height] = outputSize();
     events_.beginFrame(width, height);
-    float pixelScale = 1.0f;
     if (window_) {
       int windowWidth = 0, windowHeight = 0;
       SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-      if (windowWidth > 0) pixelScale = static_cast<float>(width) / windowWidth;
-    }
-    // Offscreen the only event is the quit SDL makes of Ctrl+C or a termination signal, so that
-    // such a run ends as cleanly as a closed window.
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) events_.apply(e, pixelScale);
-    if (events_.takeRedraw() && drawer_) {
-      drawer_->invalidate();
-      lastSignature_.reset();
+      float pixelScale = windowWidth > 0 ? static_cast<float>(width) / windowWidth : 1.0f;
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) events_.apply(e, pixelScale);
+      if (events_.takeRedraw() && drawer_) {
+        drawer_->invalidate();
+        lastSignature_.reset();
+      }
     }
     input = events_.snapshot();
     input.platform = options_.platform;
