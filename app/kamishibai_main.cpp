@@ -26,10 +26,14 @@
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlBackend.h"
+#include "scenario/GString.h"
 #include "scene/Autoplay.h"
+#include "scene/Common.h"
+#include "scene/GameMain.h"
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
 #include "tools/StoryFolder.h"
+#include "tools/StoryWatch.h"
 
 namespace {
 
@@ -70,6 +74,7 @@ struct Flags {
   plat::LoopOptions loop;
   std::vector<std::string> resources;
   std::optional<std::string> story;
+  bool watch = false;
   std::optional<std::string> dataDir;
   std::optional<std::string> scene;
   std::optional<int> execScn;
@@ -141,6 +146,7 @@ Flags parseFlags(int argc, char** argv) {
     else if (arg == "--input") f.input = std::string(value());
     else if (arg == "--resources") f.resources.emplace_back(value());
     else if (arg == "--story") f.story = std::string(value());
+    else if (arg == "--watch") f.watch = true;
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
     // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
@@ -175,6 +181,7 @@ Flags parseFlags(int argc, char** argv) {
       throw StartupError{"unknown option \"" + std::string(arg) + "\""};
     }
   }
+  if (f.watch && !f.story) throw StartupError{"--watch: reloads a story folder; give --story DIR"};
   f.backend.headless = f.headless;
   return f;
 }
@@ -252,13 +259,40 @@ std::unique_ptr<plat::Backend> createBackend(const Flags& flags) {
 void mountStory(plat::Resources& resources, const std::string& dir) {
   if (!std::filesystem::is_directory(dir))
     throw StartupError{"--story: \"" + dir + "\" is not a folder"};
-  StorySources story = PackStory(dir);
-  for (const LintFinding& f : story.findings) {
-    if (!f.error) plat::logWarning(FormatFinding(f));
-    else throw StartupError{FormatFinding(f)};
+  for (const LintFinding& f : MountStory(resources, dir).findings) {
+    if (f.error) throw StartupError{FormatFinding(f)};
+    plat::logAt(plat::LogLevel::Warning, f.file, f.line, f.message);
   }
-  for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
-  if (!resources.pinInFront(dir)) throw StartupError{"--story: cannot mount \"" + dir + "\""};
+}
+
+/// The game scene's controller while the game scene is on screen.
+GameMain* gameOnScreen(plat::World& world) {
+  plat::SceneObject* camera = world.find("Main Camera");
+  Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  return driver ? driver->GameMain : nullptr;
+}
+
+/// `--watch`: every frame, the watch looks at the story folder (at most twice a second). A
+/// changed label table is read again; a changed scenario of the part on screen reloads the game
+/// at its line as soon as the game waits for a tap.
+void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir) {
+  auto watch = std::make_shared<StoryWatch>(resources, dir);
+  world.addFramePoller([&world, &resources, watch, reloadPending = false]() mutable {
+    if (std::optional<StoryWatch::Change> change = watch->Poll()) {
+      for (const LintFinding& f : change->findings)
+        plat::logAt(f.error ? plat::LogLevel::Error : plat::LogLevel::Warning, f.file, f.line,
+                    f.message);
+      if (change->Packed("GStrings.txt"))
+        if (auto table = resources.load("Common/GStrings", plat::ResourceKind::Text))
+          GString::Create(*table, "GStrings.txt");
+      if (gameOnScreen(world) && change->Packed(ScnSourceName(Save::Instance().sv.Season + 1)))
+        reloadPending = true;
+    }
+    if (reloadPending) {
+      GameMain* game = gameOnScreen(world);
+      reloadPending = game && !game->Reload();
+    }
+  });
 }
 
 int run(const Flags& flags) {
@@ -308,6 +342,7 @@ int run(const Flags& flags) {
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
   RegisterGameScripts(world.scripts());
+  if (flags.watch) watchStory(world, resources, *flags.story);
 
   std::unique_ptr<plat::Transcript> transcript;
   if (flags.transcript) {

@@ -2,7 +2,7 @@
 // a whole headless frame that plays a tick; and a driver frame that plays none.
 #include <benchmark/benchmark.h>
 
-#include "tests/stage/StageWorld.h"
+#include "tests/scene/StageWorld.h"
 
 namespace {
 

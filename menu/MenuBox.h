@@ -1,6 +1,8 @@
 #pragma once
 // MenuBox: the menu panel component on "MenuPanel". For now a shell that opens and closes the
-// panel and ends a long press; the pages and the save and load screen come with the menu.
+// panel and ends a long press; the pages and the save and load screen come with the menu. The
+// scene driver gives it the scene's stage command engine, whose hooks reach the driver and the
+// controllers.
 
 #include "platform/Scene.h"
 
@@ -19,7 +21,6 @@ class MenuBox : public plat::Behaviour {
   void SaveLongPress();
 
   int TmpSvNum = 0;
-
- private:
-  AnimEngine* Engine() const;
+  /// The scene's stage command engine, set by the scene driver at start-up.
+  AnimEngine* Anim = nullptr;
 };

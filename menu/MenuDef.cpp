@@ -2,8 +2,8 @@
 
 #include <re2/re2.h>
 
+#include "platform/ContentNumber.h"
 #include "scenario/ScnSteps.h"
-#include "stage/ContentNumber.h"
 
 namespace {
 

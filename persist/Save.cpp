@@ -135,7 +135,7 @@ void Save::SkipSave() {
     plat::logDiagnostic("skipflag が初期化されていない");
     return;
   }
-  std::string s = Skip[0].ToString() + "#" + Skip[1].ToString() + "#" + Skip[2].ToString();
+  std::string s = Skip[0].StoredForm() + "#" + Skip[1].StoredForm() + "#" + Skip[2].StoredForm();
   plat::logDiagnostic("save skipflag:" + s);
   store_->set(SkipKey, s);
 }
@@ -182,6 +182,6 @@ bool Save::IsSkip(int ln) const {
 
 void Save::ClearSkipData() {
   if (Skip.empty()) return;
-  Skip[0].Flag.assign(Skip[0].Flag.size(), false);
-  Skip[1].Flag.assign(Skip[1].Flag.size(), false);
+  Skip[0].Clear();
+  Skip[1].Clear();
 }

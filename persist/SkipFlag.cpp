@@ -7,10 +7,12 @@ namespace {
 
 constexpr int kEndMarker = 9000;  // Every scenario line index is below it.
 constexpr int kLastIndexedLine = 8999;
+constexpr std::string_view kConsequence =
+    "; its lines count as unread and their stored flags are kept";
 
 SkipFlag Malformed(std::string_view fileName, std::size_t line, std::string_view why) {
   plat::logError(std::string(fileName) + ":" + std::to_string(line) + ": " + std::string(why) +
-                 "; its lines count as unread");
+                 std::string(kConsequence));
   return SkipFlag();
 }
 
@@ -30,29 +32,39 @@ SkipFlag::SkipFlag(int num, const TextLoader& load) {
   std::string name = LnumName(num);
   auto text = load(name);
   if (!text) {
-    plat::logError(name + ": missing line-number file; its lines count as unread");
+    plat::logError(name + ": missing line-number file" + std::string(kConsequence));
     return;
   }
   *this = FromText(*text, name);
 }
 
 SkipFlag SkipFlag::FromText(std::string_view text, std::string_view fileName) {
+  if (text.empty()) return Malformed(fileName, 1, "the file is empty");
   auto entries = records::Split(text, '\n');
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // A CR right before the LF is part of the line break (files saved on Windows).
+    if (entries[i].ends_with('\r')) entries[i].remove_suffix(1);
+    if (entries[i].find('\r') != std::string_view::npos)
+      return Malformed(fileName, i + 1,
+                       "a carriage return without a line feed (lines end in LF or CR LF)");
+  }
   std::size_t n = entries.size();
-  // The file is "0\n" … "<end marker>\n": at least the two markers and the trailing empty entry.
-  if (n < 3 || !entries.back().empty())
-    return Malformed(fileName, n, "no line break after the last number");
-  if (entries.front() != "0") return Malformed(fileName, 1, "the first number is not 0");
+  // The file is "0\n" … "<end marker>\n", so splitting it leaves an empty entry at the end.
+  if (!entries.back().empty()) return Malformed(fileName, n, "no line break after the last number");
   SkipFlag set;
   set.Flag.assign(n, false);
   set.Lnum.assign(n, 0);
   for (std::size_t i = 0; i + 1 < n; ++i) {
     if (entries[i].empty()) continue;
     auto v = AllDigits(entries[i]) ? records::ParseInt(entries[i]) : std::nullopt;
-    if (!v) return Malformed(fileName, i + 1, "not a line number");
+    if (!v)
+      return Malformed(fileName, i + 1,
+                       "\"" + std::string(entries[i].substr(0, 20)) + "\" is not a line number");
     set.Lnum[i] = *v;
   }
-  int last = set.Lnum[n - 2];
+  if (entries.front().empty() || set.Lnum[0] != 0)
+    return Malformed(fileName, 1, "the first number is not 0");
+  int last = n >= 3 ? set.Lnum[n - 2] : 0;
   if (last < kEndMarker || entries[n - 2].empty())
     return Malformed(fileName, n - 1, "the last number is not an end marker of at least 9000");
   set.Ldic.assign(last / 100, 0);
@@ -86,6 +98,7 @@ std::string SkipFlag::ToString() const {
 
 void SkipFlag::StringTo(std::string_view prm) {
   std::size_t n = Flag.size();
+  if (n == 0) kept_ = prm;
   if (n == 0 || 4 * prm.size() < n) return;
   std::size_t digits = (n + 3) / 4;
   for (std::size_t k = 0; k < digits; ++k) {
@@ -100,4 +113,11 @@ void SkipFlag::StringTo(std::string_view prm) {
     int d = *records::HexDigit(prm[i / 4]);
     Flag[i] = (d & (8 >> (i % 4))) != 0;
   }
+}
+
+std::string SkipFlag::StoredForm() const { return Flag.empty() ? kept_ : ToString(); }
+
+void SkipFlag::Clear() {
+  Flag.assign(Flag.size(), false);
+  kept_.clear();
 }

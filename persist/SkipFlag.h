@@ -4,7 +4,9 @@
 // flag per entry, stored as hexadecimal digits (four flags per digit, first flag highest bit).
 //
 // A line-number file that is missing or malformed gives a set without entries: every query on it
-// answers false and its string form is "". Main thread only.
+// answers false, and the field it was loaded from is kept and stored back unchanged, so a broken
+// file never wipes the flags read in an earlier run. Lines may end in LF or CR LF. Main thread
+// only.
 
 #include <functional>
 #include <optional>
@@ -33,6 +35,15 @@ class SkipFlag {
 
   std::string ToString() const;
   /// Sets the flags from a string form. Too short a string changes nothing; a character that is
-  /// not a hexadecimal digit clears every flag and logs a warning.
+  /// not a hexadecimal digit clears every flag and logs a warning. A set without entries keeps
+  /// `prm` as it is for `StoredForm`.
   void StringTo(std::string_view prm);
+  /// What the read-line record stores for this set: its string form, or for a set without
+  /// entries (its line-number file could not be read) the field last loaded into it.
+  std::string StoredForm() const;
+  /// Every flag becomes false, and a kept field is dropped.
+  void Clear();
+
+ private:
+  std::string kept_;
 };

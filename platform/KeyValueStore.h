@@ -1,14 +1,22 @@
 #pragma once
 // A persistent key-value store of strings on SQLite in WAL mode.
 //
-// `set` and `remove` write inside a transaction that stays open until `commit`: a later `get`
-// sees the change at once, and the next `commit` makes it permanent. A process killed between
-// commits loses the uncommitted changes as a whole; a record is never left half written. The
-// destructor commits, so a clean exit keeps everything. Keys and values are bound as SQL
-// parameters, never spliced into statements. Main thread only.
+// `set` and `remove` are kept in memory until `commit`, which writes all of them in one
+// transaction: a later `get` sees a change at once, and the store holds SQLite's write lock only
+// for the length of a commit, never from one frame to the next. A process killed between commits
+// loses the uncommitted changes as a whole; a record is never left half written. A commit that
+// fails keeps its changes for the next one. The destructor commits, so a clean exit keeps
+// everything. Keys and values are bound as SQL parameters, never spliced into statements.
+//
+// A store file that is not a database (or is corrupt) is moved aside, with its -wal and -shm
+// files, as "<file>.damaged-<UTC time>"; one error names both paths and the store starts empty.
+// A store opened in a data folder holds an exclusive lock on that folder for its lifetime, so a
+// second player on the same folder is refused. Main thread only.
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +29,8 @@ class KeyValueStore {
   /// Opens (creating if needed) the store file at `path`. On failure returns nullptr and puts a
   /// one-line reason into `error`.
   static std::unique_ptr<KeyValueStore> open(const std::string& path, std::string* error = nullptr);
-  /// Opens the store file inside a data folder, creating the folder first.
+  /// Opens the store file inside a data folder, creating the folder first, and locks the folder
+  /// for as long as the store lives; fails when another process holds that lock.
   static std::unique_ptr<KeyValueStore> openInFolder(const std::filesystem::path& folder,
                                                      std::string* error = nullptr);
   /// A store that lives in memory only (tests and benchmarks).
@@ -33,7 +42,8 @@ class KeyValueStore {
   KeyValueStore(const KeyValueStore&) = delete;
   KeyValueStore& operator=(const KeyValueStore&) = delete;
 
-  /// The value stored under `key`, or "" when the key was never stored (or was removed).
+  /// The value stored under `key` (committed or not), or "" when the key was never stored (or
+  /// was removed).
   std::string get(std::string_view key) const;
   void set(std::string_view key, std::string_view value);
   void remove(std::string_view key);
@@ -42,11 +52,13 @@ class KeyValueStore {
 
  private:
   explicit KeyValueStore(sqlite3* db);
-  void begin();
   sqlite3* db_;
   struct Statements;
   std::unique_ptr<Statements> statements_;
-  bool inTransaction_ = false;
+  /// Changes not yet committed: a value, or nothing for a removed key.
+  std::map<std::string, std::optional<std::string>, std::less<>> pending_;
+  /// The locked data folder's descriptor, or -1.
+  int folderLock_ = -1;
 };
 
 }  // namespace plat

@@ -50,7 +50,7 @@ bool Resources::mount(const std::string& path, bool front) {
   mounts_.push_back(path);
   // PhysicsFS only adds at either end, so pinned folders go to the front again, the first
   // pinned last, which keeps their order among themselves.
-  if (front && std::find(pinned_.begin(), pinned_.end(), path) == pinned_.end())
+  if (front)
     for (auto it = pinned_.rbegin(); it != pinned_.rend(); ++it)
       if (PHYSFS_unmount(it->c_str())) PHYSFS_mount(it->c_str(), nullptr, 0);
   return true;
@@ -59,9 +59,10 @@ bool Resources::mount(const std::string& path, bool front) {
 bool Resources::mountBuiltIn() { return mount(KS_STORY_BUILD_DIR) && mount(KS_ASSETS_DIR); }
 
 bool Resources::pinInFront(const std::string& path) {
-  pinned_.erase(std::remove(pinned_.begin(), pinned_.end(), path), pinned_.end());
-  pinned_.insert(pinned_.begin(), path);
-  return mount(path, true);
+  // Behind the folders pinned before it, in front of everything else.
+  if (!mount(path, true)) return false;
+  pinned_.push_back(path);
+  return true;
 }
 
 bool Resources::unmount(const std::string& path) {
@@ -72,9 +73,15 @@ bool Resources::unmount(const std::string& path) {
   return true;
 }
 
-void Resources::putFile(const std::string& fileName, std::string bytes) {
-  files_[fileName] = std::move(bytes);
+void Resources::putFile(const std::string& fileName, std::string bytes, std::string source) {
+  files_[fileName] = {std::move(bytes), std::move(source)};
   ++generation_;
+}
+
+std::string Resources::displayName(std::string_view fileName) const {
+  if (auto it = files_.find(fileName); it != files_.end() && !it->second.source.empty())
+    return it->second.source;
+  return std::string(fileName);
 }
 
 void Resources::removeFile(const std::string& fileName) {
@@ -136,7 +143,7 @@ std::optional<std::string> Resources::load(std::string_view name, ResourceKind k
 }
 
 std::optional<std::string> Resources::loadFile(std::string_view fileName) const {
-  if (auto it = files_.find(fileName); it != files_.end()) return it->second;
+  if (auto it = files_.find(fileName); it != files_.end()) return it->second.bytes;
   const std::string file(fileName);
   PHYSFS_File* handle = PHYSFS_openRead(file.c_str());
   if (!handle) return std::nullopt;

@@ -33,13 +33,16 @@ class Resources {
   /// Adds the built-in resources behind every earlier mount: the built-in story's scenarios,
   /// built from its sources, then the other assets. False (logged) when one is missing.
   bool mountBuiltIn();
-  /// Mounts a folder in front of every mount, now and later.
+  /// Mounts a folder in front of every mount, now and later (behind folders pinned before).
   bool pinInFront(const std::string& path);
   bool unmount(const std::string& path);
   std::vector<std::string> mounts() const;
 
-  /// Puts a file in front of every mount, under its file name ("lumoxImg/scn_jp/scn1_c").
-  void putFile(const std::string& fileName, std::string bytes);
+  /// Puts a file in front of every mount, under its file name ("lumoxImg/scn_jp/scn1_c");
+  /// `source` names what it was made from ("scn1.txt"), for messages.
+  void putFile(const std::string& fileName, std::string bytes, std::string source = "");
+  /// What messages call a file: the source of an in-memory file, otherwise the file name.
+  std::string displayName(std::string_view fileName) const;
   void removeFile(const std::string& fileName);
   /// Counts every change of the in-memory files and every `touch`, so that caches of decoded
   /// resources know when to read again.
@@ -62,7 +65,11 @@ class Resources {
   // ends, and live instances share one search path.
   std::vector<std::string> mounts_;
   std::vector<std::string> pinned_;
-  std::map<std::string, std::string, std::less<>> files_;
+  struct MemoryFile {
+    std::string bytes;
+    std::string source;
+  };
+  std::map<std::string, MemoryFile, std::less<>> files_;
   std::uint64_t generation_ = 0;
 };
 

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ class Presentation {
     if (!top) return;
     if (n < 1 || n > 5) {
       // The window still moves; the name box has no place for this number.
-      plat::logError(scn::Where(e_, e_.Save->sv.Ln - 1) + "name box position " + std::to_string(n) +
-                     " is outside 1 to 5");
+      scn::Error(e_, e_.Save->sv.Ln - 1,
+                 "name box position " + std::to_string(n) + " is outside 1 to 5");
     } else if (game_.TalkWaku) {
       game_.TalkWaku->rect.anchoredPosition = {static_cast<float>(ScnEngine::TalkX[n]), 220};
     }
@@ -124,8 +124,8 @@ class Presentation {
       case ScnEngine::EfCmd::M: return SpeechMark(token->arg);
       case ScnEngine::EfCmd::N:
         e_.IsSkipOk = -1;
-        e_.Common->DispMenuBtn(false);
-        game_.DispSkip(false);
+        e_.Hooks->DispMenuBtn(false);
+        e_.Hooks->DispSkip(false);
         return true;
       case ScnEngine::EfCmd::SysF: {
         auto index = ks::ReadInt(token->arg);
@@ -143,7 +143,7 @@ class Presentation {
     auto ticks = ks::ReadDecimal(arg);
     if (!ticks) return Fail("wait \"" + arg + "\" is not a number");
     float t = *ticks;
-    if (e_.Common->world().input().platform == plat::PlatformKind::Ios) t /= 2;
+    if (e_.World->input().platform == plat::PlatformKind::Ios) t /= 2;
     t = std::trunc(t);
     if (std::fabs(t) > static_cast<float>(std::numeric_limits<int>::max() / 2)) {
       return Fail("wait \"" + arg + "\" is too long");
@@ -159,8 +159,8 @@ class Presentation {
     const std::string who = arg.substr(0, space);
     const int p = e_.TalkIchi(who);
     if (p < 0 || p > 5) {
-      plat::logError(scn::Where(e_, e_.Save->sv.Ln - 1) + "speech mark for " + who +
-                     ", who stands nowhere: nothing shown");
+      scn::Error(e_, e_.Save->sv.Ln - 1,
+                 "speech mark for " + who + ", who stands nowhere: nothing shown");
       return true;
     }
     anim_.Add("$7 " + std::to_string(ScnEngine::FaceX[p]) + " " + arg.substr(space + 1) + " " +
@@ -170,7 +170,7 @@ class Presentation {
 
   ScnEngine& e_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   std::string why_;
 };
 
@@ -185,7 +185,7 @@ int ScnEngine::TalkIchi(std::string talk) {
   if (talk == "N" || talk.empty() || talk == "0") return 3;
   if (int p = FaceIchi(talk); p >= 0) return p;
   if (int p = FaceIchi("o"); p >= 0) return p;
-  plat::logWarning(std::to_string(Save->sv.Ln) + " : Face " + talk + " が見つからなかった。");
+  scn::Warning(*this, Save->sv.Ln - 1, "Face " + talk + " が見つからなかった。");
   return -1;
 }
 
@@ -200,8 +200,7 @@ void ScnEngine::TalkDisp(std::string talk, std::string talkFact, int ichi) {
     return;
   }
   if (ichi > 5) {
-    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + "no name box place " +
-                   std::to_string(ichi));
+    scn::Error(*this, Save->sv.Ln - 1, "no name box place " + std::to_string(ichi));
     return;
   }
   if (box) {

@@ -1,14 +1,16 @@
 #include "scenario/ScnEngine.h"
 
+#include <utility>
+
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "scenario/ScnFile.h"
 #include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
-#include "scene/Common.h"
-#include "stage/ContentNumber.h"
+#include "stage/AnimEngine.h"
 
 ScnEngine::ScnEngine()
     : MWait{{U'\u3002', 15}, {U'\u3001', 5},  {U'\u2026', 7},  {U'\u301C', 8},
@@ -23,12 +25,13 @@ std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
   return ScnLine{*n, std::string(prm)};
 }
 
-void ScnEngine::Init(::Common& cs) {
-  Common = &cs;
-  GameMain = cs.GameMain;
-  Anim = cs.Anim.get();
+void ScnEngine::Init(AnimEngine& anim) {
+  Anim = &anim;
+  Hooks = anim.Hooks;
+  World = anim.World;
+  GameMain = anim.GameMain;
   Save = &::Save::Instance();
-  if (Res == nullptr) Res = &cs.world().resources();
+  if (Res == nullptr && World) Res = &World->resources();
 }
 
 bool ScnEngine::ReadScenario(int s) {
@@ -41,8 +44,9 @@ bool ScnEngine::ReadScenario(int s) {
 
   const int fileNumber = s + 1;
   const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = Res ? Res->displayName(name) : name;
   const auto fail = [&](const std::string& why) {
-    plat::logError(name + ": " + why);
+    plat::logAt(plat::LogLevel::Error, shown, 1, why);
     Save->sv.Season = season;
     Save->sv.Ln = ln;
     Save->LastSkipLnum = lastSkipLnum;
@@ -54,11 +58,9 @@ bool ScnEngine::ReadScenario(int s) {
   std::string error;
   std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
   if (!decoded) return fail(error);
-  if (decoded->zeroFilled)
-    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name + ": " +
-                     std::string(kZeroFilledWarning));
+  if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
   text = SplitLines(Utf8Decode(decoded->bytes));
-  Save->SkipInit();
+  if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
   return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The scenario engine of the game scene: the lines of the scenario file being played, the line
-// patterns every step takes a line apart with, the pauses after punctuation and the constant
-// layout tables of the six stage positions.
+// patterns every step takes a line apart with and the pauses after punctuation.
 //
 // The game controller creates one per game scene and calls `Init` right away. `ReadScenario`
 // decodes a scenario file synchronously; on a missing or corrupt file it logs an error naming
@@ -18,16 +17,17 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
+#include "stage/StagePositions.h"
 
-class Common;
-class GameMain;
+struct GameObjects;
 class AnimEngine;
+class SceneHooks;
 class Save;
 
 namespace plat {
 class Resources;
-}
+class World;
+}  // namespace plat
 
 /// One scenario line taken apart by `regTab`: the line type and the arguments.
 struct ScnLine {
@@ -35,7 +35,7 @@ struct ScnLine {
   std::string prm;
 };
 
-class ScnEngine {
+class ScnEngine : public StagePositions {
  public:
   /// Token codes of the bracket tokens inside dialogue text.
   enum class EfCmd {
@@ -58,8 +58,9 @@ class ScnEngine {
   ScnEngine(const ScnEngine&) = delete;
   ScnEngine& operator=(const ScnEngine&) = delete;
 
-  /// Binds the driver, its game controller and stage command queue, and the system data store.
-  void Init(::Common& cs);
+  /// Binds the stage command engine, the scene objects and hooks it was given, and the system
+  /// data store.
+  void Init(AnimEngine& anim);
   /// Reads the resources through `resources` instead of the driver's world (tools and tests).
   void UseResources(plat::Resources& resources) { Res = &resources; }
 
@@ -88,8 +89,9 @@ class ScnEngine {
   // Fast skip over read lines.
   void Skipping();
 
-  ::Common* Common = nullptr;
-  ::GameMain* GameMain = nullptr;
+  SceneHooks* Hooks = nullptr;
+  plat::World* World = nullptr;
+  GameObjects* GameMain = nullptr;
   AnimEngine* Anim = nullptr;
   ::Save* Save = nullptr;
   plat::Resources* Res = nullptr;
@@ -104,6 +106,9 @@ class ScnEngine {
   /// replaying that line (a resumed save, the skip stepping back to it) applies them again.
   std::array<int, 20> LineParms{};
   int LineParmsLn = -1;
+  /// Set by a live reload of the part on screen: the next file switch neither stores nor reloads
+  /// the read-line flags, so that a reload writes nothing to the store.
+  bool KeepReadFlags = false;
 
   const RE2 regTab{"([^\t]+)\t(.+)"};
   const RE2 regSpc{R"((\S+)\s(.+))"};
@@ -119,20 +124,6 @@ class ScnEngine {
   /// Pause in stage ticks after a punctuation character of dialogue text.
   const std::map<char32_t, int> MWait;
 
-  static constexpr std::array<int, 6> FaceX{0, -174, 174, 0, -279, 279};
-  static constexpr std::array<int, 6> FaceY{0, -62, -62, 120, -313, -313};
-  static constexpr std::array<int, 6> FaceDX{0, 420, 420, 600, 210, 210};
-  static constexpr std::array<int, 6> FaceDY{0, 1024, 1024, 700, 304, 304};
-  static constexpr std::array<int, 6> EmX{0, -25, 25, 0, 5, -5};
-  static constexpr std::array<int, 2> EmHimeDx{-70, 5};
   /// y of the e and m layers by character key; keys without an entry use 0.
   const std::map<std::string, int, std::less<>> EmY;
-  static constexpr std::array<int, 6> TalkX{0, -250, 250, 0, -292, 292};
-  static constexpr std::array<int, 6> TalkY{0, -216, -216, -196, -480, -480};
-  static constexpr std::array<plat::Vec2, 6> SerifuXY{
-      {{0, 0}, {24, -18}, {36, -18}, {30, -15}, {26, -22}, {34, -22}}};
-  static constexpr std::array<int, 5> NekoX{0, -212, 212, 0, -104};
-  static constexpr std::array<int, 5> NekoY{0, -315, -315, -446, -175};
-  static constexpr std::array<int, 5> NekoDX{0, 344, 344, 512, 560};
-  static constexpr std::array<int, 5> NekoDY{0, 520, 520, 272, 800};
 };

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ class FaceLine {
       body = item;
     }
     if (scn::Blank(body, "#,")) {
-      plat::logError(scn::Where(e_, sv_.Ln - 1) +
-                     "\"#\" or \",\" in a face item replaced by a space");
+      scn::Error(e_, sv_.Ln - 1, "\"#\" or \",\" in a face item replaced by a space");
     }
     if (scn::CodePointCount(body) == 1) {
       if (body == "_") e_.ClearFace1(p);
@@ -248,7 +247,7 @@ class FaceLine {
   ScnEngine& e_;
   SvUnit& sv_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   bool doEffect_;
   std::string& why_;
 };
@@ -271,8 +270,7 @@ bool PlaceFaces(ScnEngine& e, std::string_view prm, bool doEffect, std::string& 
 
 void ScnEngine::SetFace(std::string prm, bool doEffect) {
   std::string why;
-  if (!scn::PlaceFaces(*this, prm, doEffect, why))
-    plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
+  if (!scn::PlaceFaces(*this, prm, doEffect, why)) scn::Error(*this, Save->sv.Ln - 1, why);
 }
 
 int ScnEngine::FaceIchi(std::string f) {

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class Run {
   /// A name that a save record keeps in a field of its own: "#" and "," would shift the fields.
   std::string RecordName(int ln, std::string name) {
     if (scn::Blank(name, "#,")) {
-      plat::logError(scn::Where(e_, ln) + "\"#\" or \",\" in a name replaced by a space: " + name);
+      scn::Error(e_, ln, "\"#\" or \",\" in a name replaced by a space: " + name);
     }
     return name;
   }
@@ -82,7 +82,7 @@ class Run {
   }
 
   void ClearStage() {
-    game_.ClearScn(false);
+    e_.Hooks->ClearScn(false);
     e_.ClearFace(false);
   }
 
@@ -98,7 +98,7 @@ class Run {
     if (!m) return Malformed(ln, "title card number \"" + p[0] + "\" is not a number");
     std::string title = p[1];
     if (scn::Blank(title, "#")) {
-      plat::logError(scn::Where(e_, ln) + "\"#\" in a scene name replaced by a space: " + title);
+      scn::Error(e_, ln, "\"#\" in a scene name replaced by a space: " + title);
     }
     const std::string bg = RecordName(ln, p[2]);
     ClearStage();
@@ -161,7 +161,7 @@ class Run {
     if (e_.IsSkipOk == 0 || e_.IsSkipOk == 1) e_.IsSkipOk = e_.Save->IsSkip(next - 1) ? 1 : 0;
     // A line that leads into a choice is never skippable.
     if (next < static_cast<int>(e_.text.size()) && e_.text[next].starts_with('6')) e_.IsSkipOk = 0;
-    game_.DispSkip(true);
+    e_.Hooks->DispSkip(true);
     e_.LineParms = sv_.Parms;
     e_.LineParmsLn = ln;
     e_.ScnNewLine(std::string(text));
@@ -213,7 +213,7 @@ class Run {
   }
 
   Next Choice(int ln, const std::string& prm) {
-    e_.Common->DispMenuBtn(true);
+    e_.Hooks->DispMenuBtn(true);
     std::vector<std::string> choices = scn::Split(prm, '#');
     for (std::string& choice : choices) {
       if (choice.empty()) continue;
@@ -227,7 +227,7 @@ class Run {
                                  std::to_string(e_.text.size()) + " lines)");
       }
     }
-    e_.Common->SelectBtn(choices);
+    e_.Hooks->SelectBtn(choices);
     return Next::Stop;
   }
 
@@ -253,7 +253,7 @@ class Run {
         [[fallthrough]];
       }
       case 2: e_.Save->DataSave(); [[fallthrough]];
-      case 4: game_.ToTop(0); break;
+      case 4: e_.Hooks->ToTop(0); break;
       default: scn::Halt(e_, ln, "unknown part end " + std::to_string(*n)); break;
     }
     return Next::Stop;
@@ -267,14 +267,17 @@ class Run {
     if (*part < 0 || *part > 2)
       return Malformed(ln, "part " + std::to_string(*part) + " is not 0, 1 or 2");
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
-    e_.Save->SkipSave();
-    const std::string from = scn::Where(e_, ln);  // the file that holds this line
+    if (!e_.KeepReadFlags) e_.Save->SkipSave();
+    const scn::Place from = scn::Where(e_, ln);  // the file that holds this line
     if (!e_.ReadScenario(*part))
       return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
     if (*target < 0 || *target >= static_cast<int>(e_.text.size())) {
+      const scn::Place to = scn::Where(e_, *target);
+      const std::size_t shown = e_.text.size() - (e_.text.back().empty() ? 1 : 0);
       scn::Halt(e_, from,
-                "line " + f[1] + " is outside the file of part " + f[0] + " (" +
-                    std::to_string(e_.text.size()) + " lines)");
+                "file switch to part " + f[0] + " leads to line index " + f[1] + " (" + to.file +
+                    ":" + std::to_string(to.line) + "), outside the file (" +
+                    std::to_string(shown) + " lines)");
       return Next::Stop;
     }
     sv_.Ln = *target;
@@ -289,7 +292,7 @@ class Run {
       return Malformed(ln, "sky line 0 needs name, 0, height and layout");
     const std::string sky = RecordName(ln, p[0]);
     ClearStage();
-    game_.DispNxtBtn(false);
+    e_.Hooks->DispNxtBtn(false);
     const std::string& a = scn::FieldAt(p, 2);
     const std::string& b = scn::FieldAt(p, 3);
     switch (*n) {
@@ -342,14 +345,14 @@ class Run {
   ScnEngine& e_;
   SvUnit& sv_;
   AnimEngine& anim_;
-  GameMain& game_;
+  GameObjects& game_;
   std::string why_;
 };
 
 }  // namespace
 
 void ScnEngine::ScnStart() {
-  if (!Save || !Anim || !GameMain || !Common) {
+  if (!Save || !Anim || !GameMain || !Hooks || !World) {
     plat::logError("ScnStart: the scenario engine is not bound to a game scene");
     return;
   }
@@ -359,13 +362,13 @@ void ScnEngine::ScnStart() {
 int ScnEngine::JumpIf(std::string prm) {
   std::string why;
   auto target = scn::CheckedJumpIf(*this, prm, why);
-  if (!target) plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
+  if (!target) scn::Error(*this, Save->sv.Ln - 1, why);
   return target.value_or(-1);
 }
 
 int ScnEngine::JumpSwitch(std::string prm) {
   std::string why;
   auto target = scn::CheckedJumpSwitch(*this, prm, why);
-  if (!target) plat::logError(scn::Where(*this, Save->sv.Ln - 1) + why);
+  if (!target) scn::Error(*this, Save->sv.Ln - 1, why);
   return target.value_or(-1);
 }

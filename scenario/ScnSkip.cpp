@@ -8,14 +8,13 @@
 #include <string>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ class Skip {
       if (!next || *next >= size) return ln;
       ln = *next;
     }
-    plat::logError(scn::Where(e_, ln) + "the skip passed 100000 lines: a cycle of jumps?");
+    scn::Error(e_, ln, "the skip passed 100000 lines: a cycle of jumps?");
     return ln;
   }
 
@@ -124,7 +123,7 @@ class Skip {
       }
       case 2: {
         std::string bg = prm, extra;
-        e_.GameMain->ClearScn(false);
+        e_.Hooks->ClearScn(false);
         e_.ClearFace(false);
         bg_.Dir = 0;
         if (prm.find(']') != std::string::npos && RE2::PartialMatch(prm, e_.regEn, &bg, &extra)) {
@@ -253,8 +252,8 @@ class Skip {
       case ScnEngine::EfCmd::Direct: Direct(token.arg); return true;
       case ScnEngine::EfCmd::N:
         e_.IsSkipOk = -1;
-        e_.Common->DispMenuBtn(false);
-        e_.GameMain->DispSkip(false);
+        e_.Hooks->DispMenuBtn(false);
+        e_.Hooks->DispSkip(false);
         return false;
       default: Record(inner); return true;
     }
@@ -336,8 +335,7 @@ class Skip {
     const std::string& code = scn::FieldAt(fields, 1);
     const int p = e_.TalkIchi(who);
     if (p < 0 || p > 5 || code.empty()) {
-      plat::logError(scn::Where(e_, sv_.Ln) + "expression \"" + arg +
-                     "\" for nobody on stage skipped");
+      scn::Error(e_, sv_.Ln, "expression \"" + arg + "\" for nobody on stage skipped");
       return;
     }
     e_.SetFace(std::to_string(p) + "&" + code, false);
@@ -363,12 +361,12 @@ class Skip {
 }  // namespace
 
 void ScnEngine::Skipping() {
-  if (!Save || !Anim || !GameMain || !Common) {
+  if (!Save || !Anim || !GameMain || !Hooks || !World) {
     plat::logError("Skipping: the scenario engine is not bound to a game scene");
     return;
   }
   Anim->ClearCmd();
-  GameMain->ClearScn(false);
+  Hooks->ClearScn(false);
   ClearFace(false);
   Skip skip(*this);
   const int stop = skip.Run(Save->sv.Ln);

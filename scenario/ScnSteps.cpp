@@ -3,10 +3,12 @@
 #include <limits>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "scenario/ScnEngine.h"
-#include "scene/Common.h"
-#include "stage/ContentNumber.h"
+#include "scenario/ScnFile.h"
+#include "stage/SceneHooks.h"
 
 namespace scn {
 
@@ -27,16 +29,26 @@ std::optional<int> RecordIndex(std::string_view text, std::string& why) {
 
 }  // namespace
 
-std::string Where(const ScnEngine& e, int ln) {
-  const int file = e.Save ? e.Save->sv.Season + 1 : 0;
-  return "lumoxImg/scn_jp/scn" + std::to_string(file) + "_c line " + std::to_string(ln) + ": ";
+Place Where(const ScnEngine& e, int ln) {
+  const std::string name = ScnResourceName(e.Save ? e.Save->sv.Season + 1 : 0);
+  return {e.Res ? e.Res->displayName(name) : name, ln + 1};
+}
+
+void Error(const ScnEngine& e, int ln, std::string_view why) {
+  const Place at = Where(e, ln);
+  plat::logAt(plat::LogLevel::Error, at.file, at.line, why);
+}
+
+void Warning(const ScnEngine& e, int ln, std::string_view why) {
+  const Place at = Where(e, ln);
+  plat::logAt(plat::LogLevel::Warning, at.file, at.line, why);
 }
 
 void Halt(ScnEngine& e, int ln, std::string_view why) { Halt(e, Where(e, ln), why); }
 
-void Halt(ScnEngine& e, const std::string& where, std::string_view why) {
-  plat::logError(where + std::string(why));
-  if (e.Common) e.Common->DispMenuBtn(true);
+void Halt(ScnEngine& e, const Place& where, std::string_view why) {
+  plat::logAt(plat::LogLevel::Error, where.file, where.line, why);
+  if (e.Hooks) e.Hooks->DispMenuBtn(true);
 }
 
 std::vector<std::string> Split(std::string_view s, char sep) {
@@ -164,8 +176,9 @@ std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string
   const SvUnit& sv = e.Save->sv;
   if (*kind != 1 && *kind != 2) {
     const auto index = ks::ReadInt(indexText);
-    plat::logWarning(std::to_string(sv.Ln) + " : 条件分岐 error" + std::string(prm) + " : " +
-                     std::to_string(*kind) + "," + (index ? std::to_string(*index) : indexText));
+    Warning(e, sv.Ln - 1,
+            "条件分岐 error" + std::string(prm) + " : " + std::to_string(*kind) + "," +
+                (index ? std::to_string(*index) : std::string(indexText)));
     return -1;
   }
   auto index = RecordIndex(indexText, why);
@@ -193,8 +206,8 @@ std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::st
   if (*kind == 1 && v >= 0 && v <= 5) {
     pick = static_cast<std::size_t>(v);
   } else {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : switch error (" + std::to_string(*kind) +
-                     ") " + std::to_string(v));
+    Warning(e, e.Save->sv.Ln - 1,
+            "switch error (" + std::to_string(*kind) + ") " + std::to_string(v));
   }
   if (pick >= entries.size()) {
     why = "the switch list has no entry " + std::to_string(pick);
@@ -264,9 +277,9 @@ bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string
                         std::to_string(parm) + " → " + std::to_string(*changed));
   }
   if (*changed < kParamMin || *changed > kParamMax) {
-    plat::logWarning(std::to_string(e.Save->sv.Ln) + " : parameter " + std::string(indexText) +
-                     " becomes " + std::to_string(*changed) +
-                     ", beyond what a save keeps (-2048 to 2047)");
+    Warning(e, e.Save->sv.Ln - 1,
+            "parameter " + std::string(indexText) + " becomes " + std::to_string(*changed) +
+                ", beyond what a save keeps (-2048 to 2047)");
   }
   parm = *changed;
   return true;

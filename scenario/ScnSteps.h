@@ -20,13 +20,22 @@ namespace scn {
 /// Lines one run of the interpreter (or one fast skip) may pass before it gives up on a cycle.
 constexpr int kLineLimit = 100000;
 
-/// "lumoxImg/scn_jp/scn1_c line 41: " for line index 41 of the file being played.
-std::string Where(const ScnEngine& e, int ln);
+/// A line of a scenario file as messages name it: the file's source when it came from a story
+/// folder ("scn1.txt"), otherwise its resource name; the line counted from 1.
+struct Place {
+  std::string file;
+  int line = 0;
+};
+/// The place of line index ln of the file being played (index 41 is line 42).
+Place Where(const ScnEngine& e, int ln);
+/// Logs "NAME:LINE: error: why" (or warning) about line index ln of the file being played.
+void Error(const ScnEngine& e, int ln, std::string_view why);
+void Warning(const ScnEngine& e, int ln, std::string_view why);
 /// Ends a run at line ln: logs an error naming file and line and shows the menu button again, so
 /// the player can still load a game or return to the title.
 void Halt(ScnEngine& e, int ln, std::string_view why);
-/// The same with the place already written by `Where` (a line of a file no longer current).
-void Halt(ScnEngine& e, const std::string& where, std::string_view why);
+/// The same with the place already taken by `Where` (a line of a file no longer current).
+void Halt(ScnEngine& e, const Place& where, std::string_view why);
 
 /// The pieces of s between the separators, empty ones included.
 std::vector<std::string> Split(std::string_view s, char sep);

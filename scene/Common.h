@@ -6,8 +6,9 @@
 // and starts the controller. Every frame it gathers time in a single-precision accumulator and
 // runs at most one 0.023 s stage tick, then passes a press that selected no UI control, or a tap
 // key, to the controller; the back key presses the menu button or the menu's close button. It
-// owns the choice buttons on screen. A choice entry that is not a label, "&" and an integer is
-// logged and gets no button. Main thread only.
+// owns the choice buttons on screen, and it is the hooks through which the stage, the scenario
+// engine and the menu reach up to the driver, its controller and the menu panel. A choice entry
+// that is not a label, "&" and an integer is logged and gets no button. Main thread only.
 
 #include <memory>
 #include <string>
@@ -15,8 +16,9 @@
 
 #include "platform/Scene.h"
 #include "scene/SceneBase.h"
-#include "scene/Vpos.h"
 #include "stage/AnimEngine.h"
+#include "stage/SceneHooks.h"
+#include "stage/Vpos.h"
 
 namespace plat {
 struct Template;
@@ -26,7 +28,7 @@ class GameMain;
 class TitleScript;
 class MenuBox;
 
-class Common : public plat::Behaviour {
+class Common : public plat::Behaviour, public SceneHooks {
  public:
   explicit Common(int sceneNum = 0) : SceneNum(sceneNum) {}
   ~Common() override;
@@ -38,17 +40,17 @@ class Common : public plat::Behaviour {
   bool idle() const override;
 
   /// Shows or hides the menu button.
-  void DispMenuBtn(bool show);
+  void DispMenuBtn(bool show) override;
   /// Click handler of the menu button.
   void ClickMenuBtn();
   /// The back key: presses the menu button when it is shown, else the close button of an open
   /// menu page ("CloseBtn"); nothing when neither is shown.
   void PressBack();
   /// Closes the menu: the controller hears of it, the choice buttons come back, the panel closes.
-  void CloseMenuPanel();
+  void CloseMenuPanel() override;
   /// One choice button per well-formed entry ("label&number"; "#label" takes the dark button
   /// and adds 100 to the number), centred on y = 105 with 94 between neighbours.
-  void SelectBtn(const std::vector<std::string>& jmps);
+  void SelectBtn(const std::vector<std::string>& jmps) override;
   /// Shows or hides every choice button on screen.
   void DispSelect(bool disp);
   /// Destroys every choice button.
@@ -56,7 +58,24 @@ class Common : public plat::Behaviour {
   /// Click handler behind every choice button.
   void SelBtnClick(int num);
 
-  static constexpr float IntervalSec = 0.023f;
+  // The hooks that reach the game controller, its scenario engine, the title controller and
+  // the menu panel; each does nothing when the scene has no such part.
+  bool HasScenario() const override;
+  void DispNxtBtn(bool show) override;
+  void DispSkip(bool show) override;
+  void ClearScn(bool visible) override;
+  void ToTop(int arg) override;
+  void ContinueAt(int ln) override;
+  bool FastReveal() const override;
+  int TalkIchi(const std::string& talk) override;
+  void SetFace(const std::string& prm, bool doEffect) override;
+  void TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) override;
+  bool HasTitle() const override { return TitleScript != nullptr; }
+  void TitleFlash() override;
+  void TitleStart(bool show) override;
+  bool SaveLongPress() override;
+
+  static constexpr float IntervalSec = AnimEngine::IntervalSec;
 
   int SceneNum = 0;
   std::unique_ptr<::Vpos> vpos;

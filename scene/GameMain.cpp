@@ -1,59 +1,23 @@
 #include "scene/GameMain.h"
 
+#include <algorithm>
+
 #include "persist/Save.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnFile.h"
+#include "scenario/TextCodec.h"
 #include "scene/Common.h"
-#include "scene/Vpos.h"
 #include "stage/AnimEngine.h"
+#include "stage/Vpos.h"
 
 GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::Save::Instance()) {
-  Sky = Bind("Sky");
-  for (int k = 1; k <= 5; ++k) {
-    const std::string face = "Face" + std::to_string(k);
-    FaceImg[k] = Bind(face);
-    // The centre face has no expression layers.
-    if (k != 3) {
-      FaceEImg[k] = Bind(face + "e");
-      FaceMImg[k] = Bind(face + "m");
-      if (FaceEImg[k]) FaceEImg[k]->setActive(false);
-      if (FaceMImg[k]) FaceMImg[k]->setActive(false);
-    }
-    if (FaceImg[k]) FaceImg[k]->setActive(false);
-  }
-  SerifuWaku = Bind("SerifuWaku");
-  TalkWaku = Bind("TalkWaku");
-  if (plat::SceneObject* t = Bind("Talk"); t && (talk = t->text())) talk->text.clear();
-  if (plat::SceneObject* s = Bind("Serifu")) {
-    serifu = s->text();
-    if (serifu) serifu->text.clear();
-    RtSerifu = &s->rect;
-  }
-  if (plat::SceneObject* u = Bind("urokoImg")) UrokoImg = u->sprite();
-  NxtBtn = Bind("NxtBtn");
-  if (NxtBtn) NxtBtn->setActive(false);
-  BtnSkip = Bind("BtnSkip");
+  Bind(cs.world());
   if (BtnSkip) {
     Vpos.SetAnchoreTop(*BtnSkip, 300, 460);
     if (BtnSkip->button()) BtnSkip->button()->addListener([this] { ClickSkipBtn(); });
-    BtnSkip->setActive(false);
-  }
-  EyeTitle = Bind("SaveName");
-  if (EyeTitle) {
-    if (EyeTitle->text()) EyeTitle->text()->color.a = 0;
-    EyeTitle->setActive(false);
-  }
-  EyeC = Bind("EyeC");
-  if (EyeC) {
-    EyeC->rect.anchoredPosition = {0, -56};
-    if (EyeC->image()) EyeC->image()->color.a = 0;
-    EyeC->setActive(false);
-  }
-  for (auto [field, name] :
-       {std::pair{&Mosaic, "Mosaic"}, {&OldDay, "OldDay"}, {&Bobon, "Bobon"}}) {
-    *field = Bind(name);
-    if (*field) (*field)->setActive(false);
   }
 }
 
@@ -62,16 +26,10 @@ GameMain::~GameMain() {
   Save.GameParmsBefore = nullptr;
 }
 
-plat::SceneObject* GameMain::Bind(const std::string& name) {
-  plat::SceneObject* object = Common.world().find(name);
-  if (!object) plat::logError("GameMain: the scene has no object \"" + name + "\"");
-  return object;
-}
-
 void GameMain::Start() {
   Common.SceneNum = 1;
   Scn = std::make_unique<ScnEngine>();
-  Scn->Init(Common);
+  Scn->Init(Anim);
   // A slot saved in this scene stores the line on screen, which needs the scenario text.
   Save.GameScenarioLine = [this](int ln) {
     return ln >= 0 && ln < static_cast<int>(Scn->text.size()) ? Scn->text[ln] : std::string();
@@ -122,6 +80,50 @@ std::vector<std::string> GameMain::ResumeScenario(const SvUnit& sv) {
   }
   lines.push_back("10\t" + std::to_string(sv.Season) + "\t" + std::to_string(sv.Ln));
   return lines;
+}
+
+bool GameMain::Reload() {
+  if (!Scn || !Scn->Res || !NxtBtn || !NxtBtn->activeSelf()) return false;
+  const plat::Resources& res = *Scn->Res;
+  SvUnit& sv = Save.sv;
+  const int fileNumber = sv.Season + 1;
+  const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = res.displayName(name);
+  const std::optional<std::string> packed = res.load(name, plat::ResourceKind::Text);
+  std::string error = "the scenario file is missing";
+  const std::optional<ScnDecoded> decoded =
+      packed ? DecodeScnFile(*packed, fileNumber, error) : std::nullopt;
+  if (!decoded) {
+    plat::logAt(plat::LogLevel::Error, shown, 1, error);
+    return true;
+  }
+  const std::vector<std::string> lines = SplitLines(Utf8Decode(decoded->bytes));
+  // The line on screen, or the last line before it that waits for a tap.
+  const int onScreen = sv.Ln - 1;
+  int ln = std::min(onScreen, static_cast<int>(lines.size()) - 1);
+  while (ln > 0 && onScreen >= static_cast<int>(lines.size())) {
+    const std::optional<ScnLine> line = Scn->SplitLine(lines[ln]);
+    if (line && line->type == 4) break;
+    --ln;
+  }
+  if (ln < 0 || !Scn->SplitLine(lines[ln])) {
+    plat::logAt(plat::LogLevel::Error, shown, ln + 1,
+                "not a line type, a tab and arguments; the game stays where it was");
+    return true;
+  }
+  if (ln == onScreen && ln == Scn->LineParmsLn) sv.Parms = Scn->LineParms;
+  sv.Ln = ln;
+  DispNxtBtn(false);
+  HideSkip();
+  Anim.ClearCmd();
+  // The record's faces go into the resume lines before the stage is cleared of them.
+  Scn->text = ResumeScenario(sv);
+  Scn->ClearFace(false);
+  Scn->IsSkipOk = 0;
+  Scn->KeepReadFlags = true;
+  Save.ChangeSeason(sv.Season);
+  Scn->ScnStart();
+  return true;
 }
 
 void GameMain::TouchScreen() { ClcikNxtBtn(); }

@@ -8,25 +8,18 @@
 // buttons around the menu and continues the scenario after a choice. The scenario engine and the
 // stage command engine reach the game scene's objects through its fields. Main thread only.
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scene/SceneBase.h"
-
-namespace plat {
-class SceneObject;
-struct Text;
-struct RectTransform;
-struct SpriteRenderer;
-}  // namespace plat
+#include "stage/GameObjects.h"
 
 class Save;
 class ScnEngine;
 class SvUnit;
 
-class GameMain : public SceneBase {
+class GameMain : public SceneBase, public GameObjects {
  public:
   GameMain(::Common& cs, ::AnimEngine& ae);
   ~GameMain() override;
@@ -56,30 +49,18 @@ class GameMain : public SceneBase {
   /// The lines that resume a save record: its background, its faces, then the continuation.
   static std::vector<std::string> ResumeScenario(const SvUnit& sv);
 
+  /// A live reload after the scenario file of the part on screen changed: the game goes on at
+  /// the same line index (the last line that waits for a tap when the file got shorter) as a
+  /// resumed slot does, with the parameters from before that line's tokens. Only while the game
+  /// waits for a tap; false otherwise, and the caller asks again later. When the file does not
+  /// decode or the line is malformed now, logs it with file and line and the game stays.
+  /// Writes nothing to the store.
+  bool Reload();
+
   ::Save& Save;
   std::unique_ptr<ScnEngine> Scn;
-  plat::SceneObject* Sky = nullptr;
-  std::array<plat::SceneObject*, 6> FaceImg{};
-  std::array<plat::SceneObject*, 6> FaceEImg{};
-  std::array<plat::SceneObject*, 6> FaceMImg{};
-  plat::SceneObject* TalkWaku = nullptr;
-  plat::Text* talk = nullptr;
-  plat::SceneObject* SerifuWaku = nullptr;
-  plat::Text* serifu = nullptr;
-  plat::RectTransform* RtSerifu = nullptr;
-  plat::SceneObject* NxtBtn = nullptr;
-  plat::SceneObject* BtnSkip = nullptr;
-  plat::SpriteRenderer* UrokoImg = nullptr;
-  plat::SceneObject* M_sw = nullptr;  ///< The speech mark; never bound.
-  plat::SceneObject* EyeC = nullptr;
-  plat::SceneObject* EyeTitle = nullptr;
-  plat::SceneObject* Heart = nullptr;  ///< The heart effect; never bound.
-  plat::SceneObject* Mosaic = nullptr;
-  plat::SceneObject* OldDay = nullptr;
-  plat::SceneObject* Bobon = nullptr;
   bool IsNxtBtnDisped = false;
 
  private:
-  plat::SceneObject* Bind(const std::string& name);
   void HideSkip();
 };

@@ -1,13 +1,11 @@
 #include "stage/AnimEngine.h"
 
-#include "menu/MenuBox.h"
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "scenario/ScnEngine.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -78,15 +76,16 @@ std::optional<float> AnimEngine::CmdFields::Decimal(std::size_t k) const {
 // ---------------------------------------------------------------------------------------------
 // The queue
 
-AnimEngine::AnimEngine() { ClearCmd(); }
+AnimEngine::AnimEngine() {
+  static SceneHooks unbound;
+  Hooks = &unbound;
+  ClearCmd();
+}
 
-void AnimEngine::Init(::Common& cs) {
-  Common = &cs;
-  // The driver builds a game controller for every scene number but 0; the engine takes whichever
-  // controller the driver built.
-  GameMain = cs.GameMain;
-  TitleScript = cs.TitleScript;
-  plat::World& world = cs.world();
+void AnimEngine::Init(plat::World& world, GameObjects* game, SceneHooks& hooks) {
+  World = &world;
+  GameMain = game;
+  Hooks = &hooks;
   Bg = world.find("Bg");
   Curtain = world.find("Curtain");
   if (!Bg) plat::logError("AnimEngine: the scene has no object \"Bg\"");
@@ -122,11 +121,8 @@ void AnimEngine::TickLongPress() {
   if (LongPress != 1) return;
   ++Ctime;
   if (Ctime != kLongPressTicks) return;
-  if (Common && Common->MenuBox) {
-    Common->MenuBox->SaveLongPress();
-  } else {
+  if (!Hooks->SaveLongPress())
     plat::logError("AnimEngine: a long press ended but the scene has no menu panel");
-  }
 }
 
 void AnimEngine::TickMosaic() {
@@ -182,9 +178,7 @@ void AnimEngine::PlayText(const std::string& chunk) {
   if (GameMain->serifu) GameMain->serifu->text = Scn;
 }
 
-bool AnimEngine::FastReveal() const {
-  return GameMain && GameMain->Scn && GameMain->Scn->IsSkipOk == 2;
-}
+bool AnimEngine::FastReveal() const { return Hooks->FastReveal(); }
 
 bool AnimEngine::DeferredWaitQueued() const {
   for (std::size_t k = sIdx; k < cmd.size(); ++k)
@@ -231,7 +225,7 @@ void AnimEngine::Dispatch(std::string entry) {
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
   const Opcode& op = OpcodeTable()[*opcode];
   if (!op.handler) return;
-  if (op.needsGame && !(GameMain && GameMain->Scn)) {
+  if (op.needsGame && !(GameMain && Hooks->HasScenario())) {
     f.Fail("this scene has no game controller");
     return;
   }
@@ -241,10 +235,8 @@ void AnimEngine::Dispatch(std::string entry) {
 void AnimEngine::Op0Continue(const CmdFields& f) {
   auto n = f.Int(1);
   if (!n) return;
-  ScnEngine& scn = *GameMain->Scn;
   if (*n >= 0) {
-    scn.ScnJump(*n);
-    scn.ScnStart();
+    Hooks->ContinueAt(*n);
     return;
   }
   if (sIdx < static_cast<int>(cmd.size())) {
@@ -253,14 +245,13 @@ void AnimEngine::Op0Continue(const CmdFields& f) {
     if (!DeferredWaitQueued()) Add("$0 -1");
     return;
   }
-  GameMain->DispNxtBtn(true);
+  Hooks->DispNxtBtn(true);
 }
 
 void AnimEngine::Op5Expression(const CmdFields& f) {
   auto who = f.Str(1);
   if (!who) return;
-  ScnEngine& scn = *GameMain->Scn;
-  int p = scn.TalkIchi(std::string(*who));
+  int p = Hooks->TalkIchi(std::string(*who));
   if (p < 0 || p > 5) {
     f.Fail("the speaker stands at no stage position");
     return;
@@ -268,7 +259,7 @@ void AnimEngine::Op5Expression(const CmdFields& f) {
   auto code = f.Str(2);
   if (!code) return;
   Save::Instance().sv.SetFlook(p, std::string(*code));
-  scn.SetFace(std::to_string(p) + "&" + std::string(*code), true);
+  Hooks->SetFace(std::to_string(p) + "&" + std::string(*code), true);
 }
 
 // The speech mark has no object in the game scene: the command has no effect.
@@ -277,7 +268,7 @@ void AnimEngine::Op7SpeechMark(const CmdFields&) {}
 void AnimEngine::Op8NameBox(const CmdFields& f) {
   auto who = f.Str(1);
   if (!who) return;
-  GameMain->Scn->TalkDisp(std::string(*who), std::string(*who), 0);
+  Hooks->TalkDisp(std::string(*who), std::string(*who), 0);
 }
 
 void AnimEngine::Op17Bobon(const CmdFields& f) {
@@ -303,5 +294,5 @@ void AnimEngine::Op23LoadScene(const CmdFields& f) {
     f.Fail("no scene has index " + std::to_string(*n));
     return;
   }
-  Common->world().loadScene(Scenes[*n]);
+  World->loadScene(Scenes[*n]);
 }

@@ -20,14 +20,14 @@
 #include "platform/Tween.h"
 
 namespace plat {
+class World;
 class SceneObject;
 struct Animator;
 struct LegacyAnimation;
 }  // namespace plat
 
-class Common;
-class GameMain;
-class TitleScript;
+struct GameObjects;
+class SceneHooks;
 
 class AnimEngine {
  public:
@@ -57,12 +57,16 @@ class AnimEngine {
     std::vector<std::string_view> fields_;
   };
 
+  /// The length of one stage tick; a scene's driver plays at most one per frame.
+  static constexpr float IntervalSec = 0.023f;
+
   AnimEngine();
   AnimEngine(const AnimEngine&) = delete;
   AnimEngine& operator=(const AnimEngine&) = delete;
 
-  /// Binds the driver, the scene controller and the stage objects "Bg" and "Curtain".
-  void Init(::Common& cs);
+  /// Binds the scene's world, the game scene's objects (none in other scenes), the hooks into
+  /// the layers above and the stage objects "Bg" and "Curtain".
+  void Init(plat::World& world, GameObjects* game, SceneHooks& hooks);
   /// Appends one stage command at the end of the queue.
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
@@ -89,9 +93,10 @@ class AnimEngine {
   void DwnFaceOut(int en);
   void KillTween();
 
-  ::Common* Common = nullptr;
-  ::GameMain* GameMain = nullptr;
-  ::TitleScript* TitleScript = nullptr;
+  plat::World* World = nullptr;
+  GameObjects* GameMain = nullptr;
+  /// Never empty: until `Init`, hooks that do nothing.
+  SceneHooks* Hooks;
   int wait = 0;
   int sIdx = 0;
   int MosCnt = 0;

@@ -14,15 +14,14 @@
 #include <string_view>
 
 #include "persist/Save.h"
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
-#include "scene/TitleScript.h"
 #include "stage/AnimEngine.h"
-#include "stage/ContentNumber.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -227,7 +226,7 @@ void AnimEngine::Op21EyeCatch(const CmdFields& f) {
 }
 
 void AnimEngine::Op22Curtain(const CmdFields& f) {
-  if (GameMain && GameMain->Scn) GameMain->DispSkip(false);
+  Hooks->DispSkip(false);
   auto sub = f.Int(1);
   if (!sub) return;
   const bool gameOnly = *sub == 4 || *sub == 6 || *sub == 7;
@@ -236,7 +235,7 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
     f.Fail("this sub-opcode belongs to the game scene");
     return;
   }
-  if (titleOnly && !TitleScript) {
+  if (titleOnly && !Hooks->HasTitle()) {
     f.Fail("this sub-opcode belongs to the title scene");
     return;
   }
@@ -254,7 +253,7 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
       PlayState(GameMain->EyeTitle, "SaveName", "SaveNameFO");
       break;
     case 5:
-    case 8: TitleScript->TitleFlash(); break;
+    case 8: Hooks->TitleFlash(); break;
     case 6:
       PlaceOldDay(GameMain->OldDay, true);
       bg.Dir = 3;
@@ -266,7 +265,7 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
       PlaceOldDay(GameMain->OldDay, false);
       bg.SkyName = "22 0";
       break;
-    case 9: TitleScript->TitleStart(true); break;
+    case 9: Hooks->TitleStart(true); break;
     case 10: BgIsBlack = true; break;
     case 11: BgIsBlack = false; break;
     default: break;
@@ -369,7 +368,7 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
 void AnimEngine::Op28Pan(const CmdFields& f) {
   auto sub = f.Int(1);
   if (!sub) return;
-  plat::Tweens& tweens = Common->world().tweens();
+  plat::Tweens& tweens = World->tweens();
   BgInfo& bg = Record();
   if (*sub >= 10) {
     const int step = *sub == kPagePrevious ? -1 : *sub == kPageNext ? 1 : 0;

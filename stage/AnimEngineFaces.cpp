@@ -17,10 +17,10 @@
 #include "platform/Scene.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
-#include "scenario/ScnEngine.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
 #include "stage/AnimEngine.h"
+#include "stage/GameObjects.h"
+#include "stage/SceneHooks.h"
+#include "stage/StagePositions.h"
 
 namespace {
 
@@ -91,13 +91,13 @@ plat::TweenHandle SlideTo(plat::Tweens& tweens, plat::SceneObject& face, Axis ax
 }
 
 /// The face at stage position `ichi`, or nothing when the position names none.
-plat::SceneObject* FaceSlot(const GameMain* game, int ichi) {
+plat::SceneObject* FaceSlot(const GameObjects* game, int ichi) {
   if (!game || ichi < 1 || ichi > 5) return nullptr;
   return game->FaceImg[ichi];
 }
 
 /// The face at `ichi` for the operation `op`, or nothing with an error logged.
-plat::SceneObject* FaceFor(const GameMain* game, int ichi, std::string_view op) {
+plat::SceneObject* FaceFor(const GameObjects* game, int ichi, std::string_view op) {
   plat::SceneObject* face = FaceSlot(game, ichi);
   if (!face)
     plat::logError("AnimEngine." + std::string(op) + ": stage position " + std::to_string(ichi) +
@@ -106,7 +106,7 @@ plat::SceneObject* FaceFor(const GameMain* game, int ichi, std::string_view op) 
 }
 
 /// The face at the position in field k of a command, or nothing with the command failed.
-plat::SceneObject* FaceField(const GameMain* game, const AnimEngine::CmdFields& f, std::size_t k,
+plat::SceneObject* FaceField(const GameObjects* game, const AnimEngine::CmdFields& f, std::size_t k,
                              int& ichi) {
   auto p = f.Int(k);
   if (!p) return nullptr;
@@ -117,7 +117,7 @@ plat::SceneObject* FaceField(const GameMain* game, const AnimEngine::CmdFields& 
 }
 
 /// Plays a clip of the centre face; its clip player, or nothing with an error logged.
-plat::LegacyAnimation* PlayCentreClip(const GameMain* game, std::string_view clip) {
+plat::LegacyAnimation* PlayCentreClip(const GameObjects* game, std::string_view clip) {
   plat::SceneObject* face = FaceFor(game, 3, clip);
   if (!face) return nullptr;
   plat::LegacyAnimation* player = face->legacyAnimation();
@@ -138,7 +138,7 @@ plat::LegacyAnimation* PlayCentreClip(const GameMain* game, std::string_view cli
 void AnimEngine::FaceIn(int ichi, int en) {
   plat::SceneObject* face = FaceFor(GameMain, ichi, "FaceIn");
   if (!face) return;
-  plat::Tweens& tweens = Common->world().tweens();
+  plat::Tweens& tweens = World->tweens();
   if (const Slide* s = Find(kEntrances, en)) {
     TwInOut = SlideTo(tweens, *face, s->axis, s->to, s->seconds, s->ease);
   } else if (en == 21) {
@@ -156,7 +156,7 @@ void AnimEngine::FaceIn(int ichi, int en) {
 void AnimEngine::FaceOut(int ichi, int dir) {
   plat::SceneObject* face = FaceFor(GameMain, ichi, "FaceOut");
   if (!face) return;
-  plat::Tweens& tweens = Common->world().tweens();
+  plat::Tweens& tweens = World->tweens();
   const plat::Vec3 from = face->localPosition();
   if (const Slide* s = Find(kExits, dir)) {
     const float base = s->axis == Axis::X ? from.x : from.y;
@@ -176,7 +176,7 @@ void AnimEngine::DwnFaceIn(int ichi, int en) {
   plat::SceneObject* face = FaceFor(GameMain, ichi, "DwnFaceIn");
   if (!face) return;
   if (const Slide* s = Find(kLowEntrances, en))
-    TwInOut = SlideTo(Common->world().tweens(), *face, s->axis, s->to, s->seconds, s->ease);
+    TwInOut = SlideTo(World->tweens(), *face, s->axis, s->to, s->seconds, s->ease);
 }
 
 void AnimEngine::DwnFaceOut(int en) {
@@ -184,14 +184,13 @@ void AnimEngine::DwnFaceOut(int en) {
   if (ichi == 0) return;
   plat::SceneObject* face = FaceFor(GameMain, ichi, "DwnFaceOut");
   if (!face) return;
-  TwInOut =
-      Common->world().tweens().anchoredX(*face, en == 4 ? 489.0f : -489.0f, 0.3f, Ease::SineIn);
+  TwInOut = World->tweens().anchoredX(*face, en == 4 ? 489.0f : -489.0f, 0.3f, Ease::SineIn);
 }
 
 void AnimEngine::KillTween() {
   // Nothing can have started before the engine was bound to its scene.
-  if (!Common) return;
-  plat::Tweens& tweens = Common->world().tweens();
+  if (!World) return;
+  plat::Tweens& tweens = World->tweens();
   if (TwInOut) {
     tweens.kill(TwInOut);
     TwInOut = {};
@@ -215,16 +214,16 @@ void AnimEngine::Op6FaceMotion(const CmdFields& f) {
   if (!who) return;
   auto sub = f.Int(2);
   if (!sub) return;
-  plat::Tweens& tweens = Common->world().tweens();
+  plat::Tweens& tweens = World->tweens();
   switch (*sub) {
     case 1: {
-      const int p = GameMain->Scn->TalkIchi(std::string(*who));
+      const int p = Hooks->TalkIchi(std::string(*who));
       plat::SceneObject* face = FaceSlot(GameMain, p);
       if (!face) {
         f.Fail("the speaker stands at no stage position with a face");
         return;
       }
-      const plat::Vec3 landing{static_cast<float>(ScnEngine::FaceX[p]), kHopLandingY, 0};
+      const plat::Vec3 landing{static_cast<float>(StagePositions::FaceX[p]), kHopLandingY, 0};
       tweens.jump(*face, landing, kHopHeight, 1, kHopSeconds);
       break;
     }
@@ -262,7 +261,7 @@ void AnimEngine::Op44FaceSlideY(const CmdFields& f) {
   if (!face) return;
   auto y = f.Decimal(2);
   if (!y) return;
-  TwInOut = Common->world().tweens().anchoredY(*face, *y, 0.3f, Ease::SineOut);
+  TwInOut = World->tweens().anchoredY(*face, *y, 0.3f, Ease::SineOut);
 }
 
 void AnimEngine::Op45FaceRise(const CmdFields&) { FaceIn(2, 45); }

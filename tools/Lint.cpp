@@ -19,9 +19,10 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
   const std::string plainName = "lumoxImg/scn_jp/scn" + std::to_string(fileNumber);
   const auto packedFile = ctx.resources.resolve(packedName, plat::ResourceKind::Text);
   const auto plainFile = ctx.resources.resolve(plainName, plat::ResourceKind::Text);
-  const bool plainWins =
-      plainFile && ctx.InFolder(*plainFile) &&
-      !(packedFile && (ctx.InFolder(*packedFile) || ctx.sourceOf.contains(*packedFile)));
+  // A packed file made from a story folder's source is in memory, in front of the folder.
+  const bool packedInFront =
+      packedFile && (ctx.InFolder(*packedFile) || !ctx.resources.mountOf(*packedFile));
+  const bool plainWins = plainFile && ctx.InFolder(*plainFile) && !packedInFront;
   if (auto base64 =
           plainWins ? std::nullopt : ctx.resources.load(packedName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(packedName, plat::ResourceKind::Text);

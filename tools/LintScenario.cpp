@@ -4,9 +4,9 @@
 #include <optional>
 #include <set>
 
+#include "platform/ContentNumber.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
-#include "stage/ContentNumber.h"
 #include "tools/LintContext.h"
 
 namespace {
@@ -251,15 +251,22 @@ class ScenarioLinter {
     if (report_) ctx_.Warning(part_->file, line_, std::move(message));
   }
 
-  std::optional<int> Target(std::string_view field, const char* what) {
+  // A line index a line leads to; `written` is the target as the line writes it, for messages:
+  // `choice "no&24" leads to line index 24 (scn1.txt:25), outside the file (23 lines)`.
+  std::optional<int> Target(std::string_view field, const char* what,
+                            std::string_view written = {}) {
     const std::optional<int> t = ReadInt(field);
     if (!t) {
       Error(std::string(what) + " target \"" + std::string(field) + "\" is not a number");
       return std::nullopt;
     }
     if (*t < 0 || *t >= static_cast<int>(part_->lines.size())) {
-      Error(std::string(what) + " target " + std::to_string(*t) + " is outside the file (lines 0-" +
-            std::to_string(part_->lines.size() - 1) + ")");
+      // An editor shows no line after the last line feed.
+      const std::size_t shown = part_->lines.size() - (part_->lines.back().empty() ? 1 : 0);
+      Error(std::string(what) + " \"" + std::string(written.empty() ? field : written) +
+            "\" leads to line index " + std::to_string(*t) + " (" + part_->file + ":" +
+            std::to_string(static_cast<long long>(*t) + 1) + "), outside the file (" +
+            std::to_string(shown) + " lines)");
       return std::nullopt;
     }
     return t;
@@ -291,7 +298,7 @@ class ScenarioLinter {
     if (!RE2::PartialMatch(command, grammar_.regSpc, &op, &arg)) op = command;
     if (op == "0") {
       if (auto n = ReadInt(arg); n && *n >= 0) {
-        if (auto t = Target(arg, "stage command 0")) flow.next.push_back(*t);
+        if (auto t = Target(arg, "stage command", command)) flow.next.push_back(*t);
       }
     } else if (op == "20") {
       Background(arg);
@@ -452,7 +459,7 @@ class ScenarioLinter {
         continue;
       }
       if (label.front() == '#') *n += 100;  // A dark button's line lies 100 further.
-      if (auto t = Target(std::to_string(*n), "choice")) flow.next.push_back(*t);
+      if (auto t = Target(std::to_string(*n), "choice", choice)) flow.next.push_back(*t);
     }
   }
 

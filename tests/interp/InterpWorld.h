@@ -13,7 +13,7 @@
 #include "persist/SkipFlag.h"
 #include "platform/Log.h"
 #include "scenario/GString.h"
-#include "tests/stage/StageWorld.h"
+#include "tests/scene/StageWorld.h"
 
 using Lines = std::vector<std::string>;
 

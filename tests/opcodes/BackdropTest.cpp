@@ -63,10 +63,10 @@ TEST(Curtain, EachMovePlaysAtMostOneStateAndLandsOnItsTarget) {
 
 TEST(Curtain, ChapterCardOpensFadesTheEyeCatchOutAndHidesTheCurtain) {
   GameStage w;
-  w.Obj("BtnSkip").setActive(true);
   w.anim().BgBlack = BgState::GRAY;
   w.Play("$22 4");
-  EXPECT_FALSE(w.Obj("BtnSkip").activeSelf()) << "every curtain command hides the skip button";
+  EXPECT_EQ(w.hooks().calls, (std::vector<std::string>{"DispSkip off"}))
+      << "every curtain command hides the skip button";
   EXPECT_EQ(w.anim().BgBlack, BgState::CLEAR);
   EXPECT_EQ(w.State("Curtain"), "GtoC");
   EXPECT_EQ(w.State("EyeC"), "EyeFO");
@@ -202,7 +202,7 @@ TEST(Layout, VerticalPansTweenBackgroundAndSkyWithTheDefaultEase) {
     sky.anchoredPosition = {0, 700};
     w.Play(p.command);
     EXPECT_EQ(w.bg().Now, p.now) << p.command;
-    w.Advance(p.seconds - Common::IntervalSec - 0.1f);
+    w.Advance(p.seconds - AnimEngine::IntervalSec - 0.1f);
     EXPECT_GT(std::abs(bg.anchoredPosition.y - p.bgY), 0.5f) << p.command;
     EXPECT_GT(std::abs(sky.anchoredPosition.y - p.skyY), 0.5f) << p.command;
     w.Advance(0.2f);
@@ -213,7 +213,7 @@ TEST(Layout, VerticalPansTweenBackgroundAndSkyWithTheDefaultEase) {
   GameStage w;
   w.Rect("Bg").anchoredPosition = {0, 0};
   w.Play("$28 1");
-  w.Advance(0.375f - Common::IntervalSec);
+  w.Advance(0.375f - AnimEngine::IntervalSec);
   EXPECT_NEAR(w.Rect("Bg").anchoredPosition.y, -1148 * 0.1464f, 1.5f);
   // A stopped pan stays where it stands, the sky with it.
   w.anim().KillTween();
@@ -278,7 +278,7 @@ TEST(Overlays, OldDayAndMosaicAreRecordedForAResume) {
   EXPECT_TRUE(mosaic.activeSelf());
   EXPECT_EQ(mosaic.rect.anchoredPosition, (Vec2{100.5f - 244, 345}));
   EXPECT_EQ(w.bg().SkyName, "24 mosaic 100.50 200") << "the fields as written";
-  w.Advance(Common::IntervalSec);
+  w.Advance(AnimEngine::IntervalSec);
   EXPECT_EQ(mosaic.image()->picture, "Game/parts/mosaic2");
 
   w.Play("$20 night");

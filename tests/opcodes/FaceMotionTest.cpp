@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "scenario/ScnEngine.h"
+#include "stage/StagePositions.h"
 #include "tests/opcodes/GameStage.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(FaceMotion, EntrancesSlideOneCoordinate) {
     plat::SceneObject& face = w.Face(e.face);
     face.rect.anchoredPosition = {-500, -700};
     w.Play(e.command);
-    ExpectArrives(w, face, e.end, e.seconds - Common::IntervalSec, e.command);
+    ExpectArrives(w, face, e.end, e.seconds - AnimEngine::IntervalSec, e.command);
     EXPECT_EQ(w.Errors(), 0) << e.command;
   }
 }
@@ -139,10 +139,11 @@ TEST(FaceMotion, LowFacesLeaveByTheirOwnSide) {
 TEST(FaceMotion, SpeakerHopsAndFixedExitsIgnoreTheirFirstArgument) {
   GameStage w;
   w.sv().SetFace(4, "B");
+  w.hooks().speakers["B"] = 4;
   w.Face(4).rect.anchoredPosition = {-279, -313};
   w.Play("$6 B 1");
-  const Vec2 landing{static_cast<float>(ScnEngine::FaceX[4]), -21};
-  ExpectArrives(w, w.Face(4), landing, 0.5f - Common::IntervalSec, "hop");
+  const Vec2 landing{static_cast<float>(StagePositions::FaceX[4]), -21};
+  ExpectArrives(w, w.Face(4), landing, 0.5f - AnimEngine::IntervalSec, "hop");
 
   // Sub-opcode 3 always moves the face at position 1, sub-opcode 4 the face at position 2.
   w.sv().SetFace(1, "A");

@@ -1,7 +1,8 @@
 #pragma once
-// The real game scene, loaded headless from the built-in layout, with no scenario running: stage
-// commands are queued and played one tick at a time, and time is advanced for the tweens and
-// animators they start. A fresh system data store lives in memory.
+// The real game scene, loaded headless from the built-in layout, with the stage command engine's
+// test driver in place of the scene driver (no controller, no scenario): stage commands are
+// queued and played one tick at a time, and time is advanced for the tweens and animators they
+// start. A fresh system data store lives in memory.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,8 @@
 #include "platform/Resources.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
-#include "scene/Scripts.h"
 #include "stage/AnimEngine.h"
+#include "tests/stage/StageDriver.h"
 
 namespace plat {
 inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
@@ -38,10 +37,11 @@ class GameStage {
  public:
   explicit GameStage(const std::string& scene = "Game") {
     resources.mount(KS_TEST_DATA_DIR "/../../assets");
-    // A hand-over value naming no part and no slot: the controller starts no scenario, so the
-    // stage stands as the layout built it whatever story the built-in resources hold.
-    Save::Create(*store).ExecScn = 99;
-    RegisterGameScripts(world.scripts());
+    Save::Create(*store);
+    // Only the driver's place is taken; the layout's other scripts are not needed here.
+    world.scripts().add("Common", [game = scene != "Title"](const std::string&) {
+      return std::make_unique<StageDriver>(game);
+    });
     input.screenWidth = 768;
     input.screenHeight = 1148;
     loaded = world.loadSceneNow(scene);
@@ -52,7 +52,7 @@ class GameStage {
   /// Queues `command` and plays it: one frame of one stage tick.
   void Play(const std::string& command) {
     anim().Add(command);
-    Advance(Common::IntervalSec);
+    Advance(AnimEngine::IntervalSec);
   }
   /// One frame of `seconds`: tweens and animators move on by that much.
   void Advance(float seconds) { world.runFrame(seconds, input); }
@@ -64,8 +64,9 @@ class GameStage {
   }
   plat::SceneObject& Face(int k) const { return Obj("Face" + std::to_string(k)); }
   plat::RectTransform& Rect(const std::string& name) const { return Obj(name).rect; }
-  Common& common() const { return *Obj("Main Camera").behaviour<Common>(); }
-  AnimEngine& anim() const { return *common().Anim; }
+  StageDriver& driver() const { return *Obj("Main Camera").behaviour<StageDriver>(); }
+  AnimEngine& anim() const { return driver().anim; }
+  FakeHooks& hooks() const { return driver().hooks; }
   plat::Tweens& tweens() { return world.tweens(); }
   SvUnit& sv() const { return Save::Instance().sv; }
   BgInfo& bg() const { return Save::Instance().sv.Bg; }

@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
+#include <set>
 #include <thread>
 
+#include "../scenario/LogCapture.h"
 #include "persist/Records.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
@@ -16,6 +19,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
 
 class KeyValueStoreTest : public ::testing::Test {
  protected:
@@ -61,6 +69,101 @@ TEST_F(KeyValueStoreTest, ACleanCloseCommitsAndValuesAreStoredVerbatim) {
     store->set("k'ey", awkward + "!");  // overwrite
   }
   EXPECT_EQ(open()->get("k'ey"), awkward + "!");
+}
+
+// Uncommitted changes live in memory, so the store never holds the write lock between calls:
+// another connection commits at once instead of waiting out the busy timeout and failing.
+TEST_F(KeyValueStoreTest, UncommittedChangesHoldNoWriteLock) {
+  auto store = open();
+  store->set("KPW_num0", "committed");
+  store->commit();
+  store->set("KPW_num1", "pending");
+  store->remove("KPW_num0");
+  EXPECT_EQ(store->get("KPW_num1"), "pending");
+  EXPECT_EQ(store->get("KPW_num0"), "");
+  auto other = open();
+  EXPECT_EQ(other->get("KPW_num0"), "committed");
+  other->set("KPW_BUNDLES", "other");
+  const auto start = std::chrono::steady_clock::now();
+  other->commit();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(open()->get("KPW_BUNDLES"), "other");
+  store->commit();  // one transaction with both changes
+  auto third = open();
+  EXPECT_EQ(third->get("KPW_num1"), "pending");
+  EXPECT_EQ(third->get("KPW_num0"), "");
+  EXPECT_EQ(third->get("KPW_BUNDLES"), "other");
+}
+
+// A damaged file is moved aside with its companions (never over an earlier one), one error
+// names both paths, and the store starts empty.
+TEST_F(KeyValueStoreTest, ADamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+  const auto write = [this](const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+  };
+  struct Case {
+    std::function<void()> damage;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {[&] {
+         write(path, std::string(3000, 'x'));
+         write(path + "-wal", "wal bytes");
+       },
+       ": file is not a database;"},
+      {[&] { write(path, "SQLite"); }, ": file is not a database;"},  // shorter than a header
+      {[&] {
+         open()->set("KPW_System", "old");  // a real store whose table page is then overwritten
+         std::string bytes = ReadBytes(path);
+         ASSERT_GT(bytes.size(), 4200u);
+         std::fill(bytes.begin() + 4096, bytes.begin() + 4200, '\xff');
+         write(path, bytes);
+       },
+       ": database disk image is malformed"},
+  };
+  std::set<fs::path> asides;
+  for (const Case& c : cases) {
+    c.damage();
+    const std::string bytes = ReadBytes(path);
+    const std::string wal = fs::exists(path + "-wal") ? ReadBytes(path + "-wal") : "";
+    LogCapture log;
+    auto store = open();
+    ASSERT_TRUE(store) << c.reason;
+    EXPECT_EQ(store->get("KPW_System"), "");
+    store->set("KPW_System", "fresh");
+    store->commit();
+    ASSERT_EQ(log.lines.size(), 1u) << c.reason;
+    const std::string& message = log.lines[0].text;
+    EXPECT_EQ(log.lines[0].level, plat::LogLevel::Error);
+    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    fs::path aside;
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string().starts_with("kamishibai.db.damaged-") &&
+          !entry.path().string().ends_with("-wal") && !asides.count(entry.path()))
+        aside = entry.path();
+    ASSERT_FALSE(aside.empty()) << c.reason;
+    asides.insert(aside);
+    EXPECT_NE(message.find(path + c.reason), std::string::npos) << message;
+    EXPECT_NE(message.find(aside.string()), std::string::npos) << message;
+    EXPECT_EQ(ReadBytes(aside), bytes);
+    if (!wal.empty()) {
+      EXPECT_EQ(ReadBytes(aside.string() + "-wal"), wal);
+    }
+    store.reset();
+    EXPECT_EQ(open()->get("KPW_System"), "fresh");
+    fs::remove(path);  // the next row damages a new file
+  }
+  EXPECT_EQ(asides.size(), std::size(cases));
+}
+
+TEST_F(KeyValueStoreTest, ADataFolderServesOneStoreAtATime) {
+  std::string error;
+  auto first = plat::KeyValueStore::openInFolder(dir, &error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_EQ(plat::KeyValueStore::openInFolder(dir, &error), nullptr);
+  EXPECT_EQ(error, "another player is already using the data folder " + dir.string());
+  first.reset();
+  EXPECT_NE(plat::KeyValueStore::openInFolder(dir, &error), nullptr) << error;
 }
 
 TEST_F(KeyValueStoreTest, AnUnopenableFileIsAReasonNotACrash) {

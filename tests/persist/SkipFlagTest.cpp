@@ -151,6 +151,55 @@ TEST_F(SkipFlagTest, AMalformedLineNumberFileAnswersFalseEverywhere) {
   }
 }
 
+TEST_F(SkipFlagTest, CrLfLineEndsReadAsLineFeeds) {
+  SkipFlag set = SkipFlag::FromText("0\r\n5\r\n9\r\n9999\r\n", "scn1_lnum");
+  EXPECT_EQ(set.Lnum, (std::vector<int>{0, 5, 9, 9999, 0}));
+  EXPECT_EQ(set.Ldic.size(), 99u);
+  // A CR that ends no line is named as what it is, not as a bad number.
+  std::string message;
+  plat::setLogObserver([&](plat::LogLevel, std::string_view m) { message = m; });
+  EXPECT_TRUE(SkipFlag::FromText("0\r5\r9999\r", "scn1_lnum").Flag.empty());
+  plat::setLogObserver(nullptr);
+  EXPECT_TRUE(message.starts_with("scn1_lnum:1: a carriage return without a line feed")) << message;
+}
+
+// A line-number file that cannot be read must not wipe the flags stored for it in earlier runs:
+// its field goes back into the record unchanged, while the other files store their own flags.
+TEST_F(SkipFlagTest, AnUnreadableLineNumberFileKeepsItsStoredField) {
+  const std::pair<std::optional<std::string>, const char*> cases[] = {
+      {std::nullopt, "missing line-number file"},
+      {"0\n5\n900\n", "scn2_lnum:3: the last number is not an end marker"},
+      {"", "scn2_lnum:1: the file is empty"},
+  };
+  for (const auto& [file2, why] : cases) {
+    auto kv = plat::KeyValueStore::inMemory();
+    kv->set("KPW_Skip", "F0#F0#F0");
+    std::string errors;
+    plat::setLogObserver(
+        [&](plat::LogLevel, std::string_view m) { errors += std::string(m) + "\n"; });
+    Save& s = Save::Create(*kv, [&](const std::string& name) -> std::optional<std::string> {
+      if (name.ends_with("scn2_lnum")) return file2;
+      return kSmall;
+    });
+    s.SkipInit();
+    plat::setLogObserver(nullptr);
+    EXPECT_NE(errors.find(why), std::string::npos) << errors;
+    s.ChangeSeason(0);
+    s.Skip[0].Clear();
+    s.DataSave();
+    EXPECT_EQ(kv->get("KPW_Skip"), "00#F0#F0") << why;
+    s.ChangeSeason(1);
+    EXPECT_FALSE(s.IsSkip(5));  // unknown lines count as unread meanwhile
+    s.SkipInit();               // reading a scenario file again reloads the kept field too
+    s.DataSave();
+    EXPECT_EQ(kv->get("KPW_Skip"), "00#F0#F0") << why;
+    // Clearing the read flags is the one thing that drops a kept field.
+    s.ClearSkipData();
+    s.DataSave();
+    EXPECT_EQ(kv->get("KPW_Skip"), "00##F0") << why;
+  }
+}
+
 TEST_F(SkipFlagTest, ASeasonOutsideTheThreeFilesAnswersFalse) {
   useFiles(kSmall);
   save->sv.Season = 7;  // from a damaged slot record

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/stage/StageWorld.h"
+#include "tests/scene/StageWorld.h"
 
 namespace {
 
@@ -185,6 +185,21 @@ TEST(SceneDriver, OnlyTheGameSceneSavesWhenDisabled) {
     w.store->remove(Save::SystemKey);
     w.Obj("Main Camera").setActive(false);
     EXPECT_EQ(w.store->get(Save::SystemKey).empty(), sceneNum == 0) << "scene " << sceneNum;
+  }
+}
+
+/// The driver hands the stage's long press to the menu panel, which ends it on a full slot.
+TEST(SceneDriver, LongPressReachesTheMenuPanel) {
+  for (bool full : {true, false}) {
+    StageWorld w;
+    Save::Instance().UnitsDt[3].SaveName = full ? "Room" : "";
+    w.Obj("MenuPanel").behaviour<MenuBox>()->TmpSvNum = 3;
+    w.anim().Add("#500");
+    w.anim().LongPress = 1;
+    w.Ticks(99);
+    EXPECT_EQ(w.anim().LongPress, 1);
+    w.Frame();
+    EXPECT_EQ(w.anim().LongPress, full ? 2 : 0) << (full ? "full slot" : "empty slot");
   }
 }
 

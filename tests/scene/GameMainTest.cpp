@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/stage/StageWorld.h"
+#include "tests/scene/StageWorld.h"
 
 namespace {
 
@@ -123,6 +123,36 @@ TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
     EXPECT_EQ(::Save::Instance().UnitsDt[0].Ln, c.saved) << "Ln " << c.ln;
     EXPECT_EQ(sv.Ln, c.ln);
   }
+}
+
+/// The stage reaches the controller and its scenario engine through the driver's hooks.
+TEST(GameMain, StageCommandsReachTheControllerThroughTheDriver) {
+  StageWorld w;
+  // The deferred wait shows the next-line button and the menu button and ends fast reveal.
+  w.scn().IsSkipOk = 2;
+  w.anim().Add("$0 -1");
+  w.Frame();
+  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_TRUE(w.Obj("BtnMenu").activeSelf());
+  EXPECT_EQ(w.scn().IsSkipOk, 1);
+  // Continuing at a line jumps the scenario.
+  w.anim().Add("$0 57");
+  w.Frame();
+  EXPECT_EQ(Save::Instance().sv.Ln, 57);
+  // The expression and the name box follow the speaker on stage.
+  Save::Instance().sv.SetFace(4, "A");
+  w.anim().Add("$5 A Asmile");
+  w.anim().Add("$8 A");
+  w.Ticks(2);
+  EXPECT_TRUE(w.Obj("Face4").activeSelf());
+  EXPECT_EQ(Save::Instance().sv.FlookAt(4), "smile");
+  EXPECT_EQ(w.Obj("Talk").text()->text, "Aoi");
+  EXPECT_TRUE(w.Obj("TalkWaku").activeSelf());
+  // A curtain command hides the skip button.
+  w.Obj("BtnSkip").setActive(true);
+  w.anim().Add("$22 1");
+  w.Frame();
+  EXPECT_FALSE(w.Obj("BtnSkip").activeSelf());
 }
 
 }  // namespace

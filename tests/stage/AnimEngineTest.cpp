@@ -1,11 +1,13 @@
-// The stage command queue played tick by tick in a headless game or title scene.
+// The stage command queue played tick by tick in a headless game or title scene, with the layers
+// above it faked.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "tests/stage/StageWorld.h"
+#include "persist/Save.h"
+#include "tests/stage/EngineWorld.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ void Queue(AnimEngine& anim, const std::vector<std::string>& entries) {
 }
 
 /// The dialogue text after each of n ticks.
-std::vector<std::string> Reveal(StageWorld& w, int n) {
+std::vector<std::string> Reveal(EngineWorld& w, int n) {
   std::vector<std::string> shown;
   for (int i = 0; i < n; ++i) {
     w.Frame();
@@ -28,7 +30,7 @@ std::vector<std::string> Reveal(StageWorld& w, int n) {
 using Texts = std::vector<std::string>;
 
 TEST(StageQueue, WaitLeavesItsTicksIdleBetweenEntries) {
-  StageWorld w;
+  EngineWorld w;
   Queue(w.anim(), {"A", "#3", "B"});
   EXPECT_EQ(Reveal(w, 6), (Texts{"A", "A", "A", "A", "A", "AB"}));
   // "#0" and negative waits cost only their own tick.
@@ -37,8 +39,8 @@ TEST(StageQueue, WaitLeavesItsTicksIdleBetweenEntries) {
 }
 
 TEST(StageQueue, FastRevealTakesUpToThreeChunksAndDropsWaits) {
-  StageWorld w;
-  w.scn().IsSkipOk = 2;
+  EngineWorld w;
+  w.hooks().fastReveal = true;
   Queue(w.anim(), {"a", "b", "c", "d", "#5", "e"});
   EXPECT_EQ(Reveal(w, 4), (Texts{"abc", "abcd", "abcd", "abcde"}));
   // Two chunks and then the end of the queue.
@@ -50,16 +52,16 @@ TEST(StageQueue, FastRevealTakesUpToThreeChunksAndDropsWaits) {
 }
 
 TEST(StageQueue, BareDollarAndHashAreText) {
-  StageWorld w;
+  EngineWorld w;
   Queue(w.anim(), {"$", "#", "!"});
   EXPECT_EQ(Reveal(w, 3), (Texts{"$", "$#", "$#!"}));
-  w.scn().IsSkipOk = 2;
+  w.hooks().fastReveal = true;
   Queue(w.anim(), {"#", "$", "#"});
   EXPECT_EQ(Reveal(w, 1), (Texts{"#$#"}));
 }
 
 TEST(StageQueue, ClearCmdDropsARunningWait) {
-  StageWorld w;
+  EngineWorld w;
   Queue(w.anim(), {"#10"});
   w.Frame();
   EXPECT_EQ(w.anim().wait, 10);
@@ -69,55 +71,52 @@ TEST(StageQueue, ClearCmdDropsARunningWait) {
 }
 
 TEST(StageQueue, DeferredWaitForThePlayerMovesBehindLaterEntries) {
-  StageWorld w;
-  w.scn().IsSkipOk = 2;
+  EngineWorld w;
+  w.hooks().fastReveal = true;
   Queue(w.anim(), {"$0 -1", "X"});
   w.Frame();
   EXPECT_EQ(w.anim().cmd.size(), 3u);
   EXPECT_EQ(w.anim().cmd.back(), "$0 -1");
   w.Frame();
   EXPECT_EQ(w.Serifu(), "X");
-  EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_TRUE(w.hooks().calls.empty());
   w.Frame();
-  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
-  EXPECT_TRUE(w.Obj("BtnMenu").activeSelf());
-  EXPECT_EQ(w.scn().IsSkipOk, 1) << "showing the next-line button ends fast reveal";
+  EXPECT_EQ(w.hooks().calls, (Texts{"DispNxtBtn on"}));
 }
 
 TEST(StageQueue, DeferredWaitWithAnotherBehindItIsDropped) {
-  StageWorld w;
+  EngineWorld w;
   Queue(w.anim(), {"$0 -1", "$0 -1", "X"});
   w.Ticks(2);
   EXPECT_EQ(w.anim().cmd.size(), 4u) << "only the second wait moves behind X";
   w.Ticks(2);
-  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_EQ(w.hooks().calls, (Texts{"DispNxtBtn on"}));
   EXPECT_TRUE(w.anim().Drained());
   EXPECT_EQ(w.anim().cmd.size(), 4u);
 }
 
 TEST(StageQueue, ContinueAtALineJumpsTheScenario) {
-  StageWorld w;
+  EngineWorld w;
   Queue(w.anim(), {"$0 57"});
   w.Frame();
-  EXPECT_EQ(Save::Instance().sv.Ln, 57);
+  EXPECT_EQ(w.hooks().calls, (Texts{"ContinueAt 57"}));
 }
 
 TEST(StageQueue, ExpressionAndNameBoxFollowTheSpeaker) {
-  StageWorld w;
+  EngineWorld w;
   SvUnit& sv = Save::Instance().sv;
-  sv.SetFace(4, "A");
+  w.hooks().speakers["A"] = 4;
   Queue(w.anim(), {"$5 A Asmile", "$8 A"});
   w.Ticks(2);
-  EXPECT_EQ(sv.FaceAt(4), "A");
-  EXPECT_TRUE(w.Obj("Face4").activeSelf());
-  EXPECT_EQ(w.Obj("Talk").text()->text, "Aoi");
-  EXPECT_TRUE(w.Obj("TalkWaku").activeSelf());
+  EXPECT_EQ(sv.FlookAt(4), "Asmile");
+  EXPECT_EQ(w.hooks().calls, (Texts{"SetFace 4&Asmile with entrance", "TalkDisp A A 0"}));
   // A speaker on no stage position makes the command malformed; nothing changes.
   const int before = w.Errors();
   Queue(w.anim(), {"$5 Z Zsmile"});
   w.Frame();
   EXPECT_EQ(w.Errors() - before, 1);
-  EXPECT_EQ(sv.FlookAt(4), "smile");
+  EXPECT_EQ(sv.FlookAt(4), "Asmile");
+  EXPECT_EQ(w.hooks().calls.size(), 2u);
 }
 
 TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
@@ -148,7 +147,7 @@ TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
       {"$7 1 sw D", 0},
       {"$45", 0},
   };
-  StageWorld w;
+  EngineWorld w;
   for (const auto& c : cases) {
     Queue(w.anim(), {c.entry, "ok"});
     const int before = w.Errors();
@@ -160,7 +159,7 @@ TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
 }
 
 TEST(StageQueue, TitleSceneLogsWhatOnlyTheGameSceneCanShow) {
-  StageWorld w({.sceneNum = 0});
+  EngineWorld w(false);
   Queue(w.anim(), {"a", "$0 -1", "$17 1", "$5 A Asmile", "$3 1 2 D", "$7 1 sw D", "$99"});
   const int before = w.Errors();
   w.Ticks(7);
@@ -169,7 +168,7 @@ TEST(StageQueue, TitleSceneLogsWhatOnlyTheGameSceneCanShow) {
 }
 
 TEST(StageQueue, BobonShowsAndHides) {
-  StageWorld w;
+  EngineWorld w;
   Queue(w.anim(), {"$17 1"});
   w.Frame();
   EXPECT_TRUE(w.Obj("Bobon").activeSelf());
@@ -180,30 +179,33 @@ TEST(StageQueue, BobonShowsAndHides) {
 }
 
 TEST(StageQueue, LoadsASceneByIndex) {
-  StageWorld w({.sceneNum = 0});
+  EngineWorld w(false);
   Queue(w.anim(), {"$23 2"});
   w.Frame();
   EXPECT_EQ(w.world.sceneName(), "ShowMaking");
 }
 
 TEST(StageQueue, LongPressFiresAfterExactlyAHundredTicksDuringAWait) {
-  for (bool full : {true, false}) {
-    StageWorld w;
-    Save::Instance().UnitsDt[3].SaveName = full ? "Room" : "";
-    w.Obj("MenuPanel").behaviour<MenuBox>()->TmpSvNum = 3;
+  for (bool menuPanel : {true, false}) {
+    EngineWorld w;
+    w.hooks().menuPanel = menuPanel;
     Queue(w.anim(), {"#500"});
     w.anim().LongPress = 1;
     w.Ticks(99);
-    EXPECT_EQ(w.anim().LongPress, 1);
+    EXPECT_TRUE(w.hooks().calls.empty());
     EXPECT_EQ(w.anim().Ctime, 99);
+    const int before = w.Errors();
     w.Frame();
-    EXPECT_EQ(w.anim().LongPress, full ? 2 : 0) << (full ? "full slot" : "empty slot");
+    EXPECT_EQ(w.hooks().calls, (Texts{"SaveLongPress"}));
+    EXPECT_EQ(w.Errors() - before, menuPanel ? 0 : 1) << "a scene without a menu panel logs it";
     EXPECT_EQ(w.anim().wait, 401);
+    w.Ticks(5);
+    EXPECT_EQ(w.hooks().calls.size(), 1u) << "the press fires once";
   }
 }
 
 TEST(StageQueue, MosaicChangesOnTheNextTickThenEveryFifth) {
-  StageWorld w;
+  EngineWorld w;
   AnimEngine& a = w.anim();
   a.MosFile = "mos/m";
   a.MosPat = 0;
@@ -232,7 +234,7 @@ TEST(StageQueue, ArbitraryCommandsAreConsumedWithoutGrowingTheQueue) {
     entries.push_back(i % 7 == 0 ? "$0 -1" : e);
   }
   for (int sceneNum : {0, 1}) {
-    StageWorld w({.sceneNum = sceneNum});
+    EngineWorld w(sceneNum == 1);
     Queue(w.anim(), entries);
     for (int t = 0; t < 20000 && !w.anim().Drained(); ++t) w.Frame();
     EXPECT_TRUE(w.anim().Drained()) << "scene " << sceneNum;

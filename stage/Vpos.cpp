@@ -1,4 +1,4 @@
-#include "scene/Vpos.h"
+#include "stage/Vpos.h"
 
 #include <string>
 

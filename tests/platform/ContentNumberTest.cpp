@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "stage/ContentNumber.h"
+#include "platform/ContentNumber.h"
 
 namespace {
 

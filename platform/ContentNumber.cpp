@@ -1,4 +1,4 @@
-#include "stage/ContentNumber.h"
+#include "platform/ContentNumber.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,0 +1,74 @@
+#pragma once
+// The headless stage scene with the scene driver on "Main Camera", its menu button and menu
+// panel, for the driver, controller and interpreter tests; the choice-button templates come from
+// tests/data/stage. The stage benchmark builds the same scene (without the test data folder).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menu/MenuBox.h"
+#include "scenario/ScnEngine.h"
+#include "scene/Common.h"
+#include "scene/GameMain.h"
+#include "scene/SceneBase.h"
+#include "stage/AnimEngine.h"
+#include "tests/stage/StageScene.h"
+
+/// A scene controller that records what the driver asks of it.
+class RecordingScene : public SceneBase {
+ public:
+  using SceneBase::SceneBase;
+  void Start() override { calls.push_back("Start"); }
+  void TouchScreen() override { calls.push_back("TouchScreen"); }
+  void ClickMenuBefore() override { calls.push_back("ClickMenuBefore"); }
+  void CloseMenuAfter() override { calls.push_back("CloseMenuAfter"); }
+  void ClickSelect(int num) override { calls.push_back("ClickSelect " + std::to_string(num)); }
+  std::vector<std::string> calls;
+};
+
+class StageWorld : public StageScene {
+ public:
+  struct Options {
+    int sceneNum = 1;
+    int screenWidth = 768;
+    int screenHeight = 1148;
+  };
+  StageWorld() : StageWorld(Options{}) {}
+  explicit StageWorld(Options options) : StageScene(options.sceneNum != 0) {
+    input.screenWidth = options.screenWidth;
+    input.screenHeight = options.screenHeight;
+    Under("BtnMenu").addButton();
+    Under("MenuPanel").addBehaviour(std::make_unique<MenuBox>());
+    plat::SceneObject& camera = world.createObject("Main Camera");
+    common_ =
+        static_cast<Common*>(&camera.addBehaviour(std::make_unique<Common>(options.sceneNum)));
+    // The first frame starts everything; it is no tick long, so the queue is untouched.
+    Frame(0);
+  }
+
+  /// One tick-long frame in which the primary pointer goes down.
+  void Press() {
+    input.pointerDown = true;
+    Frame();
+  }
+
+  /// Replaces the driver's controller with a recorder (a title controller is dropped).
+  RecordingScene& Record() {
+    auto recorder = std::make_unique<RecordingScene>(*common_, *common_->Anim);
+    RecordingScene& r = *recorder;
+    common_->TitleScript = nullptr;
+    common_->Scene = std::move(recorder);
+    return r;
+  }
+
+  Common& common() const { return *common_; }
+  AnimEngine& anim() const { return *common_->Anim; }
+  GameMain& game() const { return *common_->GameMain; }
+  ScnEngine& scn() const { return *common_->GameMain->Scn; }
+  /// The dialogue text on screen.
+  const std::string& Serifu() const { return game().serifu->text; }
+
+ private:
+  Common* common_ = nullptr;
+};
