@@ -48,7 +48,7 @@ TEST(PlayerStart, AScenarioThatCannotBeDecodedIsReportedOnceAndHaltsThere) {
   const int status = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
   const std::string errors = playtest::ReadFile(data.root / "err.txt");
-  EXPECT_TRUE(errors.starts_with("error: lumoxImg/scn_jp/scn1_c: corrupt stream")) << errors;
+  EXPECT_TRUE(errors.starts_with("lumoxImg/scn_jp/scn1_c:1: error: corrupt stream")) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
