@@ -51,8 +51,8 @@ TEST(Quit, ClosingTheWindowOrCtrlCEndsCleanlyAndStoresTheLinesRead) {
     }
     TempFolder data;
     const auto transcript = data.root / "transcript.jsonl";
-    const std::string mode = c.window ? "env SDL_VIDEODRIVER=x11 DISPLAY=" + *display.name() + " "
-                                      : std::string();
+    const std::string mode =
+        c.window ? "env SDL_VIDEODRIVER=x11 DISPLAY=" + *display.name() + " " : std::string();
     const pid_t pid =
         Spawn(mode + KS_BIN_DIR + "/kamishibai " + (c.window ? "" : "--headless --dt 0.0167 ") +
               "--autoplay --resources " + playtest::PackedStory().string() + " --data-dir " +
