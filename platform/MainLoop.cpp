@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/Backend.h"
+#include "platform/HttpClient.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -59,12 +61,18 @@ bool MainLoop::screenshots() {
 }
 
 void MainLoop::pace(std::int64_t frameStartedNs, bool idle) {
-  // A fixed frame time without a window is a reproducible run: as fast as it can go.
-  if (options_.fixedDt && !options_.windowed) return;
-  // Keep a steady pace; with nothing to do, wait for the player instead of spinning. Scripted
-  // input and the bot act on their own frames and send no event that would end the wait.
   const float frame = options_.fixedDt.value_or(kPacedFrame);
   const float spent = static_cast<float>(nowNs() - frameStartedNs) * 1e-9f;
+  // A fixed frame time without a window is a reproducible run: as fast as it can go. Only the
+  // network runs on the wall clock: while a transfer is under way, such a run may not outpace
+  // it, or its timeouts (a stall watch counting frame time) would come early.
+  if (options_.fixedDt && !options_.windowed) {
+    if (world_.http() && world_.http()->running() > 0)
+      std::this_thread::sleep_for(std::chrono::duration<float>(std::max(0.0f, frame - spent)));
+    return;
+  }
+  // Keep a steady pace; with nothing to do, wait for the player instead of spinning. Scripted
+  // input and the bot act on their own frames and send no event that would end the wait.
   backend_.waitForEvents(idle && !inputSource_ ? kIdleSleep : std::max(0.0f, frame - spent));
 }
 

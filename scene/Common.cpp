@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
@@ -161,6 +162,13 @@ bool Common::SaveLongPress() {
   if (!MenuBox) return false;
   MenuBox->SaveLongPress();
   return true;
+}
+
+void Common::ChangeLang(const std::string& lang) {
+  PersistAsset& manager = PersistAsset::instance(world());
+  manager.Lang = lang;
+  manager.task = PersistAsset::Task::ChangeLang;
+  world().loadScene("Loading");
 }
 
 void Common::ClickMenuBtn() {
