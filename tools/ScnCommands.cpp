@@ -8,8 +8,9 @@
 #include <span>
 #include <sstream>
 
-#include "scenario/ScnEngine.h"
+#include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
+#include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
 #include "tools/ScnPacker.h"
 
@@ -86,7 +87,7 @@ namespace {
 std::optional<std::string> NotScenarioText(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return std::nullopt;
   const std::string text(bytes.begin(), bytes.end());
-  const std::string valid = Utf8Decode(bytes);
+  const std::string valid = plat::wellFormedUtf8(bytes);
   const auto bad = std::mismatch(text.begin(), text.end(), valid.begin(), valid.end()).first;
   if (bad != text.end())
     return "bytes that are not UTF-8 at byte " + std::to_string(bad - text.begin());
@@ -95,7 +96,7 @@ std::optional<std::string> NotScenarioText(std::span<const std::uint8_t> bytes) 
   });
   if (control != text.end())
     return "a control character at byte " + std::to_string(control - text.begin());
-  if (!ScnEngine().SplitLine(SplitLines(text).front()))
+  if (!scn::ReadLine(SplitLines(text).front()).typed)
     return "line 1 is not a line type, a tab and arguments";
   return std::nullopt;
 }
