@@ -33,6 +33,7 @@
 #include "scene/GameMain.h"
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
+#include "scene/SplashAnim.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryWatch.h"
 
@@ -207,21 +208,6 @@ T& addSurvivor(plat::World& world, const char* name, Args&&... args) {
   return static_cast<T&>(holder.addBehaviour(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
-/// The system data store, made where the splash would make it when a run does not start there.
-Save& createSave(plat::KeyValueStore& store, const plat::Resources& resources) {
-  return Save::Create(store, [&resources](const std::string& name) {
-    return resources.load(name, plat::ResourceKind::Text);
-  });
-}
-
-/// The splash when the resources have one; until then the game scene, playing part one.
-std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& store) {
-  if (resources.exists(std::string("scenes/") + kSplashScene, plat::ResourceKind::Json))
-    return kSplashScene;
-  createSave(store, resources).ExecScn = -1;
-  return kGameScene;
-}
-
 /// Screenshots go into folders that exist when the run starts, not after a long run that ends
 /// on a typing mistake.
 void checkScreenshotFolders(const plat::LoopOptions& loop) {
@@ -368,12 +354,12 @@ int run(const Flags& flags) {
   if (flags.scene) {
     // Skipping the splash skips where the system data is made: make it here, as the splash would.
     scene = *flags.scene;
-    Save& save = createSave(*store, resources);
+    Save& save = CreateSave(world);
     if (flags.execScn) save.ExecScn = *flags.execScn;
   } else {
     if (flags.execScn)
       plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
-    scene = firstScene(resources, *store);
+    scene = kSplashScene;
   }
   if (!resources.exists("scenes/" + scene, plat::ResourceKind::Json))
     throw StartupError{"no scene \"" + scene + "\" in the resources"};

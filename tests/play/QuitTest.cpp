@@ -55,9 +55,9 @@ TEST(Quit, ClosingTheWindowOrCtrlCEndsCleanlyAndStoresTheLinesRead) {
         c.window ? "env SDL_VIDEODRIVER=x11 DISPLAY=" + *display.name() + " " : std::string();
     const pid_t pid =
         Spawn(mode + KS_BIN_DIR + "/kamishibai " + (c.window ? "" : "--headless --dt 0.0167 ") +
-              "--autoplay --resources " + playtest::PackedStory().string() + " --data-dir " +
-              data.root.string() + " --transcript " + transcript.string() + " 2>" +
-              (data.root / "stderr.txt").string());
+              "--scene Game --exec-scn -1 --autoplay --resources " +
+              playtest::PackedStory().string() + " --data-dir " + data.root.string() +
+              " --transcript " + transcript.string() + " 2>" + (data.root / "stderr.txt").string());
     ASSERT_GT(pid, 0);
     const bool shown = LineShown(transcript);
     kill(pid, c.signal);
