@@ -1,4 +1,4 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map).
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -10,6 +10,7 @@
 #include "tools/Lint.h"
 #include "tools/ScnCommands.h"
 #include "tools/StoryFolder.h"
+#include "tools/StoryMap.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ int Usage() {
                "  pack SCENARIO.txt --file-number N -o DIR\n"
                "  unpack scnN_c --file-number N\n"
                "  lint [STORY_OR_RESOURCE_DIR]\n"
-               "  build STORY_DIR -o RES_DIR\n");
+               "  build STORY_DIR -o RES_DIR\n"
+               "  map STORY_OR_RESOURCE_DIR -o OUT.json|OUT.dot|OUT.svg\n");
   return 1;
 }
 
@@ -70,5 +72,7 @@ int main(int argc, char** argv) {
     return LintCommand(args.positional.empty() ? KS_STORY_DIR : args.positional[0], std::cout);
   if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
     return BuildCommand(args.positional[0], args.outDir, std::cerr);
+  if (command == "map" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
+    return MapCommand(args.positional[0], args.outDir, std::cerr);
   return Usage();
 }

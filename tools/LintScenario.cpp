@@ -33,22 +33,30 @@ class ScenarioLinter {
       : ctx_(ctx), parts_(parts) {}
 
   void Run() {
-    // Entry points: line 0 of every part, then whatever file switches reach.
+    // Entry points: line 0 of every part, then whatever file switches on reached lines reach,
+    // until no file switch adds one.
     std::vector<std::set<int>> entries(parts_.size());
     for (std::size_t s = 0; s < parts_.size(); ++s)
       if (!parts_[s].lines.empty()) entries[s].insert(0);
     std::vector<std::vector<Flow>> flows(parts_.size());
-    for (std::size_t s = 0; s < parts_.size(); ++s) {
-      const LintScenario& part = parts_[s];
-      for (std::size_t k = 0; k < part.lines.size(); ++k) {
-        flows[s].push_back(Examine(part, static_cast<int>(k), /*report=*/false));
-        for (auto [p, ln] : flows[s].back().otherFile)
-          if (p >= 0 && p < static_cast<int>(parts_.size())) entries[p].insert(ln);
+    for (std::size_t s = 0; s < parts_.size(); ++s)
+      for (std::size_t k = 0; k < parts_[s].lines.size(); ++k)
+        flows[s].push_back(Examine(parts_[s], static_cast<int>(k), /*report=*/false));
+    std::vector<std::vector<bool>> reach(parts_.size());
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::size_t s = 0; s < parts_.size(); ++s) {
+        reach[s] = Reach(flows[s], entries[s], parts_[s].lines.size());
+        for (std::size_t k = 0; k < reach[s].size(); ++k)
+          for (auto [p, ln] :
+               reach[s][k] ? flows[s][k].otherFile : std::vector<std::pair<int, int>>{})
+            if (p >= 0 && p < static_cast<int>(parts_.size()) && entries[p].insert(ln).second)
+              grew = true;
       }
     }
     for (std::size_t s = 0; s < parts_.size(); ++s) {
       if (parts_[s].file.empty()) continue;
-      const std::vector<bool> reached = Reach(flows[s], entries[s], parts_[s].lines.size());
+      const std::vector<bool>& reached = reach[s];
       for (std::size_t k = 0; k < parts_[s].lines.size(); ++k) {
         if (reached[k]) {
           Examine(parts_[s], static_cast<int>(k), /*report=*/true);
