@@ -8,6 +8,7 @@
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
@@ -77,6 +78,14 @@ class Run {
     return name;
   }
 
+  /// A background or sky picture the line names; a missing one is the line's error, though the
+  /// line still plays (the stage shows no picture).
+  void Picture(int ln, const std::string& name, const char* what) {
+    const std::string picture = "lumoxImg/bg/" + name;
+    if (e_.Res && !e_.Res->exists(picture, plat::ResourceKind::Picture))
+      scn::Error(e_, ln, std::string(what) + " picture \"" + picture + "\" not found");
+  }
+
   void Queue(std::vector<std::string> commands) {
     for (std::string& c : commands) anim_.Add(std::move(c));
   }
@@ -101,6 +110,7 @@ class Run {
       scn::Error(e_, ln, "\"#\" in a scene name replaced by a space: " + title);
     }
     const std::string bg = RecordName(ln, p[2]);
+    Picture(ln, bg, "background");
     ClearStage();
     sv_.SaveName = title;
     sv_.Bg.Dir = 0;
@@ -125,6 +135,7 @@ class Run {
     anim_.Add("$22 3");
     anim_.Add("#30");
     if (bg != "_") {
+      Picture(ln, bg, "background");
       anim_.Add("$20 " + bg);
       anim_.Add("$27 6");
     }
@@ -291,6 +302,8 @@ class Run {
     if (*n == 0 && p.size() < 4)
       return Malformed(ln, "sky line 0 needs name, 0, height and layout");
     const std::string sky = RecordName(ln, p[0]);
+    if (*n == 2 || *n == 3) Picture(ln, sky, "background");
+    else if (*n == 0 || *n == 4 || (*n == 1 && sky != ".")) Picture(ln, sky, "sky");
     ClearStage();
     e_.Hooks->DispNxtBtn(false);
     const std::string& a = scn::FieldAt(p, 2);
@@ -325,6 +338,7 @@ class Run {
     const bool newBg = p[0] != ".";
     if (newBg) {
       const std::string bg = RecordName(ln, p[0]);
+      Picture(ln, bg, "background");
       ClearStage();
       anim_.Add("$22 3");
       anim_.Add("#29");
