@@ -216,8 +216,8 @@ class Run {
   /// A negative target goes on with the next line; one beyond the file is an error of this line.
   Next JumpTo(int ln, int target) {
     if (target >= static_cast<int>(e_.text.size())) {
-      return Malformed(ln, "jump to line " + std::to_string(target) + ", outside the file (" +
-                               std::to_string(e_.text.size()) + " lines)");
+      return Malformed(ln, scn::LeadsOutside("jump \"" + std::to_string(target) + "\"", target,
+                                             scn::Where(e_, target).file, e_.text));
     }
     e_.ScnJump(target);
     return Next::Continue;
@@ -228,14 +228,15 @@ class Run {
     std::vector<std::string> choices = scn::Split(prm, '#');
     for (std::string& choice : choices) {
       if (choice.empty()) continue;
+      const std::string written = choice;
       const std::size_t first = scn::DecodeAt(choice, 0).size;
       if (auto label = GString::GetInstance().Label(std::string_view(choice).substr(0, first))) {
         choice.replace(0, first, *label);
       }
       if (auto target = ChoiceTarget(choice);
           target && (*target < 0 || *target >= static_cast<int>(e_.text.size()))) {
-        return Malformed(ln, "choice \"" + choice + "\" leads outside the file (" +
-                                 std::to_string(e_.text.size()) + " lines)");
+        return Malformed(ln, scn::LeadsOutside("choice \"" + written + "\"", *target,
+                                               scn::Where(e_, *target).file, e_.text));
       }
     }
     e_.Hooks->SelectBtn(choices);
@@ -283,12 +284,9 @@ class Run {
     if (!e_.ReadScenario(*part))
       return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
     if (*target < 0 || *target >= static_cast<int>(e_.text.size())) {
-      const scn::Place to = scn::Where(e_, *target);
-      const std::size_t shown = e_.text.size() - (e_.text.back().empty() ? 1 : 0);
       scn::Halt(e_, from,
-                "file switch to part " + f[0] + " leads to line index " + f[1] + " (" + to.file +
-                    ":" + std::to_string(to.line) + "), outside the file (" +
-                    std::to_string(shown) + " lines)");
+                scn::LeadsOutside("file switch to part " + f[0], *target,
+                                  scn::Where(e_, *target).file, e_.text));
       return Next::Stop;
     }
     sv_.Ln = *target;

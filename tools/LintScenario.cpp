@@ -269,12 +269,9 @@ class ScenarioLinter {
       return std::nullopt;
     }
     if (*t < 0 || *t >= static_cast<int>(part_->lines.size())) {
-      // An editor shows no line after the last line feed.
-      const std::size_t shown = part_->lines.size() - (part_->lines.back().empty() ? 1 : 0);
-      Error(std::string(what) + " \"" + std::string(written.empty() ? field : written) +
-            "\" leads to line index " + std::to_string(*t) + " (" + part_->file + ":" +
-            std::to_string(static_cast<long long>(*t) + 1) + "), outside the file (" +
-            std::to_string(shown) + " lines)");
+      Error(scn::LeadsOutside(
+          std::string(what) + " \"" + std::string(written.empty() ? field : written) + "\"", *t,
+          part_->file, part_->lines));
       return std::nullopt;
     }
     return t;
