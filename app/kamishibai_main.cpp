@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/PersistAsset.h"
+#include "menu/MenuBox.h"
 #include "persist/Save.h"
 #include "platform/Backend.h"
 #include "platform/HttpClient.h"
@@ -242,7 +243,10 @@ int run(const Flags& flags) {
   // The content manager reads both when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
   PersistAsset::WebAssetPath = settings.serverUrl;
+  MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir.string();
+  // Downloaded bundles go in front of every other mount, before anything is read.
+  PersistAsset::MountStoredBundles(*store, resources);
 
   plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
   plat::World world(resources);

@@ -11,11 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
+#include <variant>
 
 #include "platform/ContentNumber.h"
+#include "platform/Utf8.h"
 #include "scenario/GString.h"
-#include "scenario/ScnEngine.h"
-#include "scenario/ScnSteps.h"
+#include "scenario/ScnLine.h"
 #include "tools/LintContext.h"
 
 extern char** environ;
@@ -34,7 +35,8 @@ std::string Shown(std::string_view s, const GString* table, std::size_t n) {
   std::string out;
   std::size_t count = 0;
   for (std::size_t i = 0; i < s.size();) {
-    const std::string_view ch = s.substr(i, scn::DecodeAt(s, i).size);
+    const std::string_view ch =
+        s.substr(i, std::max<std::size_t>(1, plat::utf8FirstSize(s.substr(i))));
     i += ch.size();
     if (ch == "[") {
       const std::size_t close = s.find(']', i);
@@ -64,8 +66,7 @@ class Mapper {
     map.files = std::move(names);
     exits_.resize(parts_.size());
     for (std::size_t p = 0; p < parts_.size(); ++p)
-      for (const std::string& line : parts_[p])
-        exits_[p].push_back(ExitsOf(grammar_, table_, line));
+      for (const std::string& line : parts_[p]) exits_[p].push_back(ExitsOf(table_, line));
     const auto reached = Reach();
     for (std::size_t p = 0; p < parts_.size(); ++p) Blocks(static_cast<int>(p), reached[p], map);
     return map;
@@ -124,9 +125,9 @@ class Mapper {
       const int last = std::min(n, std::next(it) == starts.end() ? n : *std::next(it)) - 1;
       MapBlock block{file, first, last, reached[first], ""};
       for (int k = first; k <= last && block.text.empty(); ++k)
-        if (auto line = grammar_.SplitLine(parts_[p][k]); line && line->type == 4)
-          if (auto text = scn::DialogueText(line->prm))
-            block.text = Shown(*text, table_, kTextLength);
+        if (const scn::ScnLine line = scn::ReadLine(parts_[p][k]); line.type == 4)
+          if (const auto* d = std::get_if<scn::Dialogue>(&line.statement))
+            block.text = Shown(d->text, table_, kTextLength);
       map.blocks.push_back(block);
       const LineExits& end = exits_[p][last];
       if (end.falls && last + 1 < n)
@@ -141,7 +142,6 @@ class Mapper {
 
   const std::vector<std::vector<std::string>>& parts_;
   const GString* table_;
-  const ScnEngine grammar_;
   std::vector<std::vector<LineExits>> exits_;
 };
 
@@ -184,72 +184,43 @@ bool RunDot(const fs::path& dot, const fs::path& svg, std::string& error) {
 
 }  // namespace
 
-LineExits ExitsOf(const ScnEngine& grammar, const GString* table, std::string_view text) {
+LineExits ExitsOf(const GString* table, std::string_view text) {
   LineExits out;
-  const std::optional<ScnLine> line = grammar.SplitLine(text);
-  if (!line) return out;  // Malformed: the run halts here.
-  const std::string& prm = line->prm;
-  switch (line->type) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 11:
-    case 25: out.falls = true; break;
-    case 5:
-      if (auto t = ReadInt(prm)) out.exits.push_back({"jump", "", -1, *t});
-      break;
-    case 6:
-      for (const std::string& choice : scn::Split(prm, '#')) {
-        std::string label = choice;
-        const std::size_t first = choice.empty() ? 0 : scn::DecodeAt(choice, 0).size;
-        if (table)
-          if (auto shown = table->Label(choice.substr(0, first)))
-            label = *shown + choice.substr(first);
-        const std::size_t amp = label.rfind('&');
-        std::optional<int> t =
-            amp == std::string::npos ? std::nullopt : ReadInt(label.substr(amp + 1));
-        if (!t) continue;
-        label.resize(amp);
-        if (label.starts_with('#')) {
-          label.erase(0, 1);  // A dark button, whose line lies 100 further.
-          *t += 100;
-        }
-        out.exits.push_back({"choice", label, -1, *t});
-      }
-      break;
-    case 7: {
-      std::string kind, index, op, value, target;
-      if (!RE2::PartialMatch(prm, grammar.regJmpIf, &kind, &index, &op, &value, &target)) break;
-      const std::string what = kind == "1"   ? "flag "
-                               : kind == "2" ? "parameter "
-                                             : "kind " + kind + " ";
-      if (auto t = ReadInt(target))
-        out.exits.push_back({"condition", what + index + " " + op + " " + value, -1, *t});
-      out.exits.push_back({"condition", "else", -1, 0});
-      break;
+  const scn::ScnLine read = scn::ReadLine(text);
+  const scn::Statement& line = read.statement;
+  if (const auto* d = std::get_if<scn::Dialogue>(&line)) {
+    out.falls = !d->bad;  // A malformed token halts the run.
+  } else if (const auto* f = std::get_if<scn::Faces>(&line)) {
+    out.falls = !f->bad;
+  } else if (std::holds_alternative<scn::TitleCard>(line) ||
+             std::holds_alternative<scn::Background>(line) ||
+             std::holds_alternative<scn::Sky>(line) || std::holds_alternative<scn::Scroll>(line)) {
+    out.falls = true;
+  } else if (const auto* j = std::get_if<scn::Jump>(&line)) {
+    out.exits.push_back({"jump", "", -1, j->target});
+  } else if (const auto* c = std::get_if<scn::Choice>(&line)) {
+    for (const std::string& entry : c->entries) {
+      const auto choice = scn::ReadChoice(table ? scn::WithLabel(entry, *table) : entry);
+      if (choice) out.exits.push_back({"choice", choice->label, -1, choice->num});
     }
-    case 8: {
-      std::string kind, list;
-      if (!RE2::PartialMatch(prm, grammar.regTab, &kind, &list)) break;
-      const auto entries = scn::Split(list, '#');
-      for (std::size_t v = 0; v < entries.size(); ++v)
-        if (auto t = ReadInt(entries[v]))
-          out.exits.push_back({"switch", std::to_string(v), -1, *t});
-      break;
-    }
-    case 9: out.exits.push_back({"part end", prm, -1, -1}); break;
-    case 10: {
-      const auto f = scn::Split(prm, '\t');
-      const auto part = ReadInt(scn::FieldAt(f, 0));
-      const auto target = ReadInt(scn::FieldAt(f, 1));
-      if (part && target && *part >= 0 && *part < kParts)
-        out.exits.push_back({"file switch", "", *part, *target});
-      break;
-    }
-    default: break;  // An unknown line type halts the run.
+  } else if (const auto* c = std::get_if<scn::Condition>(&line)) {
+    const std::string what = c->kind == 1   ? "flag "
+                             : c->kind == 2 ? "parameter "
+                                            : "kind " + std::to_string(c->kind) + " ";
+    out.exits.push_back({"condition",
+                         what + c->indexText + " " + c->op + " " + std::to_string(c->value), -1,
+                         c->target});
+    out.exits.push_back({"condition", "else", -1, 0});
+  } else if (const auto* sw = std::get_if<scn::Switch>(&line)) {
+    for (std::size_t v = 0; v < sw->entries.size(); ++v)
+      if (auto t = ReadInt(sw->entries[v]))
+        out.exits.push_back({"switch", std::to_string(v), -1, *t});
+  } else if (const auto* end = std::get_if<scn::PartEnd>(&line)) {
+    out.exits.push_back({"part end", std::to_string(end->n), -1, -1});
+  } else if (const auto* fs = std::get_if<scn::FileSwitch>(&line)) {
+    out.exits.push_back({"file switch", "", fs->part, fs->line});
   }
-  return out;
+  return out;  // Malformed: the run halts here.
 }
 
 StoryMap MapStory(const std::vector<std::vector<std::string>>& parts,

@@ -14,7 +14,6 @@
 #include <vector>
 
 class GString;
-class ScnEngine;
 
 struct MapBlock {
   int file = 0;  ///< The scenario file number, 1 to 3.
@@ -49,7 +48,8 @@ struct LineExits {
   std::vector<Exit> exits;
   bool falls = false;
 };
-LineExits ExitsOf(const ScnEngine& grammar, const GString* table, std::string_view line);
+/// Reads the line with the player's own reader; `table` gives choices their labels.
+LineExits ExitsOf(const GString* table, std::string_view line);
 
 /// The map of scenario files (index: file number − 1; an absent file has no lines).
 StoryMap MapStory(const std::vector<std::vector<std::string>>& parts,

@@ -172,8 +172,8 @@ class SdlBackend final : public Backend {
     return {width, height};
   }
 
-  // Pictures come from the world's resources; a different world, or resources that changed (a
-  // live reload), gets a fresh cache.
+  // Pictures come from the world's resources; a different world, or resources that changed (new
+  // mounts, a live reload), gets a fresh cache.
   void bindResources(const World& world) {
     const Resources& resources = world.resources();
     if (drawer_ && boundResources_ == &resources && boundGeneration_ == resources.generation())

@@ -51,8 +51,10 @@ const std::vector<Faulty>& Cases() {
       {"MalformedLine",
        "1\t1,朝,room1\n3\t1&Asmile\n4A\tこんにちは。\n9\t4\n",
        false,
-       {"scn1.txt:3: error: the line type \"4A\" is not a number"},
-       {"scn1.txt:3: error: not a line type, a tab and arguments"}},
+       {"scn1.txt:3: error: not a line type, a tab and arguments: the line type \"4A\" is not a "
+        "number (column 1)"},
+       {"scn1.txt:3: error: not a line type, a tab and arguments: the line type \"4A\" is not a "
+        "number"}},
       {"LabelTableWithoutFallback",
        "1\t1,朝,room1\n3\t1&Asmile\n4\tQ\tこんにちは。\n9\t4\n",
        true,
