@@ -41,8 +41,9 @@ void GameMain::Start() {
   };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
+  bool readable = true;
   if (Save.ExecScn < 0) {
-    Scn->ReadScenario(-Save.ExecScn - 1);
+    readable = Scn->ReadScenario(-Save.ExecScn - 1);
     sv.Parms[0] = 0;
   } else if (Save.ExecScn < ::Save::UnitLength) {
     sv.LoadString(Save.UnitsDt[Save.ExecScn].SaveString());
@@ -50,9 +51,15 @@ void GameMain::Start() {
     Scn->text = ResumeScenario(sv);
   } else {
     plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
+    readable = false;
   }
   sv.Parms[1] = Save.SysVar[::Save::Progress];
   Save.ChangeSeason(sv.Season);
+  // Nothing to play halts play where it starts; the failure has been logged once already.
+  if (!readable) {
+    Common.DispMenuBtn(true);
+    return;
+  }
   Scn->ScnStart();
 }
 
