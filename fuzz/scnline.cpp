@@ -1,12 +1,12 @@
 // Random text through the line reader, one line at a time: every input gives a statement or a
 // malformed result, never a crash, and the offsets and columns it reports lie inside the line.
+#include "scenario/ScnLine.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <variant>
-
-#include "scenario/ScnLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -87,10 +87,10 @@ class InterpWorld : public StageWorld {
     scn().Skipping();
   }
 
-  /// Marks exactly `lines` of the current part as read; every line up to 99 is listed.
+  /// Marks exactly `lines` of the current part as read; every line up to 199 is listed.
   void MarkRead(const std::vector<int>& lines) {
     std::vector<int> listed;
-    for (int k = 0; k < 100; ++k) listed.push_back(k);
+    for (int k = 0; k < 200; ++k) listed.push_back(k);
     SkipFlag set = Listed(listed);
     for (int k : lines) set.Flag[k] = true;
     Save::Instance().Skip.assign(3, set);

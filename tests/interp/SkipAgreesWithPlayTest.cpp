@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <variant>
 
+#include "scenario/ScnFile.h"
+#include "scenario/ScnLine.h"
 #include "tests/interp/InterpWorld.h"
 
 namespace {
@@ -25,7 +30,8 @@ std::string Snapshot(InterpWorld& w) {
   std::string s = "Bg " + std::to_string(bg.Dir) + "," + bg.BgName + "," + bg.SkyName + "," +
                   std::to_string(bg.Len) + "," + std::to_string(bg.Now) + "\n";
   s += "SaveName " + sv.SaveName + "\nScroll_x " + std::to_string(w.anim().Scroll_x) + "\n";
-  for (int p = 0; p < SvUnit::FaceCount; ++p) s += "Face" + std::to_string(p) + " " + sv.FaceAt(p) + "|" + sv.FlookAt(p) + "\n";
+  for (int p = 0; p < SvUnit::FaceCount; ++p)
+    s += "Face" + std::to_string(p) + " " + sv.FaceAt(p) + "|" + sv.FlookAt(p) + "\n";
   s += "Flags";
   for (int f : sv.Flags) s += " " + std::to_string(f);
   s += "\nParms";
@@ -127,9 +133,9 @@ TEST(SkipAgreesWithPlay, OnEveryLineTypeTokenAndOpcodeItPasses) {
       {{}, {"2\troomB[22 6]"}},
       {{}, {"2\troomC[24 mos 10 20]"}},
       {{"2\troomB[22 6]"}, {"2\t_[22 7]"}},
-      {{"2\troomB[22 6]"}, {"2\troomA"}},             // the old-day overlay goes
-      {{"2\troomB[24 mos 1 2]"}, {"1\t2,T,room1"}},   // the mosaic stops
-      {{"2\troomB[22 6]"}, {"4\t_\t[22 0]x"}},         // "22 0" only hides the curtain
+      {{"2\troomB[22 6]"}, {"2\troomA"}},            // the old-day overlay goes
+      {{"2\troomB[24 mos 1 2]"}, {"1\t2,T,room1"}},  // the mosaic stops
+      {{"2\troomB[22 6]"}, {"4\t_\t[22 0]x"}},       // "22 0" only hides the curtain
       {{}, {"3\tAsmile\tBcalm"}},
       {{}, {"3\t1&Hsad.e2.m3\t3&Nhappy[42 3]"}},
       {{}, {"3\tAx\tBx\tNx\t0[36]"}},
@@ -148,7 +154,9 @@ TEST(SkipAgreesWithPlay, OnEveryLineTypeTokenAndOpcodeItPasses) {
       {{}, {"4\t_\t[24 mos 10 20]x"}},
       {{}, {"4\t_\t[26 3][27 11][28 14]x"}},
       {{}, {"4\t_\t[27 0 dusk 2][27 5]x"}},
-      {{"11\tdusk,1"}, {"4\t_\t[27 6]x"}},  // the sky reset names "sky"
+      {{"11\tdusk,1"}, {"4\t_\t[27 6]x"}},            // the layout reset ends the pan
+      {{"4\t_\t[27 0 dusk 1]x"}, {"4\t_\t[27 6]x"}},  // and names the sky "sky"
+      {{}, {"3\tAx\tBx", "4\t_\t[6 B 4]x"}},          // the fixed exit of position 2
       {{}, {"4\t_\t[16 1]Top"}},
       {{}, {"4\tA\tx", "4\t/\tmore"}},
       {{}, {"5\t$+2", "2\tnever", "2\troomJ"}},
@@ -178,6 +186,117 @@ TEST(SkipAgreesWithPlay, OnEveryLineTypeTokenAndOpcodeItPasses) {
     const std::string skipped = Skipped(lines, start, resume, resumedAt);
     EXPECT_EQ(resumedAt, resume) << what;
     EXPECT_EQ(skipped, played) << what;
+  }
+}
+
+/// What the player sees of a dialogue line once it is on screen: the name box, the faces and
+/// the background record. A face is its record and its picture: motions may leave it off its
+/// home place, and a face that has left stays where its exit took it until the next tap.
+std::string OnScreen(InterpWorld& w) {
+  std::string s;
+  plat::SceneObject& box = w.Obj("TalkWaku");
+  s += "name " + (box.activeSelf() ? w.game().talk->text + " " + Rect(box) : std::string("-"));
+  const BgInfo& bg = w.sv().Bg;
+  s += "\nBg " + std::to_string(bg.Dir) + "," + bg.BgName + "," + bg.SkyName + "," +
+       std::to_string(bg.Len) + "," + std::to_string(bg.Now) + "\n";
+  for (int p = 1; p <= 5; ++p) {
+    plat::SceneObject& face = w.Face(p);
+    if (w.sv().FaceAt(p).empty()) continue;
+    s += std::to_string(p) + " " + w.sv().FaceAt(p) + "|" + w.sv().FlookAt(p) + " " +
+         (face.activeSelf() ? face.image()->picture : "-") + "\n";
+  }
+  return s;
+}
+
+/// Plays on from the state the world is in, tapping at dialogue lines and taking the first
+/// choice, until line `until` is on screen or play halts; false when it never got there.
+bool PlayTo(InterpWorld& w, int until) {
+  for (int frame = 0; frame < 50000; ++frame) {
+    if (!w.anim().Drained()) {
+      w.Frame();
+      continue;
+    }
+    const int shown = w.sv().Ln - 1;
+    if (w.game().NxtBtn->activeSelf()) {
+      if (shown == until) {
+        Settle(w);
+        return true;
+      }
+      w.game().ClcikNxtBtn();
+      continue;
+    }
+    const scn::ScnLine& line = w.scn().Statement(shown);
+    const auto* choice = std::get_if<scn::Choice>(&line.statement);
+    if (!choice) return false;  // a halt or a part end
+    w.common().CloseSelectBtn();
+    w.game().ClickSelect(
+        scn::ReadChoice(scn::WithLabel(choice->entries[0], GString::GetInstance()))->num);
+  }
+  return false;
+}
+
+Lines StoryFile(const char* name) {
+  std::ifstream in(std::string(KS_TEST_DATA_DIR) + "/story/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return SplitLines(text.str());
+}
+
+TEST(SkipAgreesWithPlay, TheTestStorySkippedFromEachDialogueLine) {
+  for (const char* file : {"scn1.txt", "scn2.txt"}) {
+    const Lines lines = StoryFile(file);
+    // The dialogue lines a played run shows, in the order it shows them, and what is on screen.
+    std::vector<int> shown;
+    std::vector<std::string> screens;
+    {
+      InterpWorld w;
+      w.MarkRead({});
+      w.scn().text = lines;
+      w.sv().Ln = 0;
+      w.scn().ScnStart();
+      while (shown.size() < 500) {
+        // The next dialogue line on screen, whichever it is.
+        bool reached = false;
+        for (int frame = 0; frame < 50000 && !reached; ++frame) {
+          if (!w.anim().Drained()) {
+            w.Frame();
+          } else if (w.game().NxtBtn->activeSelf()) {
+            reached = true;
+          } else {
+            const int at = w.sv().Ln - 1;
+            const auto* choice = std::get_if<scn::Choice>(&w.scn().Statement(at).statement);
+            if (!choice) break;
+            w.common().CloseSelectBtn();
+            w.game().ClickSelect(
+                scn::ReadChoice(scn::WithLabel(choice->entries[0], GString::GetInstance()))->num);
+          }
+        }
+        if (!reached) break;
+        Settle(w);
+        shown.push_back(w.sv().Ln - 1);
+        screens.push_back(OnScreen(w));
+        w.game().ClcikNxtBtn();
+      }
+    }
+    ASSERT_GT(shown.size(), 5u) << file;
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+      // Everything up to the next line shown has been read; the skip starts on line shown[i].
+      InterpWorld w;
+      std::vector<int> read;
+      for (int k = 0; k < static_cast<int>(lines.size()); ++k)
+        if (k != shown[i + 1]) read.push_back(k);
+      w.MarkRead(read);
+      w.scn().text = lines;
+      w.sv().Ln = 0;
+      w.scn().ScnStart();
+      ASSERT_TRUE(PlayTo(w, shown[i])) << file << ":" << shown[i] + 1;
+      w.scn().IsSkipOk = 2;
+      w.scn().Skipping();
+      w.scn().ScnStart();
+      ASSERT_TRUE(PlayTo(w, shown[i + 1])) << file << ":" << shown[i] + 1;
+      EXPECT_EQ(OnScreen(w), screens[i + 1])
+          << file << ": skipped from line " << shown[i] + 1 << " to " << shown[i + 1] + 1;
+    }
   }
 }
 

@@ -96,7 +96,8 @@ TEST(ScnLine, ReadsEachLineType) {
       {"4\t_\tx", "speaker //_ \"x\""},
       {"4\t/\tmore", "continuation \"more\""},
       {"4\t\tHello", "narration \"Hello\""},
-      {"4\tA\t[16 1]Hi[1 3 = 1][20 room2]", "speaker A/A/A {16} \"Hi[1 3 = 1][20 room2]\" [1] [20]"},
+      {"4\tA\t[16 1]Hi[1 3 = 1][20 room2]",
+       "speaker A/A/A {16} \"Hi[1 3 = 1][20 room2]\" [1] [20]"},
       {"4\tA\t[16 1]", "speaker A/A/A \"[16 1]\" [16]"},  // no text after it: no directive
       {"5\t12", "jump 12"},
       {"5\t-3", "jump -3"},
@@ -114,7 +115,8 @@ TEST(ScnLine, ReadsEachLineType) {
       {"1\t2,Spring#Night,room1",
        "card 2|Spring Night|room1 | \"#\" in the scene name replaced by a space: Spring#Night"},
       {"2\troom#1", "bg room 1 | \"#\" or \",\" in the background replaced by a space: room#1"},
-      {"3\t1&Asmi,le", "faces 1:A/smi le | \"#\" or \",\" in a face item replaced by a space: Asmi,le"},
+      {"3\t1&Asmi,le",
+       "faces 1:A/smi le | \"#\" or \",\" in a face item replaced by a space: Asmi,le"},
       {"11\tsk#y,1", "sky sk y 1   | \"#\" or \",\" in the sky replaced by a space: sk#y"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.line), c.reads) << c.line;
@@ -127,14 +129,16 @@ TEST(ScnLine, MalformedLinesSayWhyAndWhere) {
   } cases[] = {
       {"", "malformed @1: not a line type, a tab and arguments"},
       {"4\t", "malformed @1: not a line type, a tab and arguments"},
-      {"x\tfoo", "malformed @1: not a line type, a tab and arguments: the line type \"x\" is not a number"},
+      {"x\tfoo",
+       "malformed @1: not a line type, a tab and arguments: the line type \"x\" is not a number"},
       {"13\tx", "malformed @4: unknown line type 13"},
       {"1\t2,Morning", "malformed @3: a title card needs number, scene name and background"},
       {"1\tx,a,b", "malformed @3: title card number \"x\" is not a number"},
       {"4\tA", "malformed @3: a dialogue line needs a speaker field or a leading tab, then text"},
       {"5\tsoon", "malformed @3: jump target \"soon\" is not a line number"},
       {"5\t99999999999", "malformed @3: jump target \"99999999999\" is not a line number"},
-      {"7\t1\t3\t=1", "malformed @3: a condition needs kind, index, operator and value, and a line"},
+      {"7\t1\t3\t=1",
+       "malformed @3: a condition needs kind, index, operator and value, and a line"},
       {"7\t1\t20\t= 1\t4", "malformed @3: index \"20\" is outside 0 to 19"},
       {"8\tx\t1#2", "malformed @3: the switch kind \"x\" is not a number"},
       {"9\t7", "malformed @3: unknown part end 7"},
@@ -156,24 +160,34 @@ TEST(ScnLine, APartlyMalformedLineKeepsWhatComesBefore) {
   } cases[] = {
       // Face items before the bad one stay; the column points at the item.
       {"3\tAx\t9&B\tCx", "faces 1:A/x bad @6: stage position 9 is outside 0 to 5"},
-      {"3\tAx\tBx\tCx\tDx\tEx\tFx", "faces 1:A/x 2:B/x 3:C/x 4:D/x 5:E/x bad @18: a sixth face item without a position: Fx"},
+      {"3\tAx\tBx\tCx\tDx\tEx\tFx",
+       "faces 1:A/x 2:B/x 3:C/x 4:D/x 5:E/x bad @18: a sixth face item without a position: Fx"},
       {"3\tA[4x]", "faces bad @3: face effect [4x] is not an effect and a motion number"},
       {"3\t[44 5]", "faces bad @3: the Neko layout takes 1 to 4 faces, not 5"},
       // Tokens before the bad one stay; the column points at its "[".
-      {"4\tA\tab[1 3 = 1]c[2 0 = 5]", "speaker A/A/A \"ab[1 3 = 1]c[2 0 = 5]\" [1] bad @17: parameter change \"5\" is not a sign and a number"},
+      {"4\tA\tab[1 3 = 1]c[2 0 = 5]",
+       "speaker A/A/A \"ab[1 3 = 1]c[2 0 = 5]\" [1] bad @17: parameter change \"5\" is not a sign "
+       "and a number"},
       {"4\tA\tab[x]", "speaker A/A/A \"ab[x]\" bad @7: token [x] has no numeric code"},
       {"4\tA\tab[1 3", "speaker A/A/A \"ab[1 3\" bad @7: \"[\" without a closing \"]\""},
-      {"4\t_\t[1 3 = 256]", "speaker //_ \"[1 3 = 256]\" bad @5: flag value \"256\" is outside 0 to 255"},
+      {"4\t_\t[1 3 = 256]",
+       "speaker //_ \"[1 3 = 256]\" bad @5: flag value \"256\" is outside 0 to 255"},
       {"4\t_\t[2 20 = +1]", "speaker //_ \"[2 20 = +1]\" bad @5: index \"20\" is outside 0 to 19"},
       {"4\t_\t[4 soon]", "speaker //_ \"[4 soon]\" bad @5: wait \"soon\" is not a number"},
       {"4\t_\t[15 5]", "speaker //_ \"[15 5]\" bad @5: system flag \"5\" is outside 0 to 4"},
       {"4\t_\t[7 A]", "speaker //_ \"[7 A]\" bad @5: token [7 A] needs who and kind"},
       {"4\t_\t[16 x]y", "speaker //_ \"\" bad @5: window place \"x\" is not a number"},
       // A backdrop command is read as its opcode reads it.
-      {"4\t_\t[26 x]", "speaker //_ \"[26 x]\" bad @5: stage command [26 x]: argument 1 is not a number"},
-      {"4\t_\t[27 0 sky]", "speaker //_ \"[27 0 sky]\" bad @5: stage command [27 0 sky]: argument 3 is missing"},
-      {"4\t_\t[24 mos,a 10 20]", "speaker //_ \"[24 mos,a 10 20]\" bad @5: stage command [24 mos a 10 20]: argument 2 is not a number | \"#\" or \",\" in a stage command replaced by a space: 24 mos,a 10 20"},
-      {"4\t_\t[20 room#2]x", "speaker //_ \"[20 room#2]x\" [20] | \"#\" or \",\" in a stage command replaced by a space: 20 room#2"},
+      {"4\t_\t[26 x]",
+       "speaker //_ \"[26 x]\" bad @5: stage command [26 x]: argument 1 is not a number"},
+      {"4\t_\t[27 0 sky]",
+       "speaker //_ \"[27 0 sky]\" bad @5: stage command [27 0 sky]: argument 3 is missing"},
+      {"4\t_\t[24 mos,a 10 20]",
+       "speaker //_ \"[24 mos,a 10 20]\" bad @5: stage command [24 mos a 10 20]: argument 2 is not "
+       "a number | \"#\" or \",\" in a stage command replaced by a space: 24 mos,a 10 20"},
+      {"4\t_\t[20 room#2]x",
+       "speaker //_ \"[20 room#2]x\" [20] | \"#\" or \",\" in a stage command replaced by a space: "
+       "20 room#2"},
       {"4\t_\t[16 9]x", "speaker //_ {16} \"x\" | name box position 9 is outside 1 to 5"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.line), c.reads) << c.line;
