@@ -62,6 +62,8 @@ class InterpWorld : public StageWorld {
 
   InterpWorld() {
     Obj("TalkWaku").addAnimator();  // the name box's "Wide" state
+    Obj("EyeC").addAnimator();      // the eye-catch's fades
+    Obj("SaveName").addAnimator();
     GString::Create(kTable);
     Save::Instance().SkipInit();
     anim().ClearCmd();
