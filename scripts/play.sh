@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the player and plays the demo: in a window when a display is available, otherwise
 # headless with autoplay, writing screenshots and a transcript into the folder it names.
+# Only the player is built (with the tool that builds the story's resources), not the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh default
+scripts/setup.sh default kamishibai
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/bin/kamishibai "$@"
 fi
