@@ -115,6 +115,35 @@ class InterpWorld : public StageWorld {
     Save::Instance().Skip.assign(3, set);
   }
 
+  /// Marks `read` read and runs the interpreter over `lines` from line 0.
+  void Begin(Lines lines, const std::vector<int>& read) {
+    MarkRead(read);
+    Play(std::move(lines));
+  }
+  /// Plays on as the autoplay bot does (a tap when a dialogue line is on screen, the first button
+  /// at a choice) until the next dialogue line is on screen: its index, or -1 when play stops.
+  int NextLineShown() {
+    if (game().NxtBtn->activeSelf()) game().ClcikNxtBtn();
+    for (int frame = 0; frame < 50000; ++frame) {
+      if (!anim().Drained()) {
+        Frame();
+      } else if (game().NxtBtn->activeSelf()) {
+        return sv().Ln - 1;
+      } else if (common().SelList.empty()) {
+        return -1;
+      } else {
+        common().SelList.front()->button()->click();
+      }
+    }
+    return -1;
+  }
+  /// Plays on until dialogue line `line` is on screen; false when play stops before.
+  bool PlayTo(int line) {
+    for (int shown = NextLineShown(); shown >= 0; shown = NextLineShown())
+      if (shown == line) return true;
+    return false;
+  }
+
   const Lines& Queued() const { return anim().cmd; }
   /// Errors logged since the fixture was built (the scene's own start-up left out).
   int NewErrors() const { return plat::loggedErrorCount() - errorsBefore_; }

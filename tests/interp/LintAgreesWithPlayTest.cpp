@@ -21,9 +21,8 @@ bool LintError(const Lines& lines) {
   LintContext ctx(KS_TEST_DATA_DIR "/scenario/lint_clean");
   ctx.table = GString::Parse(InterpWorld::kTable, nullptr);  // the player's table below
   LintScenarios(ctx, {LintScenario{1, "scn1.txt", lines}});
-  return std::any_of(ctx.findings.begin(), ctx.findings.end(), [](const LintFinding& f) {
-    return f.error && f.line == kUnderTest + 1;
-  });
+  return std::any_of(ctx.findings.begin(), ctx.findings.end(),
+                     [](const LintFinding& f) { return f.error && f.line == kUnderTest + 1; });
 }
 
 struct Played {
@@ -31,28 +30,12 @@ struct Played {
   int errors = 0;
 };
 
-/// Plays the lines from the start, tapping at dialogue lines and taking the first choice, with
-/// every stage command played.
+/// Plays the lines from the start as the autoplay bot does, with every stage command played.
 Played Play(const Lines& lines) {
   InterpWorld w;
-  w.MarkRead({});
-  w.scn().text = lines;
-  w.sv().Ln = 0;
-  w.scn().ScnStart();
-  for (int frame = 0; frame < 5000; ++frame) {
-    if (!w.anim().Drained()) {
-      w.Frame();
-      continue;
-    }
-    if (w.game().NxtBtn->activeSelf() && w.sv().Ln == kEnd + 1) return {false, w.NewErrors()};
-    if (w.game().NxtBtn->activeSelf()) {
-      w.game().ClcikNxtBtn();
-      continue;
-    }
-    if (w.common().SelList.empty()) break;
-    w.common().SelList.front()->button()->click();
-  }
-  return {true, w.NewErrors()};
+  w.Begin(lines, {});
+  const bool reached = w.PlayTo(kEnd);
+  return {!reached, w.NewErrors()};
 }
 
 /// Skips from the first dialogue line over every line up to the end line; the resume line and

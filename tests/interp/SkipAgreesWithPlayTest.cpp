@@ -78,43 +78,29 @@ Lines Placed(const Lines& lines) {
   return out;
 }
 
-/// Plays from line 0 with every line read, tapping at each dialogue line, until the interpreter
-/// is about to read line `resume`.
+/// The lines before `unread`.
+std::vector<int> ReadBefore(int unread) {
+  std::vector<int> read;
+  for (int k = 0; k < unread; ++k) read.push_back(k);
+  return read;
+}
+
+/// Plays with every line before `resume` read until the interpreter is about to read it.
 std::string Played(const Lines& lines, int resume) {
   InterpWorld w;
-  std::vector<int> all;
-  for (int k = 0; k < resume; ++k) all.push_back(k);
-  w.MarkRead(all);
-  w.scn().text = lines;
-  w.sv().Ln = 0;
-  w.scn().ScnStart();
-  for (int frame = 0; frame < 20000; ++frame) {
-    if (!w.anim().Drained()) {
-      w.Frame();
-      continue;
-    }
-    if (w.sv().Ln == resume || !w.game().NxtBtn->activeSelf()) break;
-    w.game().ClcikNxtBtn();
-  }
+  w.Begin(lines, ReadBefore(resume));
+  w.PlayTo(resume - 1);
   Settle(w);
   // The tap that starts the resume line puts back the faces that have left.
   w.scn().ClearFace(true);
   return Snapshot(w);
 }
 
-/// Plays line `start` (a dialogue line), presses the skip button there and lets the queue play.
+/// Plays to line `start` (a dialogue line), runs the skip from there and lets the queue play.
 std::string Skipped(const Lines& lines, int start, int resume, int& resumedAt) {
   InterpWorld w;
-  std::vector<int> all;
-  for (int k = 0; k < resume; ++k) all.push_back(k);
-  w.MarkRead(all);
-  w.scn().text = lines;
-  w.sv().Ln = 0;
-  w.scn().ScnStart();
-  for (int frame = 0; frame < 20000 && !(w.anim().Drained() && w.sv().Ln == start + 1); ++frame) {
-    if (w.anim().Drained()) w.game().ClcikNxtBtn();
-    else w.Frame();
-  }
+  w.Begin(lines, ReadBefore(resume));
+  w.PlayTo(start);
   w.scn().IsSkipOk = 2;
   w.scn().Skipping();
   resumedAt = w.sv().Ln;
@@ -208,33 +194,6 @@ std::string OnScreen(InterpWorld& w) {
   return s;
 }
 
-/// Plays on from the state the world is in, tapping at dialogue lines and taking the first
-/// choice, until line `until` is on screen or play halts; false when it never got there.
-bool PlayTo(InterpWorld& w, int until) {
-  for (int frame = 0; frame < 50000; ++frame) {
-    if (!w.anim().Drained()) {
-      w.Frame();
-      continue;
-    }
-    const int shown = w.sv().Ln - 1;
-    if (w.game().NxtBtn->activeSelf()) {
-      if (shown == until) {
-        Settle(w);
-        return true;
-      }
-      w.game().ClcikNxtBtn();
-      continue;
-    }
-    const scn::ScnLine& line = w.scn().Statement(shown);
-    const auto* choice = std::get_if<scn::Choice>(&line.statement);
-    if (!choice) return false;  // a halt or a part end
-    w.common().CloseSelectBtn();
-    w.game().ClickSelect(
-        scn::ReadChoice(scn::WithLabel(choice->entries[0], GString::GetInstance()))->num);
-  }
-  return false;
-}
-
 Lines StoryFile(const char* name) {
   std::ifstream in(std::string(KS_TEST_DATA_DIR) + "/story/" + name);
   std::stringstream text;
@@ -250,50 +209,27 @@ TEST(SkipAgreesWithPlay, TheTestStorySkippedFromEachDialogueLine) {
     std::vector<std::string> screens;
     {
       InterpWorld w;
-      w.MarkRead({});
-      w.scn().text = lines;
-      w.sv().Ln = 0;
-      w.scn().ScnStart();
-      while (shown.size() < 500) {
-        // The next dialogue line on screen, whichever it is.
-        bool reached = false;
-        for (int frame = 0; frame < 50000 && !reached; ++frame) {
-          if (!w.anim().Drained()) {
-            w.Frame();
-          } else if (w.game().NxtBtn->activeSelf()) {
-            reached = true;
-          } else {
-            const int at = w.sv().Ln - 1;
-            const auto* choice = std::get_if<scn::Choice>(&w.scn().Statement(at).statement);
-            if (!choice) break;
-            w.common().CloseSelectBtn();
-            w.game().ClickSelect(
-                scn::ReadChoice(scn::WithLabel(choice->entries[0], GString::GetInstance()))->num);
-          }
-        }
-        if (!reached) break;
+      w.Begin(lines, {});
+      for (int line = w.NextLineShown(); line >= 0 && shown.size() < 500;
+           line = w.NextLineShown()) {
         Settle(w);
-        shown.push_back(w.sv().Ln - 1);
+        shown.push_back(line);
         screens.push_back(OnScreen(w));
-        w.game().ClcikNxtBtn();
       }
     }
     ASSERT_GT(shown.size(), 5u) << file;
     for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
-      // Everything up to the next line shown has been read; the skip starts on line shown[i].
+      // Everything but the next line shown has been read; the skip button is pressed on line
+      // shown[i].
       InterpWorld w;
       std::vector<int> read;
       for (int k = 0; k < static_cast<int>(lines.size()); ++k)
         if (k != shown[i + 1]) read.push_back(k);
-      w.MarkRead(read);
-      w.scn().text = lines;
-      w.sv().Ln = 0;
-      w.scn().ScnStart();
-      ASSERT_TRUE(PlayTo(w, shown[i])) << file << ":" << shown[i] + 1;
-      w.scn().IsSkipOk = 2;
-      w.scn().Skipping();
-      w.scn().ScnStart();
-      ASSERT_TRUE(PlayTo(w, shown[i + 1])) << file << ":" << shown[i] + 1;
+      w.Begin(lines, read);
+      ASSERT_TRUE(w.PlayTo(shown[i])) << file << ":" << shown[i] + 1;
+      w.game().ClickSkipBtn();
+      ASSERT_TRUE(w.PlayTo(shown[i + 1])) << file << ":" << shown[i] + 1;
+      Settle(w);
       EXPECT_EQ(OnScreen(w), screens[i + 1])
           << file << ": skipped from line " << shown[i] + 1 << " to " << shown[i + 1] + 1;
     }
