@@ -1,4 +1,4 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build, bundle, serve).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "tools/ScnCommands.h"
 #include "tools/ServeCommand.h"
 #include "tools/StoryFolder.h"
+#include "tools/StoryMap.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr const char* kUsage =
     "  unpack scnN_c [--file-number N]   (N from the name when absent)\n"
     "  lint [STORY_OR_RESOURCE_DIR]\n"
     "  build STORY_DIR -o RES_DIR\n"
+    "  map STORY_OR_RESOURCE_DIR -o OUT.json|OUT.dot|OUT.svg\n"
     "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
     "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n"
     "  --help, --version\n";
@@ -106,6 +108,8 @@ int main(int argc, char** argv) {
     return LintCommand(args.positional.empty() ? KS_STORY_DIR : args.positional[0], std::cout);
   if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
     return BuildCommand(args.positional[0], args.outDir, std::cerr);
+  if (command == "map" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
+    return MapCommand(args.positional[0], args.outDir, std::cerr);
   if (command == "bundle" && args.positional.size() == 1 && !args.outDir.empty() &&
       !args.platform.empty())
     return BundleCommand(args.positional[0], args.outDir, args.platform, std::cerr);

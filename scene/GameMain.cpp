@@ -1,6 +1,7 @@
 #include "scene/GameMain.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "persist/Save.h"
 #include "platform/Log.h"
@@ -106,9 +107,12 @@ bool GameMain::Reload() {
     if (scn::ReadLine(lines[ln]).type == 4) break;
     --ln;
   }
-  if (ln < 0 || !scn::ReadLine(lines[ln]).typed) {
+  if (ln < 0) return true;
+  // A line that would halt the run is reported as play reports it, and nothing changes.
+  if (const scn::ScnLine line = scn::ReadLine(lines[ln]);
+      const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
     plat::logAt(plat::LogLevel::Error, shown, ln + 1,
-                "not a line type, a tab and arguments; the game stays where it was");
+                bad->reason + "; the game stays where it was");
     return true;
   }
   if (ln == onScreen && ln == Scn->LineParmsLn) sv.Parms = Scn->LineParms;

@@ -60,7 +60,18 @@ class InterpWorld : public StageWorld {
       "…\t\n"
       "D\t#Dark\n";
 
+  /// The pictures the interpreter tests name (under "lumoxImg/"): the interpreter reports a line
+  /// whose picture is missing.
+  static constexpr const char* kPictures[] = {
+      "Acalm",  "Acry",    "Asmi le",  "Asmile",   "Ax",      "Bcalm",     "Bcry",
+      "Bx",     "Ccry",    "Cx",       "Hplain",   "Hsad",    "Hsmile",    "Hy",
+      "Nhappy", "Nx",      "e1",       "e2",       "e4",      "e5",        "m1",
+      "m3",     "m4",      "m5",       "bg/bg",    "bg/bg1",  "bg/bg 1 x", "bg/bgA",
+      "bg/bgB", "bg/dusk", "bg/room1", "bg/room2", "bg/stars"};
+
   InterpWorld() {
+    for (const char* name : kPictures)
+      resources.putFile(std::string("lumoxImg/") + name + ".svg", "<svg/>");
     Obj("TalkWaku").addAnimator();  // the name box's "Wide" state
     GString::Create(kTable);
     Save::Instance().SkipInit();
