@@ -40,7 +40,7 @@
 namespace {
 
 constexpr const char* kSplashScene = "Splash";
-constexpr const char* kGameScene = "Game";
+constexpr const char* kTitleScene = "Title";
 
 constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
@@ -387,9 +387,10 @@ int run(const Flags& flags) {
         if (auto step = script->takeStartedStep()) out.write("input", {{"step", *step}});
       });
   }
-  Autoplay* bot = flags.autoplay ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay,
-                                                          scene == kGameScene)
-                                 : nullptr;
+  Autoplay* bot = flags.autoplay
+                      ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay,
+                                               scene == kSplashScene || scene == kTitleScene)
+                      : nullptr;
   // The bot waits until the script has played its last step.
   if (bot && script) bot->enabled = false;
   if (bot || script)
