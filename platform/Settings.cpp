@@ -99,7 +99,7 @@ Settings loadSettings(const SettingsFlags& flags) {
   const auto path = settingsFilePath();
   std::ifstream in;
   if (path) in.open(*path);
-  if (in) {
+  if (in.is_open()) {
     std::stringstream text;
     text << in.rdbuf();
     fromFile = parseSettingsText(text.str(), path->string());
