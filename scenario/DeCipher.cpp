@@ -29,6 +29,35 @@ struct StepTable {
 
 std::uint64_t RotateRight(std::uint64_t v, unsigned by) { return v >> by | v << ((64 - by) & 63); }
 
+// The mask bytes one after another, the state held in one register while they run.
+class Keystream {
+ public:
+  Keystream(const StepTable& table, const std::array<int, 4>& add, int place) : table_(table) {
+    for (int i = 0; i < 4; ++i) {
+      const int a = (place + i) & 3;
+      lanes_ |= static_cast<std::uint64_t>(a << 8 | (add[a] & 0xFF)) << (16 * i);
+    }
+  }
+  // One dependent table look-up per byte; the whole step is in the entry.
+  std::uint8_t Next() {
+    const std::uint64_t e = table_.step[lanes_ & 0x3FF];
+    lanes_ = RotateRight(lanes_ ^ (e & 0xFF), static_cast<unsigned>(e >> 40));
+    return static_cast<std::uint8_t>(e >> 32);
+  }
+  // Writes the state back into the fields it was read from.
+  void Store(std::array<int, 4>& add, int& place) const {
+    place = static_cast<int>(lanes_ >> 8) & 3;
+    for (int i = 0; i < 4; ++i) {
+      const unsigned lane = (lanes_ >> (16 * i)) & 0xFFFF;
+      add[lane >> 8] = static_cast<int>(lane & 0xFF);
+    }
+  }
+
+ private:
+  const StepTable& table_;
+  std::uint64_t lanes_ = 0;
+};
+
 }  // namespace
 
 DeCipher::DeCipher(int seed) : Add(AddTable), Mull(MullTable), place(seed & 3) {}
@@ -36,22 +65,9 @@ DeCipher::DeCipher(int seed) : Add(AddTable), Mull(MullTable), place(seed & 3) {
 void DeCipher::execInPlace(std::span<std::uint8_t> bytes) {
   if (bytes.empty()) return;
   const StepTable table(Mull);
-  std::uint64_t lanes = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int a = (place + i) & 3;
-    lanes |= static_cast<std::uint64_t>(a << 8 | (Add[a] & 0xFF)) << (16 * i);
-  }
-  // One dependent table look-up per byte; the whole step is in the entry.
-  for (std::uint8_t& b : bytes) {
-    const std::uint64_t e = table.step[lanes & 0x3FF];
-    b ^= static_cast<std::uint8_t>(e >> 32);
-    lanes = RotateRight(lanes ^ (e & 0xFF), static_cast<unsigned>(e >> 40));
-  }
-  place = static_cast<int>(lanes >> 8) & 3;
-  for (int i = 0; i < 4; ++i) {
-    const unsigned lane = (lanes >> (16 * i)) & 0xFFFF;
-    Add[lane >> 8] = static_cast<int>(lane & 0xFF);
-  }
+  Keystream mask(table, Add, place);
+  for (std::uint8_t& b : bytes) b ^= mask.Next();
+  mask.Store(Add, place);
 }
 
 std::vector<std::uint8_t>* DeCipher::exec(const std::vector<std::uint8_t>* src,
@@ -88,7 +104,9 @@ void CopyMatch(std::uint8_t* dst, int distance, int length) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> DeCipher::DeCompress(std::span<const std::uint8_t> s) {
+template <class Ahead>
+std::optional<std::vector<std::uint8_t>> DeCipher::Expand(std::span<const std::uint8_t> s,
+                                                          Ahead&& ahead) {
   Error.clear();
   ZeroFilled = false;
   Out.clear();
@@ -103,6 +121,7 @@ std::optional<std::vector<std::uint8_t>> DeCipher::DeCompress(std::span<const st
     IRead = 0;
     return fail("shorter than its 3-byte header");
   }
+  ahead(3);
   const int size = s[0] * 65536 + s[1] * 256 + s[2];
   Out.assign(size, 0);
   const int inLen = static_cast<int>(s.size());
@@ -112,6 +131,7 @@ std::optional<std::vector<std::uint8_t>> DeCipher::DeCompress(std::span<const st
   // The bulk of the stream: one block check per token covers every bound but a match's
   // distance, and copies move whole words, writing ahead into bytes later tokens overwrite.
   while (IRead + kMaxTokenRead <= inLen && OutLen + kMaxTokenWrite <= size) {
+    ahead(IRead + kMaxTokenRead);
     const int c = in[IRead];
     if (c < 0x40) {
       CopyWords(out + OutLen, in + IRead + 1, c + 1);
@@ -129,6 +149,7 @@ std::optional<std::vector<std::uint8_t>> DeCipher::DeCompress(std::span<const st
   }
 
   // The last tokens, each checked against both ends.
+  ahead(inLen);
   while (IRead < inLen) {
     const int c = in[IRead];
     if (c < 0x40) {
@@ -160,4 +181,29 @@ std::optional<std::vector<std::uint8_t>> DeCipher::DeCompress(std::span<const st
   ZeroFilled = OutLen < size;
   std::fill(out + OutLen, out + size, 0);
   return std::move(Out);
+}
+
+std::optional<std::vector<std::uint8_t>> DeCipher::DeCompress(std::span<const std::uint8_t> s) {
+  return Expand(s, [](int) {});
+}
+
+std::optional<std::vector<std::uint8_t>> DeCipher::DecodeInPlace(std::span<std::uint8_t> bytes) {
+  const StepTable table(Mull);
+  Keystream mask(table, Add, place);
+  const int length = static_cast<int>(bytes.size());
+  int ready = 0;  // Bytes descrambled so far.
+  // Two bytes for every token keep pace with the stream's tokens; the loop catches up after a
+  // long literal run.
+  const auto ahead = [&](int upTo) {
+    if (ready + 2 <= length) {
+      bytes[ready] ^= mask.Next();
+      bytes[ready + 1] ^= mask.Next();
+      ready += 2;
+    }
+    for (upTo = std::min(upTo, length); ready < upTo; ++ready) bytes[ready] ^= mask.Next();
+  };
+  auto out = Expand(bytes, ahead);
+  for (; ready < length; ++ready) bytes[ready] ^= mask.Next();
+  mask.Store(Add, place);
+  return out;
 }
