@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,25 @@
 namespace plat {
 
 enum class ResourceKind { Text, Picture, Json };
+
+/// One archive opened on its own, outside the search path: its resources are read from it alone.
+/// The archive file stays open until the object goes, so a file moved over it later does not
+/// change what it reads.
+class Archive {
+ public:
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  /// A resource of the archive by name and kind, as `Resources::load` finds one.
+  std::optional<std::string> load(std::string_view name, ResourceKind kind) const;
+
+ private:
+  friend class Resources;
+  Archive(std::string ioName, std::string mountPoint)
+      : ioName_(std::move(ioName)), mountPoint_(std::move(mountPoint)) {}
+  std::string ioName_;
+  std::string mountPoint_;
+};
 
 class Resources {
  public:
@@ -35,6 +55,7 @@ class Resources {
   bool mountBuiltIn();
   /// Mounts a folder in front of every mount, now and later (behind folders pinned before).
   bool pinInFront(const std::string& path);
+  /// False when the path is not mounted or is still in use (a file of it is open).
   bool unmount(const std::string& path);
   std::vector<std::string> mounts() const;
 
@@ -44,11 +65,13 @@ class Resources {
   /// What messages call a file: the source of an in-memory file, otherwise the file name.
   std::string displayName(std::string_view fileName) const;
   void removeFile(const std::string& fileName);
-  /// Counts every change of the in-memory files and every `touch`, so that caches of decoded
-  /// resources know when to read again.
+  /// Counts every change of the mounts and the in-memory files and every `touch`, so that
+  /// caches of loaded or decoded resources know when to read again.
   std::uint64_t generation() const { return generation_; }
   /// Says that files of a mounted folder changed on disk.
   void touch() { ++generation_; }
+  /// Opens a ZIP archive file on its own (a downloaded bundle); nullptr when it is no archive.
+  std::unique_ptr<Archive> openArchive(const std::string& path);
 
   /// The bytes of a resource, or nothing when no mount has it under any of the kind's extensions.
   std::optional<std::string> load(std::string_view name, ResourceKind kind) const;

@@ -1,8 +1,6 @@
 #include "scenario/TextCodec.h"
 
 #include <array>
-#include <bit>
-#include <cstring>
 
 namespace {
 
@@ -15,43 +13,6 @@ constexpr std::array<int, 256> MakeDecodeTable() {
   return table;
 }
 constexpr std::array<int, 256> kDecode = MakeDecodeTable();
-
-// Per first byte of a UTF-8 sequence: how many bytes follow it and the allowed range of the
-// second byte, which rules out overlong forms, surrogates and code points above U+10FFFF. A byte
-// that starts no sequence has an empty range.
-struct Utf8Lead {
-  std::uint8_t need = 0, lo = 0x80, span = 0xFF;
-};
-
-constexpr std::uint32_t InWord(int position, std::uint32_t byte) {
-  return byte << 8 * (std::endian::native == std::endian::little ? position : 3 - position);
-}
-
-constexpr std::array<Utf8Lead, 256> MakeUtf8LeadTable() {
-  std::array<Utf8Lead, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    Utf8Lead& lead = table[b];
-    lead.need = b >= 0xC2 && b <= 0xDF   ? 1
-                : b >= 0xE0 && b <= 0xEF ? 2
-                : b >= 0xF0 && b <= 0xF4 ? 3
-                                         : 0;
-    if (lead.need == 0) continue;
-    lead.lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-    const int hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
-    lead.span = static_cast<std::uint8_t>(hi - lead.lo);
-  }
-  return table;
-}
-constexpr std::array<Utf8Lead, 256> kUtf8Lead = MakeUtf8LeadTable();
-
-// A three-byte sequence's pattern of top bits in a 4-byte word: 1110xxxx 10xxxxxx 10xxxxxx.
-constexpr std::uint32_t kThreeMask = InWord(0, 0xF0) | InWord(1, 0xC0) | InWord(2, 0xC0);
-constexpr std::uint32_t kThreeBits = InWord(0, 0xE0) | InWord(1, 0x80) | InWord(2, 0x80);
-
-// Whether `byte` may follow `lead` as the second byte of its sequence.
-bool SecondByteFits(const Utf8Lead& lead, std::uint8_t byte) {
-  return lead.need > 0 && static_cast<std::uint8_t>(byte - lead.lo) <= lead.span;
-}
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -125,49 +86,5 @@ std::string Base64Encode(std::span<const std::uint8_t> bytes) {
     out.push_back(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
     out.push_back('=');
   }
-  return out;
-}
-
-std::string Utf8Decode(std::span<const std::uint8_t> bytes) {
-  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(bytes.size());
-  const std::size_t n = bytes.size();
-  const char* text = reinterpret_cast<const char*>(bytes.data());
-  std::size_t i = 0;
-  std::size_t kept = 0;  // Well-formed bytes from here to i are copied in one go.
-  while (i < n) {
-    const std::uint8_t b = bytes[i];
-    if (b < 0x80) {
-      // Eight ASCII bytes at a time where they run on.
-      std::uint64_t word;
-      while (i + 8 <= n && (std::memcpy(&word, text + i, 8), (word & 0x8080808080808080u) == 0))
-        i += 8;
-      while (i < n && bytes[i] < 0x80) ++i;
-      continue;
-    }
-    // Runs of three-byte sequences (kana, kanji, Thai) with a fixed stride, so that the next
-    // load never waits for the length read from this one.
-    std::uint32_t w;
-    while (i + 4 <= n && (std::memcpy(&w, text + i, 4), (w & kThreeMask) == kThreeBits) &&
-           SecondByteFits(kUtf8Lead[bytes[i]], bytes[i + 1]))
-      i += 3;
-    if (i == n || bytes[i] < 0x80) continue;
-    const Utf8Lead& lead = kUtf8Lead[bytes[i]];
-    std::size_t j = i + 1;
-    if (j < n && SecondByteFits(lead, bytes[j])) {
-      const std::size_t end = i + 1 + lead.need;
-      for (++j; j < end && j < n && (bytes[j] & 0xC0) == 0x80;) ++j;
-      if (j == end) {
-        i = j;
-        continue;
-      }
-    }
-    // The maximal ill-formed subpart up to j becomes one replacement character.
-    out.append(text + kept, i - kept);
-    out.append(kReplacement);
-    kept = i = j;
-  }
-  out.append(text + kept, n - kept);
   return out;
 }

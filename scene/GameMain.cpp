@@ -1,10 +1,12 @@
 #include "scene/GameMain.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
@@ -39,8 +41,9 @@ void GameMain::Start() {
   };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
+  bool readable = true;
   if (Save.ExecScn < 0) {
-    Scn->ReadScenario(-Save.ExecScn - 1);
+    readable = Scn->ReadScenario(-Save.ExecScn - 1);
     sv.Parms[0] = 0;
   } else if (Save.ExecScn < ::Save::UnitLength) {
     sv.LoadString(Save.UnitsDt[Save.ExecScn].SaveString());
@@ -48,9 +51,15 @@ void GameMain::Start() {
     Scn->text = ResumeScenario(sv);
   } else {
     plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
+    readable = false;
   }
   sv.Parms[1] = Save.SysVar[::Save::Progress];
   Save.ChangeSeason(sv.Season);
+  // Nothing to play halts play where it starts; the failure has been logged once already.
+  if (!readable) {
+    Common.DispMenuBtn(true);
+    return;
+  }
   Scn->ScnStart();
 }
 
@@ -90,18 +99,20 @@ bool GameMain::Reload() {
     plat::logAt(plat::LogLevel::Error, shown, 1, error);
     return true;
   }
-  const std::vector<std::string> lines = SplitLines(Utf8Decode(decoded->bytes));
+  const std::vector<std::string> lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
   // The line on screen, or the last line before it that waits for a tap.
   const int onScreen = sv.Ln - 1;
   int ln = std::min(onScreen, static_cast<int>(lines.size()) - 1);
   while (ln > 0 && onScreen >= static_cast<int>(lines.size())) {
-    const std::optional<ScnLine> line = Scn->SplitLine(lines[ln]);
-    if (line && line->type == 4) break;
+    if (scn::ReadLine(lines[ln]).type == 4) break;
     --ln;
   }
-  if (ln < 0 || !Scn->SplitLine(lines[ln])) {
+  if (ln < 0) return true;
+  // A line that would halt the run is reported as play reports it, and nothing changes.
+  if (const scn::ScnLine line = scn::ReadLine(lines[ln]);
+      const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
     plat::logAt(plat::LogLevel::Error, shown, ln + 1,
-                "not a line type, a tab and arguments; the game stays where it was");
+                bad->reason + "; the game stays where it was");
     return true;
   }
   if (ln == onScreen && ln == Scn->LineParmsLn) sv.Parms = Scn->LineParms;

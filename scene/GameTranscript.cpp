@@ -8,6 +8,7 @@
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "scene/Common.h"
+#include "scene/MoveMaking.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ struct MenuWatch {
   bool shown = false;
   std::vector<const plat::SceneObject*> objects;
   nlohmann::ordered_json event;
+};
+
+/// What the viewer event reports; a new viewer (a new scene) starts with nothing reported.
+struct ViewerWatch {
+  const MoveMaking* viewer = nullptr;
+  float scale = 0, x = 0, y = 0, alpha = 0;
 };
 
 const plat::Text* TextOf(const plat::World& world, const char* name) {
@@ -118,14 +125,33 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
   watch.event = std::move(event);
 }
 
+void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerWatch& watch) {
+  const plat::SceneObject* picture = world.find(MoveMaking::ObjectName);
+  const MoveMaking* viewer = picture ? picture->behaviour<MoveMaking>() : nullptr;
+  if (!viewer || !viewer->rt) {
+    watch = ViewerWatch{};
+    return;
+  }
+  const plat::Vec2 at = viewer->rt->anchoredPosition;
+  const float alpha = viewer->BackImg ? viewer->BackImg->color.a : 0;
+  if (viewer == watch.viewer && viewer->Scale == watch.scale && at.x == watch.x &&
+      at.y == watch.y && alpha == watch.alpha)
+    return;
+  watch = {viewer, viewer->Scale, at.x, at.y, alpha};
+  transcript.write("viewer",
+                   {{"scale", viewer->Scale}, {"x", at.x}, {"y", at.y}, {"alpha", alpha}});
+}
+
 }  // namespace
 
 void WatchGameScene(plat::Transcript& transcript, plat::World& world) {
   auto watch = std::make_shared<Watch>();
   auto menu = std::make_shared<MenuWatch>();
-  transcript.addObserver([&world, watch, menu](plat::Transcript& out) {
+  auto viewer = std::make_shared<ViewerWatch>();
+  transcript.addObserver([&world, watch, menu, viewer](plat::Transcript& out) {
     WatchLine(out, world, *watch);
     WatchChoices(out, world, *watch);
     WatchMenu(out, world, *menu);
+    WatchViewer(out, world, *viewer);
   });
 }

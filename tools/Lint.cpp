@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
@@ -33,18 +34,25 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
       return part;
     }
     if (decoded->zeroFilled) ctx.Warning(part.file, 1, std::string(kZeroFilledWarning));
-    part.lines = SplitLines(Utf8Decode(decoded->bytes));
+    part.lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
     return part;
   }
   if (auto text = ctx.resources.load(plainName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(plainName, plat::ResourceKind::Text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-    part.lines = SplitLines(Utf8Decode({bytes, text->size()}));
+    part.lines = SplitLines(plat::wellFormedUtf8({bytes, text->size()}));
   }
   return part;
 }
 
 }  // namespace
+
+std::vector<LintScenario> ReadParts(LintContext& ctx) {
+  std::vector<LintScenario> parts;
+  for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
+    parts.push_back(ReadPart(ctx, fileNumber));
+  return parts;
+}
 
 LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
   if (IsStoryFolder(dir)) {
@@ -80,10 +88,7 @@ void LintContext::Warning(const std::string& file, int line, std::string message
 std::vector<LintFinding> LintResources(const std::string& dir) {
   LintContext ctx(dir);
   LintLabelTable(ctx);
-  std::vector<LintScenario> parts;
-  for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
-    parts.push_back(ReadPart(ctx, fileNumber));
-  LintScenarios(ctx, parts);
+  LintScenarios(ctx, ReadParts(ctx));
   LintMenu(ctx);
   LintLayouts(ctx);
   // One report per place and message, in file and line order.

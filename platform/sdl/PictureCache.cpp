@@ -62,7 +62,9 @@ PictureCache::Source* PictureCache::source(const std::string& name) {
   auto bytes = resources_.load(name, ResourceKind::Picture);
   if (!file || !bytes) {
     missing_.insert(name);
-    logError("picture not found: " + name);
+    // The scenario reports a picture its line names with the file and line, in runs that draw
+    // and runs that do not alike; here it is only a diagnostic, so both write the same log.
+    logDiagnostic("picture not found: " + name);
     return nullptr;
   }
   auto source = std::make_unique<Source>();
@@ -142,8 +144,10 @@ std::pair<int, int> PictureCache::textureSize(int width, int height) {
 // draw instead of rasterising every step; the exact one follows once the size holds still.
 PictureCache::Entries::iterator PictureCache::standIn(const Source& s, const std::string& name,
                                                       std::pair<int, int> size) {
+  // Drawn in the last draw, or already in this one (a picture is asked for again to see whether
+  // it hides what lies under it).
   bool resizing =
-      mayApproximate_ && s.lastDraw + 1 == draws_ &&
+      mayApproximate_ && (s.lastDraw == draws_ || s.lastDraw + 1 == draws_) &&
       std::find(s.sizesBefore.begin(), s.sizesBefore.end(), size) == s.sizesBefore.end();
   return resizing ? entries_.find(std::make_tuple(name, s.lastSize.first, s.lastSize.second))
                   : entries_.end();

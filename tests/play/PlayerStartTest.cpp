@@ -10,27 +10,37 @@ namespace {
 using playtest::Events;
 using playtest::TempFolder;
 
-TEST(PlayerStart, WithoutASplashTheGameScenePlaysPartOne) {
+TEST(PlayerStart, WithoutASceneThePlayerStartsAtTheSplashAndTheTitleFollowsAt3s) {
   TempFolder data;
   const auto run = playtest::Play("", data.root);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
-  ASSERT_FALSE(run.events.empty());
-  EXPECT_EQ(run.events.front()["name"], "Game");
-  const auto lines = Events(run, "line");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]["text"], "おはよう！今日はいい天気〜。");
+  const auto scenes = Events(run, "scene");
+  ASSERT_GE(scenes.size(), 2u);
+  EXPECT_EQ(scenes[0]["name"], "Splash");
+  EXPECT_EQ(scenes[0]["t"], 0);
+  EXPECT_EQ(scenes[1]["name"], "Title");
+  // 3 s of 0.0167 s frames: the title is requested in frame 180 and loads at its end.
+  EXPECT_EQ(scenes[1]["t"], 180);
 }
 
-TEST(PlayerStart, ASplashInTheResourcesIsTheFirstScene) {
+TEST(PlayerStart, AScenarioThatCannotBeDecodedIsReportedOnceAndHaltsThere) {
   TempFolder data;
-  std::filesystem::create_directories(data.root / "res" / "scenes");
-  std::ofstream(data.root / "res" / "scenes" / "Splash.json")
-      << R"({"name": "Splash", "children": []})";
-  const auto run = playtest::Play("--resources " + (data.root / "res").string(), data.root);
-  EXPECT_EQ(run.status, 0) << run.errors;
-  ASSERT_FALSE(run.events.empty());
-  EXPECT_EQ(run.events.front()["name"], "Splash");
+  // Part two's file in part one's place: its mask is another one, so the stream is corrupt.
+  const auto folder = data.root / "res" / "lumoxImg" / "scn_jp";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(playtest::PackedStory() / "lumoxImg" / "scn_jp" / "scn2_c",
+                             folder / "scn1_c");
+  // Not through Play: its test story is mounted in front.
+  const std::string command =
+      std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle --frames 1000 " +
+      "--scene Game --exec-scn -1 " + "--resources " + (data.root / "res").string() +
+      " --data-dir " + data.root.string() + " 2>" + (data.root / "err.txt").string();
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  const std::string errors = playtest::ReadFile(data.root / "err.txt");
+  EXPECT_TRUE(errors.starts_with("lumoxImg/scn_jp/scn1_c:1: error: corrupt stream")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
 TEST(PlayerStart, FlagsOutsideTheirRangeAreStartupErrors) {

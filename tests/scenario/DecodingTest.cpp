@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "platform/Utf8.h"
 #include "scenario/DeCipher.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
@@ -232,7 +233,7 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   const auto decode = [](const std::string& in) {
-    return Utf8Decode({reinterpret_cast<const std::uint8_t*>(in.data()), in.size()});
+    return plat::wellFormedUtf8({reinterpret_cast<const std::uint8_t*>(in.data()), in.size()});
   };
   // Each case alone, and between runs of ASCII and of kana, where the decoder reads by words.
   const std::string ascii = "line 42\tA\t", kana = "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86";
