@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/PersistAsset.h"
+#include "menu/MenuBox.h"
 #include "persist/Save.h"
 #include "platform/Backend.h"
 #include "platform/HttpClient.h"
@@ -23,10 +24,15 @@
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlBackend.h"
+#include "scenario/GString.h"
 #include "scene/Autoplay.h"
+#include "scene/Common.h"
+#include "scene/GameMain.h"
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
+#include "scene/SplashAnim.h"
 #include "tools/StoryFolder.h"
+#include "tools/StoryWatch.h"
 
 namespace {
 
@@ -38,6 +44,7 @@ struct Flags {
   plat::LoopOptions loop;
   std::vector<std::string> resources;
   std::optional<std::string> story;
+  bool watch = false;
   std::optional<std::string> dataDir;
   std::optional<std::string> scene;
   std::optional<int> execScn;
@@ -102,6 +109,7 @@ Flags parseFlags(int argc, char** argv) {
     else if (arg == "--input") f.input = std::string(value());
     else if (arg == "--resources") f.resources.emplace_back(value());
     else if (arg == "--story") f.story = std::string(value());
+    else if (arg == "--watch") f.watch = true;
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
     // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
@@ -136,6 +144,7 @@ Flags parseFlags(int argc, char** argv) {
       throw StartupError{"unknown option \"" + std::string(arg) + "\""};
     }
   }
+  if (f.watch && !f.story) throw StartupError{"--watch: reloads a story folder; give --story DIR"};
   f.backend.headless = f.headless;
   return f;
 }
@@ -160,32 +169,44 @@ T& addSurvivor(plat::World& world, const char* name, Args&&... args) {
   return static_cast<T&>(holder.addBehaviour(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
-/// The system data store, made where the splash would make it when a run does not start there.
-Save& createSave(plat::KeyValueStore& store, const plat::Resources& resources) {
-  return Save::Create(store, [&resources](const std::string& name) {
-    return resources.load(name, plat::ResourceKind::Text);
-  });
-}
-
-/// The splash when the resources have one; until then the game scene, playing part one.
-std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& store) {
-  if (resources.exists(std::string("scenes/") + kSplashScene, plat::ResourceKind::Json))
-    return kSplashScene;
-  createSave(store, resources).ExecScn = -1;
-  return kGameScene;
-}
-
 /// A story folder in front of everything, its sources packed in memory as `build` packs them.
 void mountStory(plat::Resources& resources, const std::string& dir) {
   if (!std::filesystem::is_directory(dir))
     throw StartupError{"--story: \"" + dir + "\" is not a folder"};
-  StorySources story = PackStory(dir);
-  for (const LintFinding& f : story.findings) {
-    if (!f.error) plat::logWarning(FormatFinding(f));
-    else throw StartupError{FormatFinding(f)};
+  for (const LintFinding& f : MountStory(resources, dir).findings) {
+    if (f.error) throw StartupError{FormatFinding(f)};
+    plat::logAt(plat::LogLevel::Warning, f.file, f.line, f.message);
   }
-  for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
-  if (!resources.pinInFront(dir)) throw StartupError{"--story: cannot mount \"" + dir + "\""};
+}
+
+/// The game scene's controller while the game scene is on screen.
+GameMain* gameOnScreen(plat::World& world) {
+  plat::SceneObject* camera = world.find("Main Camera");
+  Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  return driver ? driver->GameMain : nullptr;
+}
+
+/// `--watch`: every frame, the watch looks at the story folder (at most twice a second). A
+/// changed label table is read again; a changed scenario of the part on screen reloads the game
+/// at its line as soon as the game waits for a tap.
+void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir) {
+  auto watch = std::make_shared<StoryWatch>(resources, dir);
+  world.addFramePoller([&world, &resources, watch, reloadPending = false]() mutable {
+    if (std::optional<StoryWatch::Change> change = watch->Poll()) {
+      for (const LintFinding& f : change->findings)
+        plat::logAt(f.error ? plat::LogLevel::Error : plat::LogLevel::Warning, f.file, f.line,
+                    f.message);
+      if (change->Packed("GStrings.txt"))
+        if (auto table = resources.load("Common/GStrings", plat::ResourceKind::Text))
+          GString::Create(*table, "GStrings.txt");
+      if (gameOnScreen(world) && change->Packed(ScnSourceName(Save::Instance().sv.Season + 1)))
+        reloadPending = true;
+    }
+    if (reloadPending) {
+      GameMain* game = gameOnScreen(world);
+      reloadPending = game && !game->Reload();
+    }
+  });
 }
 
 int run(const Flags& flags) {
@@ -208,7 +229,10 @@ int run(const Flags& flags) {
   // The content manager reads both when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
   PersistAsset::WebAssetPath = settings.serverUrl;
+  MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir.string();
+  // Downloaded bundles go in front of every other mount, before anything is read.
+  PersistAsset::MountStoredBundles(*store, resources);
 
   plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
   plat::World world(resources);
@@ -216,6 +240,7 @@ int run(const Flags& flags) {
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
   RegisterGameScripts(world.scripts());
+  if (flags.watch) watchStory(world, resources, *flags.story);
 
   // A headless run that writes no screenshot has no one to draw for: proofreading a story then
   // runs at the speed of the game logic. The scene graph, and so the transcript, is the same.
@@ -246,12 +271,12 @@ int run(const Flags& flags) {
   if (flags.scene) {
     // Skipping the splash skips where the system data is made: make it here, as the splash would.
     scene = *flags.scene;
-    Save& save = createSave(*store, resources);
+    Save& save = CreateSave(world);
     if (flags.execScn) save.ExecScn = *flags.execScn;
   } else {
     if (flags.execScn)
       plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
-    scene = firstScene(resources, *store);
+    scene = kSplashScene;
   }
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 

@@ -1,5 +1,6 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, bundle, serve).
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -7,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/BundleCommand.h"
 #include "tools/Lint.h"
 #include "tools/ScnCommands.h"
+#include "tools/ServeCommand.h"
 #include "tools/StoryFolder.h"
 
 namespace {
@@ -19,22 +22,29 @@ int Usage() {
                "  pack SCENARIO.txt --file-number N -o DIR\n"
                "  unpack scnN_c --file-number N\n"
                "  lint [STORY_OR_RESOURCE_DIR]\n"
-               "  build STORY_DIR -o RES_DIR\n");
+               "  build STORY_DIR -o RES_DIR\n"
+               "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
+               "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n");
   return 1;
 }
 
-std::optional<int> ParseNumber(std::string_view s) {
-  int v = 0;
+template <class T = int>
+std::optional<T> ParseNumber(std::string_view s) {
+  T v = 0;
   auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+  if (ec != std::errc() || ptr != s.data() + s.size() || v < 0) return std::nullopt;
   return v;
 }
 
-// The positional arguments and the values of --file-number and -o.
+// The positional arguments and the values of the options.
 struct Args {
   std::vector<std::string> positional;
   std::optional<int> fileNumber;
   std::string outDir;
+  std::string platform;
+  std::optional<int> port;
+  std::uint64_t rate = 0;
+  double stopAfter = 0;
   bool ok = true;
 };
 
@@ -42,10 +52,25 @@ Args ParseArgs(int argc, char** argv) {
   Args args;
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if ((a == "--file-number" || a == "-o") && i + 1 < argc) {
+    const bool takesValue = a == "--file-number" || a == "-o" || a == "--platform" ||
+                            a == "--port" || a == "--rate" || a == "--stop-after";
+    if (takesValue && i + 1 < argc) {
       const std::string_view v = argv[++i];
       if (a == "-o") args.outDir = v;
-      else if (!(args.fileNumber = ParseNumber(v))) args.ok = false;
+      else if (a == "--platform") args.platform = v;
+      else if (a == "--file-number") args.ok &= (args.fileNumber = ParseNumber(v)).has_value();
+      else if (a == "--port") {
+        args.port = ParseNumber(v);
+        args.ok &= args.port && *args.port <= 65535;
+      } else if (a == "--rate") {
+        auto rate = ParseNumber<std::uint64_t>(v);
+        args.ok &= rate.has_value();
+        args.rate = rate.value_or(0);
+      } else {
+        auto seconds = ParseNumber<double>(v);
+        args.ok &= seconds.has_value();
+        args.stopAfter = seconds.value_or(0);
+      }
     } else if (a.starts_with("-")) {
       args.ok = false;
     } else {
@@ -70,5 +95,11 @@ int main(int argc, char** argv) {
     return LintCommand(args.positional.empty() ? KS_STORY_DIR : args.positional[0], std::cout);
   if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
     return BuildCommand(args.positional[0], args.outDir, std::cerr);
+  if (command == "bundle" && args.positional.size() == 1 && !args.outDir.empty() &&
+      !args.platform.empty())
+    return BundleCommand(args.positional[0], args.outDir, args.platform, std::cerr);
+  if (command == "serve" && args.positional.size() == 1 && args.port)
+    return ServeCommand(args.positional[0], *args.port, args.rate, args.stopAfter, std::cout,
+                        std::cerr);
   return Usage();
 }

@@ -1,10 +1,6 @@
 // Saving slots into the store file, read-line queries over a long scenario, and the main
 // thread's cost of an HTTP download.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +12,7 @@
 #include "persist/Save.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
+#include "tests/common/RawHttpServer.h"
 
 namespace {
 
@@ -64,50 +61,18 @@ namespace {
 // A bare HTTP server on 127.0.0.1 that answers every connection with `size` bytes.
 class StreamServer {
  public:
-  explicit StreamServer(std::size_t size) : size_(size) {
-    fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    listen(fd_, 4);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~StreamServer() {
-    stop_ = true;
-    shutdown(fd_, SHUT_RDWR);
-    close(fd_);
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/big"; }
+  explicit StreamServer(std::size_t size)
+      : raw_([size](const std::string&, const RawHttpServer::Send& send) {
+          std::string chunk(64 * 1024, 'k');
+          bool ok = send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) +
+                         "\r\nConnection: close\r\n\r\n");
+          for (std::size_t sent = 0; ok && sent < size; sent += chunk.size())
+            ok = send(std::string_view(chunk).substr(0, std::min(chunk.size(), size - sent)));
+        }) {}
+  std::string url() const { return raw_.url("/big"); }
 
  private:
-  void serve() {
-    std::string chunk(64 * 1024, 'k');
-    while (!stop_) {
-      int client = accept(fd_, nullptr, nullptr);
-      if (client < 0) return;
-      char request[4096];
-      if (recv(client, request, sizeof request, 0) <= 0) {
-        close(client);
-        continue;
-      }
-      std::string head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size_) +
-                         "\r\nConnection: close\r\n\r\n";
-      bool ok = send(client, head.data(), head.size(), MSG_NOSIGNAL) > 0;
-      for (std::size_t sent = 0; ok && sent < size_ && !stop_; sent += chunk.size())
-        ok = send(client, chunk.data(), std::min(chunk.size(), size_ - sent), MSG_NOSIGNAL) > 0;
-      close(client);
-    }
-  }
-  std::size_t size_;
-  int fd_ = -1;
-  int port_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  RawHttpServer raw_;
 };
 
 struct DiscardSink : plat::DownloadSink {

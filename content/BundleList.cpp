@@ -7,17 +7,25 @@ bool IsSafeBundleKey(std::string_view key) {
   return key.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
 }
 
-BundleLine ParseBundleLine(std::string_view line, std::string_view lang) {
+BundleName SplitBundleName(std::string_view name) {
+  auto underscore = name.find('_');
+  if (underscore == std::string_view::npos || underscore == 0) return {name, std::nullopt};
+  return {name.substr(0, underscore), name.substr(underscore + 1)};
+}
+
+bool IsLanguageCode(std::string_view code) { return code == "jp" || code == "en" || code == "th"; }
+
+namespace {
+
+// `lang` nullptr reads a line of any language.
+BundleLine Parse(std::string_view line, const std::string_view* lang) {
   BundleLine out;
   auto fields = records::Split(line, '\t');
   if (fields.size() < 3) return out;
   std::string_view name = fields[0];
-  std::string_view key = name;
-  auto underscore = name.find('_');
-  if (underscore != std::string_view::npos && underscore > 0) {
-    if (name.substr(underscore + 1) != lang) return out;
-    key = name.substr(0, underscore);
-  }
+  const BundleName parts = SplitBundleName(name);
+  if (lang && parts.language && *parts.language != *lang) return out;
+  std::string_view key = parts.key;
   out.key = std::string(key);
   out.name = std::string(name);
   if (!IsSafeBundleKey(key)) {
@@ -39,3 +47,11 @@ BundleLine ParseBundleLine(std::string_view line, std::string_view lang) {
   out.size = *size;
   return out;
 }
+
+}  // namespace
+
+BundleLine ParseBundleLine(std::string_view line, std::string_view lang) {
+  return Parse(line, &lang);
+}
+
+BundleLine ParseBundleLineOfAnyLanguage(std::string_view line) { return Parse(line, nullptr); }

@@ -7,6 +7,7 @@
 // bundle key is the text before the "_". Pure functions, no logging.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,19 @@ struct BundleLine {
 };
 
 BundleLine ParseBundleLine(std::string_view line, std::string_view lang);
+/// A line read whatever its language (the bundle tool rereading the list it wrote).
+BundleLine ParseBundleLineOfAnyLanguage(std::string_view line);
+
+/// A server name split into its bundle key and language code: the code is the text after the
+/// first "_" when that stands after the first character ("scn_en" → scn, en; "bg" and "_x" are
+/// keys without a code).
+struct BundleName {
+  std::string_view key;
+  std::optional<std::string_view> language;
+};
+BundleName SplitBundleName(std::string_view name);
+/// The languages a player can switch to: "jp", "en", "th".
+bool IsLanguageCode(std::string_view code);
 
 /// Whether a bundle key is a plain file name: not empty, not "." or "..", and without path
 /// separators, drive colons or NUL characters (it names a file in the data folder).

@@ -2,6 +2,7 @@
 
 #include "content/BundleList.h"
 #include "persist/Records.h"
+#include "platform/Files.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -13,6 +14,11 @@ std::string PersistAsset::WebAssetPath = plat::kDefaultServerUrl;
 std::string PersistAsset::PersistentDataPath;
 
 BundleInfo* PersistAsset::BundleMap::find(std::string_view key) {
+  auto it = index_.find(std::string(key));
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+const BundleInfo* PersistAsset::BundleMap::find(std::string_view key) const {
   auto it = index_.find(std::string(key));
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
@@ -57,11 +63,18 @@ void PersistAsset::Awake() {
   }
   Lang = "jp";
   WebPath = WebAssetPath + Platform;
-  SavePath = PersistentDataPath;
+  SavePath = plat::joinPath(PersistentDataPath, BundleFolder);
+  TempPath = plat::joinPath(PersistentDataPath, DownloadFolder);
   Bundles.clear();
   state = State::NotDownload;
   std::string stored = GetString(PrefName);
   if (AddBundleInfo(records::SplitLines(stored), false)) state = State::Possible;
+  if (storedBundleFailed_) state = State::Error;
+}
+
+void PersistAsset::ResetToStoredList() {
+  Bundles.clear();
+  AddBundleInfo(records::SplitLines(GetString(PrefName)), false);
 }
 
 void PersistAsset::onDestroy() {
@@ -123,7 +136,9 @@ plat::Routine PersistAsset::ReadBundleInfo(EndDelegate endNext) {
     state = State::NetError;
     co_return;
   }
-  auto request = http->get(url);
+  // A merge is not idempotent (a second one finds nothing newer): start from what is in place.
+  ResetToStoredList();
+  auto request = http->get(url, plat::HttpOptions{ListStallSeconds});
   while (!request->isDone()) co_await plat::NextFrame{};
   if (request->isHttpError() || request->isNetworkError()) {
     plat::logWarning("ReadBundleInfo : " + request->error());

@@ -7,11 +7,19 @@
 // `instance(world)` creates the manager on first use; a second PersistAsset component (one placed
 // in a layout) destroys its own object when it starts. A list line whose bundle key could name a
 // path outside the data folder is skipped and logged; a line whose numbers do not parse stops the
-// merge there. Main thread only.
+// merge there.
+//
+// Downloads: the bundles of the catalogue that need loading stream side by side into temporary
+// files of their own folder; only when every one of them has arrived whole (status 200, exactly
+// the listed size) are the bundles they replace unmounted, the files moved into `SavePath`
+// (the "bundles" folder of the data folder), mounted in front of every other resource, and the
+// stored list written. Any failure deletes the temporaries and leaves the files in place, the
+// mounts and the stored list as they were. Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,8 +27,13 @@
 #include <vector>
 
 #include "content/BundleInfo.h"
+#include "platform/Resources.h"
 #include "platform/Routine.h"
 #include "platform/Scene.h"
+
+namespace plat {
+class KeyValueStore;
+}
 
 class PersistAsset : public plat::Behaviour {
  public:
@@ -43,6 +56,7 @@ class PersistAsset : public plat::Behaviour {
   class BundleMap {
    public:
     BundleInfo* find(std::string_view key);
+    const BundleInfo* find(std::string_view key) const;
     BundleInfo& add(std::string key, BundleInfo info);
     void clear();
     std::size_t size() const { return entries_.size(); }
@@ -58,11 +72,22 @@ class PersistAsset : public plat::Behaviour {
   };
 
   static constexpr const char* PrefName = "KPW_BUNDLES";
+  /// Folders of the data folder: the bundles in place, and the downloads on their way.
+  static constexpr const char* BundleFolder = "bundles";
+  static constexpr const char* DownloadFolder = "bundles.download";
+  /// Seconds the server list request may go without a byte before it fails.
+  static inline long ListStallSeconds = 15;
   /// The content server's base URL, ending with "/"; the application sets it from its settings
   /// before the manager is created.
   static std::string WebAssetPath;
   /// The application's persistent data folder; set by the application like `WebAssetPath`.
   static std::string PersistentDataPath;
+
+  /// At start-up, before any resource is read: removes what a killed download left behind and
+  /// mounts, in front of `resources`' mounts, each bundle file of the stored list that is in
+  /// place. A stored bundle that does not mount deletes the stored list, logged; the manager
+  /// then starts in `Error`.
+  static void MountStoredBundles(plat::KeyValueStore& store, plat::Resources& resources);
 
   /// The registered manager, created on a new surviving object of `world` if there is none.
   static PersistAsset& instance(plat::World& world);
@@ -74,6 +99,7 @@ class PersistAsset : public plat::Behaviour {
   std::string Platform;
   std::string WebPath;
   std::string SavePath;
+  std::string TempPath;  ///< Where downloads stream to before they are moved into `SavePath`.
   std::string Lang;
   EndDelegate EndAction;
   Task task = Task::FirstDl;
@@ -92,6 +118,21 @@ class PersistAsset : public plat::Behaviour {
   plat::Routine ReadBundleInfo(EndDelegate endNext);
   std::uint64_t GetToalSize() const;
   void ClearBundles();
+  /// Sets the catalogue back to the stored list: the bundles in place, none needing loading.
+  void ResetToStoredList();
+
+  /// Whether the device has a network; sets `NetError` when it has none.
+  bool NetCheck();
+  /// Downloads every entry that needs loading; `endNext` runs once when all of them have
+  /// arrived and are in place (on a later frame, also when none needed loading).
+  void AssetBundleDownload(EndDelegate endNext);
+  /// Downloads one bundle into its temporary file; started by `AssetBundleDownload`.
+  plat::Routine LoadEachBundle(std::string bundleName);
+  /// Bytes received over bytes listed, for the bundles of the running download: 0 to 1.
+  float DownloadProgress() const;
+  /// One asset of a downloaded bundle, or nothing (logged).
+  std::optional<std::string> LoadAsset(std::string_view bundleName, std::string_view assetName,
+                                       plat::ResourceKind kind);
 
   void SetString(const std::string& name, const std::string& value);
   std::string GetString(const std::string& name) const;
@@ -105,6 +146,18 @@ class PersistAsset : public plat::Behaviour {
   /// from a layout starts.
   void Awake();
 
+  /// Ends a download that started nothing, on the frame after it started.
+  plat::Routine FinishEmptyDownload();
+  /// A running bundle routine has ended (`DownloadingConut` lowered): an aborted download whose
+  /// last routine this was ends in `NetError`, its temporaries deleted.
+  void AfterRoutineEnd();
+  /// All bundles have arrived: moves them into place, mounts them, writes the stored list.
+  /// False (nothing in place changed) when a bundle could not be unmounted or moved.
+  bool CommitDownload();
+  std::string TempFileOf(const std::string& key) const;
+
   static PersistAsset* m_Instance;
+  static inline bool storedBundleFailed_ = false;  ///< Set by `MountStoredBundles`.
   bool awake_ = false;
+  std::vector<std::string> started_;  ///< Keys of the running download's bundles.
 };

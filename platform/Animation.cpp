@@ -168,6 +168,12 @@ void Animations::advanceObject(SceneObject& o, float dt) {
 }
 
 void Animations::advance(const std::vector<SceneObject*>& objects, float dt) {
+  // New mounts may hold other controllers and clips under the same names.
+  if (generation_ != resources_.generation()) {
+    controllers_.clear();
+    clips_.clear();
+    generation_ = resources_.generation();
+  }
   // An animation may hide objects (and so call game code): each is checked when its turn comes.
   for (SceneObject* o : objects)
     if (o->activeInHierarchy()) advanceObject(*o, dt);

@@ -10,6 +10,7 @@
 // legacy clip in the world after the tweens; a state or clip that is missing logs one error and
 // stops that animator. Main thread only.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -85,6 +86,7 @@ class Animations {
   Resources& resources_;
   std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> controllers_;
   std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips_;
+  std::uint64_t generation_ = 0;  ///< The resources' generation the caches are from.
 };
 
 }  // namespace plat

@@ -13,8 +13,6 @@ namespace {
 
 // Body bytes a transfer may hold for the main thread before the worker pauses it.
 constexpr std::size_t kMaxPendingBytes = 1 << 20;
-// A transfer that moves less than one byte a second for this long ends as a network error.
-constexpr long kStallSeconds = 30;
 constexpr long kConnectSeconds = 10;
 
 void globalInit() {
@@ -24,9 +22,26 @@ void globalInit() {
 
 }  // namespace
 
+std::string percentEncodeSegment(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 struct HttpRequest::State {
   std::string url;
   std::shared_ptr<DownloadSink> sink;
+  HttpOptions options;
 
   // Main thread only.
   bool done = false;
@@ -89,8 +104,11 @@ struct HttpClient::Impl {
   std::mutex mutex;  // Guards `incoming`.
   std::vector<std::shared_ptr<HttpRequest::State>> incoming;
 
-  std::vector<std::shared_ptr<HttpRequest::State>> live;    // Main thread: not yet done.
-  std::vector<std::shared_ptr<HttpRequest::State>> active;  // Worker: handles in the multi.
+  std::vector<std::shared_ptr<HttpRequest::State>> live;     // Main thread: not yet done.
+  std::vector<std::shared_ptr<HttpRequest::State>> active;   // Worker: handles in the multi.
+  std::vector<std::shared_ptr<HttpRequest::State>> waiting;  // Worker: queued for a free slot.
+  std::size_t pollBudget = kDefaultPollBudget;               // Main thread.
+  std::size_t nextFirst = 0;  // Main thread: where the next poll starts, for fairness.
 
   static std::size_t onBody(char* data, std::size_t, std::size_t length, void* user) {
     auto* s = static_cast<HttpRequest::State*>(user);
@@ -127,8 +145,9 @@ struct HttpClient::Impl {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    // Less than a byte a second for that long: the server has stalled.
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, s->options.stallSeconds);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Kamishibai");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
@@ -153,7 +172,16 @@ struct HttpClient::Impl {
         std::lock_guard lock(mutex);
         added.swap(incoming);
       }
-      for (auto& s : added) addTransfer(s);
+      for (auto& s : added) waiting.push_back(s);
+      // A request aborted while it waited never starts.
+      std::erase_if(waiting, [](const auto& s) {
+        std::lock_guard lock(s->mutex);
+        return s->stopWanted;
+      });
+      while (active.size() < kMaxTransfers && !waiting.empty()) {
+        addTransfer(waiting.front());
+        waiting.erase(waiting.begin());
+      }
 
       for (auto& s : active) {
         bool stop, resume;
@@ -191,28 +219,38 @@ struct HttpClient::Impl {
     }
     for (auto& s : active) dropTransfer(*s);
     active.clear();
+    waiting.clear();
   }
 
-  // Moves what the worker has for one request to the main thread's view.
-  void deliver(HttpRequest::State& s) {
+  // Moves what the worker has for one request to the main thread's view, at most `budget` body
+  // bytes of it; returns the bytes moved.
+  std::size_t deliver(HttpRequest::State& s, std::size_t budget) {
     std::string chunk;
-    bool finished, headersDone, paused;
+    bool finished, headersDone, paused, drained;
     CURLcode result;
     long status;
     curl_off_t length;
     std::string workerError;
     {
       std::lock_guard lock(s.mutex);
-      chunk.swap(s.pending);
+      if (s.pending.size() <= budget) {
+        chunk.swap(s.pending);
+      } else {
+        chunk.assign(s.pending, 0, budget);
+        s.pending.erase(0, budget);
+      }
       paused = s.paused;
-      finished = s.finished;
+      drained = s.pending.empty();
+      // The end counts only once the main thread has seen the whole body.
+      finished = s.finished && s.pending.empty();
       headersDone = s.headersDone;
       result = s.result;
       status = s.workerStatus;
       length = s.contentLength;
       if (finished) workerError = s.errorBuffer;
     }
-    if (paused && s.multi) curl_multi_wakeup(s.multi);  // The worker resumes it now, not later.
+    if (paused && drained && s.multi)
+      curl_multi_wakeup(s.multi);  // The worker resumes it now, not later.
     if (headersDone || finished) s.status = status;
     bool ok = status >= 200 && status < 300;
     if (s.sink && headersDone && ok && !s.lengthAnnounced) {
@@ -227,10 +265,10 @@ struct HttpClient::Impl {
       } else if (!s.sink->receiveData(reinterpret_cast<const std::uint8_t*>(chunk.data()),
                                       chunk.size())) {
         s.stop("the download sink refused the data");
-        return;
+        return chunk.size();
       }
     }
-    if (!finished) return;
+    if (!finished) return chunk.size();
     s.done = true;
     if (result != CURLE_OK) {
       s.networkError = true;
@@ -241,6 +279,7 @@ struct HttpClient::Impl {
     } else if (s.sink) {
       s.sink->completeContent();
     }
+    return chunk.size();
   }
 };
 
@@ -261,14 +300,16 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(impl_->multi);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::get(std::string url) {
-  return get(std::move(url), nullptr);
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpOptions options) {
+  return get(std::move(url), nullptr, options);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<DownloadSink> sink) {
+std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<DownloadSink> sink,
+                                             HttpOptions options) {
   auto state = std::make_shared<HttpRequest::State>();
   state->url = std::move(url);
   state->sink = std::move(sink);
+  state->options = options;
   state->multi = impl_->multi;
   impl_->live.push_back(state);
   {
@@ -280,9 +321,21 @@ std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<Do
 }
 
 void HttpClient::poll() {
-  for (auto& s : impl_->live)
-    if (!s->done) impl_->deliver(*s);
-  std::erase_if(impl_->live, [](const auto& s) { return s->done; });
+  auto& live = impl_->live;
+  std::size_t budget = impl_->pollBudget;
+  // Each poll starts one request further on, so no transfer starves under a small budget; a
+  // request with nothing pending costs nothing and its end is seen even when the budget is spent.
+  const std::size_t count = live.size();
+  for (std::size_t k = 0; k < count; ++k) {
+    auto& s = live[(impl_->nextFirst + k) % count];
+    if (!s->done) budget -= impl_->deliver(*s, budget);
+  }
+  if (count) impl_->nextFirst = (impl_->nextFirst + 1) % count;
+  std::erase_if(live, [](const auto& s) { return s->done; });
+}
+
+void HttpClient::setPollBudget(std::size_t bytes) {
+  impl_->pollBudget = std::max<std::size_t>(1, bytes);
 }
 
 std::size_t HttpClient::running() const { return impl_->live.size(); }

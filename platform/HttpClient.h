@@ -6,8 +6,10 @@
 // request's state, received byte count and streamed chunks therefore change only between frames,
 // in a fixed order, and every callback runs on the main thread. A streamed body is handed to the
 // sink chunk by chunk; when the main thread falls behind, the worker pauses that transfer instead
-// of buffering without bound. Only http and https addresses are fetched; redirects are not
-// followed (a 3xx ends as an HTTP error). Main thread only, apart from the worker inside.
+// of buffering without bound. One poll hands at most its byte budget to the sinks, so a frame's
+// share of a download stays small however fast the network is, and at most a few transfers run
+// at once (the others wait their turn). Only http and https addresses are fetched; redirects are
+// not followed (a 3xx ends as an HTTP error). Main thread only, apart from the worker inside.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,25 +60,48 @@ class HttpRequest {
   std::shared_ptr<State> state_;
 };
 
+/// How one request gives up.
+struct HttpOptions {
+  /// Seconds without a byte (counting the wait for the response) after which it fails.
+  long stallSeconds = 30;
+};
+
+/// `text` as one path segment of an address: every byte but A–Z, a–z, 0–9 and "-._~" as %XX.
+std::string percentEncodeSegment(std::string_view text);
+
 class HttpClient {
  public:
+  /// Transfers running at once; further requests wait in order.
+  static constexpr std::size_t kMaxTransfers = 4;
+  /// Body bytes one poll hands to the sinks, unless `setPollBudget` says otherwise.
+  static constexpr std::size_t kDefaultPollBudget = 1 << 20;
+
   HttpClient();
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
   /// A GET whose body is collected in memory.
-  std::shared_ptr<HttpRequest> get(std::string url);
+  std::shared_ptr<HttpRequest> get(std::string url, HttpOptions options = {});
   /// A GET whose body goes to `sink` chunk by chunk; the request keeps the sink alive.
-  std::shared_ptr<HttpRequest> get(std::string url, std::shared_ptr<DownloadSink> sink);
+  std::shared_ptr<HttpRequest> get(std::string url, std::shared_ptr<DownloadSink> sink,
+                                   HttpOptions options = {});
   /// Hands what the worker received to the requests and their sinks; once per frame.
   void poll();
   /// Requests started and not yet done.
   std::size_t running() const;
+  /// Body bytes one poll may hand to the sinks, all requests together (at least 1).
+  void setPollBudget(std::size_t bytes);
+
+  /// Whether the device reports a network it could reach a server through. A desktop always
+  /// has one (the content server may be on this machine); tests switch it off.
+  bool networkReachable() const { return reachable_; }
+  void setNetworkReachable(bool reachable) { reachable_ = reachable; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  bool reachable_ = true;
 };
 
 }  // namespace plat

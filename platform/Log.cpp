@@ -21,17 +21,25 @@ const char* prefix(LogLevel level) {
   return "";
 }
 
-void emit(LogLevel level, std::string_view message) {
+// `located` messages already name their place and level.
+void emit(LogLevel level, std::string_view message, bool located = false) {
   if (level == LogLevel::Diagnostic && !diagnosticLogEnabled()) return;
   if (level == LogLevel::Error) ++g_errorCount;
   if (level <= g_threshold || level == LogLevel::Error) {
-    std::fprintf(stderr, "%s%.*s\n", prefix(level), static_cast<int>(message.size()),
+    std::fprintf(stderr, "%s%.*s\n", located ? "" : prefix(level), static_cast<int>(message.size()),
                  message.data());
   }
   if (g_observer) g_observer(level, message);
 }
 
 }  // namespace
+
+void logAt(LogLevel level, std::string_view file, int line, std::string_view message) {
+  std::string text(file);
+  text += ":" + std::to_string(line) + ": " + prefix(level);
+  text += message;
+  emit(level, text, /*located=*/true);
+}
 
 void logError(std::string_view message) { emit(LogLevel::Error, message); }
 void logWarning(std::string_view message) { emit(LogLevel::Warning, message); }

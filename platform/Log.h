@@ -16,6 +16,9 @@ enum class LogLevel { Error, Warning, Diagnostic };
 void logError(std::string_view message);
 void logWarning(std::string_view message);
 void logDiagnostic(std::string_view message);
+/// A message about a place in a file, as editors and compilers write them: "NAME:LINE: error:
+/// message" (LINE from 1). Stderr and observers get that one line, with no prefix of its own.
+void logAt(LogLevel level, std::string_view file, int line, std::string_view message);
 
 /// Which levels reach stderr: Error (the default) prints errors only, Diagnostic prints all.
 void setLogThreshold(LogLevel threshold);

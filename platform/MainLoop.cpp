@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/Backend.h"
+#include "platform/HttpClient.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -81,11 +83,16 @@ bool MainLoop::step() {
     result_.end = LoopEnd::Idle;
     return false;
   }
+  const float spent = static_cast<float>(nowNs() - started) * 1e-9f;
   if (options_.windowed) {
     // Keep a steady pace; with nothing to do, wait for the player instead of spinning.
     const float frame = options_.fixedDt.value_or(kPacedFrame);
-    const float spent = static_cast<float>(nowNs() - started) * 1e-9f;
     backend_.waitForEvents(idle ? kIdleSleep : std::max(0.0f, frame - spent));
+  } else if (options_.fixedDt && world_.http() && world_.http()->running() > 0) {
+    // The network runs on the wall clock: while a transfer is under way, a fixed-step run may not
+    // outpace it, or its timeouts (a stall watch counting frame time) would come early.
+    std::this_thread::sleep_for(
+        std::chrono::duration<float>(std::max(0.0f, *options_.fixedDt - spent)));
   }
   return true;
 }

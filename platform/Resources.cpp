@@ -1,9 +1,13 @@
 #include "platform/Resources.h"
 
+#include <fcntl.h>
 #include <physfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/Log.h"
 
@@ -29,6 +33,81 @@ bool isRegularFile(const std::string& file) {
   return PHYSFS_stat(file.c_str(), &st) != 0 && st.filetype == PHYSFS_FILETYPE_REGULAR;
 }
 
+std::optional<std::string> readWhole(const std::string& file) {
+  PHYSFS_File* handle = PHYSFS_openRead(file.c_str());
+  if (!handle) return std::nullopt;
+  std::string bytes;
+  std::array<char, 16384> chunk;
+  for (;;) {
+    const PHYSFS_sint64 got = PHYSFS_readBytes(handle, chunk.data(), chunk.size());
+    if (got <= 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  const bool failed = !PHYSFS_eof(handle);
+  PHYSFS_close(handle);
+  if (failed) {
+    logError("resources: reading \"" + file + "\" failed");
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// An archive read through one open descriptor, shared by the duplicates PhysicsFS makes for each
+// file it opens inside; every copy keeps its own position and reads with pread.
+struct FdIo {
+  struct Shared {
+    explicit Shared(int fd) : fd(fd) {}
+    Shared(const Shared&) = delete;
+    ~Shared() { ::close(fd); }
+    int fd;
+  };
+  std::shared_ptr<Shared> shared;
+  PHYSFS_uint64 position = 0;
+  PHYSFS_sint64 size = 0;
+
+  static FdIo& of(PHYSFS_Io* io) { return *static_cast<FdIo*>(io->opaque); }
+
+  static PHYSFS_Io* make(FdIo state) {
+    auto* io = new PHYSFS_Io{};
+    io->version = 0;
+    io->opaque = new FdIo(std::move(state));
+    io->read = [](PHYSFS_Io* io, void* buf, PHYSFS_uint64 len) -> PHYSFS_sint64 {
+      FdIo& s = of(io);
+      PHYSFS_uint64 done = 0;
+      while (done < len) {
+        const ssize_t got = ::pread(s.shared->fd, static_cast<char*>(buf) + done, len - done,
+                                    static_cast<off_t>(s.position + done));
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<PHYSFS_uint64>(got);
+      }
+      s.position += done;
+      return static_cast<PHYSFS_sint64>(done);
+    };
+    io->write = [](PHYSFS_Io*, const void*, PHYSFS_uint64) -> PHYSFS_sint64 { return -1; };
+    io->seek = [](PHYSFS_Io* io, PHYSFS_uint64 offset) -> int {
+      if (offset > static_cast<PHYSFS_uint64>(of(io).size)) return 0;
+      of(io).position = offset;
+      return 1;
+    };
+    io->tell = [](PHYSFS_Io* io) -> PHYSFS_sint64 {
+      return static_cast<PHYSFS_sint64>(of(io).position);
+    };
+    io->length = [](PHYSFS_Io* io) -> PHYSFS_sint64 { return of(io).size; };
+    io->duplicate = [](PHYSFS_Io* io) -> PHYSFS_Io* {
+      FdIo copy = of(io);
+      copy.position = 0;
+      return make(std::move(copy));
+    };
+    io->flush = [](PHYSFS_Io*) -> int { return 1; };
+    io->destroy = [](PHYSFS_Io* io) {
+      delete &of(io);
+      delete io;
+    };
+    return io;
+  }
+};
+
 }  // namespace
 
 Resources::Resources() {
@@ -43,6 +122,7 @@ Resources::~Resources() {
 
 bool Resources::mount(const std::string& path, bool front) {
   if (std::find(mounts_.begin(), mounts_.end(), path) != mounts_.end()) unmount(path);
+  ++generation_;
   if (!PHYSFS_mount(path.c_str(), nullptr, front ? 0 : 1)) {
     logError("resources: cannot mount \"" + path + "\": " + lastPhysfsError());
     return false;
@@ -50,7 +130,7 @@ bool Resources::mount(const std::string& path, bool front) {
   mounts_.push_back(path);
   // PhysicsFS only adds at either end, so pinned folders go to the front again, the first
   // pinned last, which keeps their order among themselves.
-  if (front && std::find(pinned_.begin(), pinned_.end(), path) == pinned_.end())
+  if (front)
     for (auto it = pinned_.rbegin(); it != pinned_.rend(); ++it)
       if (PHYSFS_unmount(it->c_str())) PHYSFS_mount(it->c_str(), nullptr, 0);
   return true;
@@ -59,22 +139,70 @@ bool Resources::mount(const std::string& path, bool front) {
 bool Resources::mountBuiltIn() { return mount(KS_STORY_BUILD_DIR) && mount(KS_ASSETS_DIR); }
 
 bool Resources::pinInFront(const std::string& path) {
-  pinned_.erase(std::remove(pinned_.begin(), pinned_.end(), path), pinned_.end());
-  pinned_.insert(pinned_.begin(), path);
-  return mount(path, true);
+  // Behind the folders pinned before it, in front of everything else.
+  if (!mount(path, true)) return false;
+  pinned_.push_back(path);
+  return true;
 }
 
 bool Resources::unmount(const std::string& path) {
   auto it = std::find(mounts_.begin(), mounts_.end(), path);
-  if (it == mounts_.end() || !PHYSFS_unmount(path.c_str())) return false;
+  if (it == mounts_.end()) return false;
+  if (!PHYSFS_unmount(path.c_str())) {
+    logError("resources: cannot unmount \"" + path + "\": " + lastPhysfsError());
+    return false;
+  }
   mounts_.erase(it);
   pinned_.erase(std::remove(pinned_.begin(), pinned_.end(), path), pinned_.end());
+  ++generation_;
   return true;
 }
+std::unique_ptr<Archive> Resources::openArchive(const std::string& path) {
+  static std::uint64_t opened = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  FdIo state{std::make_shared<FdIo::Shared>(fd)};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  state.size = st.st_size;
+  // A name and a mount point of its own, so that the archive never shadows a resource and a
+  // second opening of the same file is a second archive.
+  const std::string id = std::to_string(++opened);
+  std::string ioName = "archive#" + id + ":" + path;
+  std::string mountPoint = "/.archive/" + id;
+  PHYSFS_Io* io = FdIo::make(std::move(state));
+  if (!PHYSFS_mountIo(io, ioName.c_str(), mountPoint.c_str(), 1)) {
+    logWarning("resources: \"" + path + "\" is no archive: " + lastPhysfsError());
+    io->destroy(io);
+    return nullptr;
+  }
+  return std::unique_ptr<Archive>(new Archive(std::move(ioName), std::move(mountPoint)));
+}
 
-void Resources::putFile(const std::string& fileName, std::string bytes) {
-  files_[fileName] = std::move(bytes);
+Archive::~Archive() {
+  if (!PHYSFS_unmount(ioName_.c_str()))
+    logError("resources: cannot close the archive \"" + ioName_ + "\": " + lastPhysfsError());
+}
+
+std::optional<std::string> Archive::load(std::string_view name, ResourceKind kind) const {
+  for (std::string_view ext : extensionsOf(kind)) {
+    std::string file = mountPoint_ + "/";
+    file += name;
+    file += ext;
+    if (isRegularFile(file)) return readWhole(file);
+  }
+  return std::nullopt;
+}
+
+void Resources::putFile(const std::string& fileName, std::string bytes, std::string source) {
+  files_[fileName] = {std::move(bytes), std::move(source)};
   ++generation_;
+}
+
+std::string Resources::displayName(std::string_view fileName) const {
+  if (auto it = files_.find(fileName); it != files_.end() && !it->second.source.empty())
+    return it->second.source;
+  return std::string(fileName);
 }
 
 void Resources::removeFile(const std::string& fileName) {
@@ -136,24 +264,8 @@ std::optional<std::string> Resources::load(std::string_view name, ResourceKind k
 }
 
 std::optional<std::string> Resources::loadFile(std::string_view fileName) const {
-  if (auto it = files_.find(fileName); it != files_.end()) return it->second;
-  const std::string file(fileName);
-  PHYSFS_File* handle = PHYSFS_openRead(file.c_str());
-  if (!handle) return std::nullopt;
-  std::string bytes;
-  std::array<char, 16384> chunk;
-  for (;;) {
-    const PHYSFS_sint64 got = PHYSFS_readBytes(handle, chunk.data(), chunk.size());
-    if (got <= 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  const bool failed = !PHYSFS_eof(handle);
-  PHYSFS_close(handle);
-  if (failed) {
-    logError("resources: reading \"" + file + "\" failed");
-    return std::nullopt;
-  }
-  return bytes;
+  if (auto it = files_.find(fileName); it != files_.end()) return it->second.bytes;
+  return readWhole(std::string(fileName));
 }
 
 }  // namespace plat

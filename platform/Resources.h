@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,25 @@
 namespace plat {
 
 enum class ResourceKind { Text, Picture, Json };
+
+/// One archive opened on its own, outside the search path: its resources are read from it alone.
+/// The archive file stays open until the object goes, so a file moved over it later does not
+/// change what it reads.
+class Archive {
+ public:
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  /// A resource of the archive by name and kind, as `Resources::load` finds one.
+  std::optional<std::string> load(std::string_view name, ResourceKind kind) const;
+
+ private:
+  friend class Resources;
+  Archive(std::string ioName, std::string mountPoint)
+      : ioName_(std::move(ioName)), mountPoint_(std::move(mountPoint)) {}
+  std::string ioName_;
+  std::string mountPoint_;
+};
 
 class Resources {
  public:
@@ -33,19 +53,25 @@ class Resources {
   /// Adds the built-in resources behind every earlier mount: the built-in story's scenarios,
   /// built from its sources, then the other assets. False (logged) when one is missing.
   bool mountBuiltIn();
-  /// Mounts a folder in front of every mount, now and later.
+  /// Mounts a folder in front of every mount, now and later (behind folders pinned before).
   bool pinInFront(const std::string& path);
+  /// False when the path is not mounted or is still in use (a file of it is open).
   bool unmount(const std::string& path);
   std::vector<std::string> mounts() const;
 
-  /// Puts a file in front of every mount, under its file name ("lumoxImg/scn_jp/scn1_c").
-  void putFile(const std::string& fileName, std::string bytes);
+  /// Puts a file in front of every mount, under its file name ("lumoxImg/scn_jp/scn1_c");
+  /// `source` names what it was made from ("scn1.txt"), for messages.
+  void putFile(const std::string& fileName, std::string bytes, std::string source = "");
+  /// What messages call a file: the source of an in-memory file, otherwise the file name.
+  std::string displayName(std::string_view fileName) const;
   void removeFile(const std::string& fileName);
-  /// Counts every change of the in-memory files and every `touch`, so that caches of decoded
-  /// resources know when to read again.
+  /// Counts every change of the mounts and the in-memory files and every `touch`, so that
+  /// caches of loaded or decoded resources know when to read again.
   std::uint64_t generation() const { return generation_; }
   /// Says that files of a mounted folder changed on disk.
   void touch() { ++generation_; }
+  /// Opens a ZIP archive file on its own (a downloaded bundle); nullptr when it is no archive.
+  std::unique_ptr<Archive> openArchive(const std::string& path);
 
   /// The bytes of a resource, or nothing when no mount has it under any of the kind's extensions.
   std::optional<std::string> load(std::string_view name, ResourceKind kind) const;
@@ -62,7 +88,11 @@ class Resources {
   // ends, and live instances share one search path.
   std::vector<std::string> mounts_;
   std::vector<std::string> pinned_;
-  std::map<std::string, std::string, std::less<>> files_;
+  struct MemoryFile {
+    std::string bytes;
+    std::string source;
+  };
+  std::map<std::string, MemoryFile, std::less<>> files_;
   std::uint64_t generation_ = 0;
 };
 

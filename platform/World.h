@@ -187,6 +187,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<std::unique_ptr<SceneObject>> persistent_;
   std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates_;
+  std::uint64_t templatesGeneration_ = 0;  ///< The resources' generation `templates_` is from.
   std::function<void()> frameObserver_;
   std::function<void()> sceneObserver_;
   // Made once per frame before the callbacks, reused: no allocation in the steady state.

@@ -26,6 +26,11 @@ bool World::loadSceneNow(const std::string& name) {
 }
 
 std::shared_ptr<const Template> World::loadTemplate(std::string_view resourceName) {
+  // New mounts may hold other layouts under the same names.
+  if (templatesGeneration_ != resources_.generation()) {
+    templates_.clear();
+    templatesGeneration_ = resources_.generation();
+  }
   if (auto it = templates_.find(resourceName); it != templates_.end()) return it->second;
   auto text = resources_.load(resourceName, ResourceKind::Json);
   if (!text) {

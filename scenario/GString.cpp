@@ -78,15 +78,9 @@ std::unique_ptr<GString> GString::Parse(std::string_view text, std::vector<GStri
 GString& GString::Create(std::string_view text, std::string_view fileName) {
   std::vector<GStringIssue> issues;
   instance = Parse(text, &issues);
-  for (const GStringIssue& issue : issues) {
-    const std::string message =
-        std::string(fileName) + ":" + std::to_string(issue.line) + ": " + issue.message;
-    switch (issue.level) {
-      case plat::LogLevel::Error: plat::logError(message); break;
-      case plat::LogLevel::Warning: plat::logWarning(message); break;
-      case plat::LogLevel::Diagnostic: plat::logDiagnostic(message); break;
-    }
-  }
+  for (const GStringIssue& issue : issues)
+    plat::logAt(issue.level, fileName, issue.line, issue.message);
+  instance->fileName_ = fileName;
   return *instance;
 }
 
@@ -94,11 +88,14 @@ GString::GString(plat::Resources& resources) {
   if (instance) return;
   const std::optional<std::string> text = resources.load(kResourceName, plat::ResourceKind::Text);
   if (!text) {
-    plat::logError(std::string(kResourceName) + ": the character and label table is missing");
+    plat::logAt(plat::LogLevel::Error, kResourceName, 1,
+                "the character and label table is missing");
     instance = std::unique_ptr<GString>(new GString());
     return;
   }
-  Create(*text, kResourceName);
+  // From a story folder the table is named after its source ("GStrings.txt").
+  Create(*text, resources.displayName(
+                    resources.resolve(kResourceName, plat::ResourceKind::Text).value_or("")));
 }
 
 GString& GString::GetInstance() {
@@ -111,8 +108,9 @@ const GChars& GString::GetChar(std::string_view arg) {
   if (auto it = Chars.find("?"); it != Chars.end()) return it->second;
   if (!reportedNoFallback_) {
     reportedNoFallback_ = true;
-    plat::logError(std::string(kResourceName) + ": no \"?\" entry for characters without one (\"" +
-                   std::string(arg) + "\"); white is used");
+    plat::logAt(
+        plat::LogLevel::Error, fileName_, 1,
+        "no \"?\" entry for characters without one (\"" + std::string(arg) + "\"); white is used");
   }
   auto it = builtIn_.find(arg);
   if (it == builtIn_.end())

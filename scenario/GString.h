@@ -71,4 +71,6 @@ class GString {
   static std::unique_ptr<GString> instance;
   std::map<std::string, GChars, std::less<>> builtIn_;
   bool reportedNoFallback_ = false;
+  /// What messages call the table's file ("Common/GStrings.txt", or "GStrings.txt" from a story).
+  std::string fileName_ = "Common/GStrings";
 };

@@ -1,12 +1,15 @@
 #include "scenario/ScnEngine.h"
 
+#include <cassert>
+#include <utility>
+
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnFile.h"
-#include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
 #include "stage/AnimEngine.h"
 
@@ -15,12 +18,18 @@ ScnEngine::ScnEngine()
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
-std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
-  std::string_view type, prm;
-  if (!scn::MatchTab(line, type, prm)) return std::nullopt;
-  const std::optional<int> n = ks::ReadInt(type);
-  if (!n) return std::nullopt;
-  return ScnLine{*n, std::string(prm)};
+const scn::ScnLine& ScnEngine::Statement(int ln) {
+  assert(ln >= 0 && ln < static_cast<int>(text.size()));
+  if (statements_.size() < text.size()) statements_.resize(text.size());
+  ReadStatement& read = statements_[ln];
+  // `text` is replaced as a whole or line by line by whoever sets it, so a line is read again
+  // whenever it differs from the one its statement was read from.
+  if (!read.read || read.source != text[ln]) {
+    read.read = true;
+    read.source = text[ln];
+    read.line = scn::ReadLine(read.source);
+  }
+  return read.line;
 }
 
 void ScnEngine::Init(AnimEngine& anim) {
@@ -42,8 +51,9 @@ bool ScnEngine::ReadScenario(int s) {
 
   const int fileNumber = s + 1;
   const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = Res ? Res->displayName(name) : name;
   const auto fail = [&](const std::string& why) {
-    plat::logError(name + ": " + why);
+    plat::logAt(plat::LogLevel::Error, shown, 1, why);
     Save->sv.Season = season;
     Save->sv.Ln = ln;
     Save->LastSkipLnum = lastSkipLnum;
@@ -55,11 +65,9 @@ bool ScnEngine::ReadScenario(int s) {
   std::string error;
   std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
   if (!decoded) return fail(error);
-  if (decoded->zeroFilled)
-    plat::logWarning(std::to_string(Save->sv.Ln) + " : " + name + ": " +
-                     std::string(kZeroFilledWarning));
-  text = SplitLines(Utf8Decode(decoded->bytes));
-  Save->SkipInit();
+  if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
+  text = SplitLines(plat::wellFormedUtf8(decoded->bytes));
+  if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
   return true;
 }
 

@@ -1,9 +1,15 @@
 #include "scene/GameMain.h"
 
+#include <algorithm>
+
 #include "persist/Save.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnFile.h"
+#include "scenario/TextCodec.h"
 #include "scene/Common.h"
 #include "stage/AnimEngine.h"
 #include "stage/Vpos.h"
@@ -68,6 +74,49 @@ std::vector<std::string> GameMain::ResumeScenario(const SvUnit& sv) {
   }
   lines.push_back("10\t" + std::to_string(sv.Season) + "\t" + std::to_string(sv.Ln));
   return lines;
+}
+
+bool GameMain::Reload() {
+  if (!Scn || !Scn->Res || !NxtBtn || !NxtBtn->activeSelf()) return false;
+  const plat::Resources& res = *Scn->Res;
+  SvUnit& sv = Save.sv;
+  const int fileNumber = sv.Season + 1;
+  const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = res.displayName(name);
+  const std::optional<std::string> packed = res.load(name, plat::ResourceKind::Text);
+  std::string error = "the scenario file is missing";
+  const std::optional<ScnDecoded> decoded =
+      packed ? DecodeScnFile(*packed, fileNumber, error) : std::nullopt;
+  if (!decoded) {
+    plat::logAt(plat::LogLevel::Error, shown, 1, error);
+    return true;
+  }
+  const std::vector<std::string> lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
+  // The line on screen, or the last line before it that waits for a tap.
+  const int onScreen = sv.Ln - 1;
+  int ln = std::min(onScreen, static_cast<int>(lines.size()) - 1);
+  while (ln > 0 && onScreen >= static_cast<int>(lines.size())) {
+    if (scn::ReadLine(lines[ln]).type == 4) break;
+    --ln;
+  }
+  if (ln < 0 || !scn::ReadLine(lines[ln]).typed) {
+    plat::logAt(plat::LogLevel::Error, shown, ln + 1,
+                "not a line type, a tab and arguments; the game stays where it was");
+    return true;
+  }
+  if (ln == onScreen && ln == Scn->LineParmsLn) sv.Parms = Scn->LineParms;
+  sv.Ln = ln;
+  DispNxtBtn(false);
+  HideSkip();
+  Anim.ClearCmd();
+  // The record's faces go into the resume lines before the stage is cleared of them.
+  Scn->text = ResumeScenario(sv);
+  Scn->ClearFace(false);
+  Scn->IsSkipOk = 0;
+  Scn->KeepReadFlags = true;
+  Save.ChangeSeason(sv.Season);
+  Scn->ScnStart();
+  return true;
 }
 
 void GameMain::TouchScreen() { ClcikNxtBtn(); }

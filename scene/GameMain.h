@@ -49,6 +49,14 @@ class GameMain : public SceneBase, public GameObjects {
   /// The lines that resume a save record: its background, its faces, then the continuation.
   static std::vector<std::string> ResumeScenario(const SvUnit& sv);
 
+  /// A live reload after the scenario file of the part on screen changed: the game goes on at
+  /// the same line index (the last line that waits for a tap when the file got shorter) as a
+  /// resumed slot does, with the parameters from before that line's tokens. Only while the game
+  /// waits for a tap; false otherwise, and the caller asks again later. When the file does not
+  /// decode or the line is malformed now, logs it with file and line and the game stays.
+  /// Writes nothing to the store.
+  bool Reload();
+
   ::Save& Save;
   std::unique_ptr<ScnEngine> Scn;
   bool IsNxtBtnDisped = false;

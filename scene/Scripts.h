@@ -5,5 +5,6 @@ namespace plat {
 class ScriptRegistry;
 }
 
-/// Registers "Common" (property "SceneNum") and "MenuBox".
+/// Registers "Common" (property "SceneNum"), "MenuBox", "PersistAsset", "SplashAnim" and
+/// "MoveMaking".
 void RegisterGameScripts(plat::ScriptRegistry& registry);

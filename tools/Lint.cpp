@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
@@ -19,9 +20,10 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
   const std::string plainName = "lumoxImg/scn_jp/scn" + std::to_string(fileNumber);
   const auto packedFile = ctx.resources.resolve(packedName, plat::ResourceKind::Text);
   const auto plainFile = ctx.resources.resolve(plainName, plat::ResourceKind::Text);
-  const bool plainWins =
-      plainFile && ctx.InFolder(*plainFile) &&
-      !(packedFile && (ctx.InFolder(*packedFile) || ctx.sourceOf.contains(*packedFile)));
+  // A packed file made from a story folder's source is in memory, in front of the folder.
+  const bool packedInFront =
+      packedFile && (ctx.InFolder(*packedFile) || !ctx.resources.mountOf(*packedFile));
+  const bool plainWins = plainFile && ctx.InFolder(*plainFile) && !packedInFront;
   if (auto base64 =
           plainWins ? std::nullopt : ctx.resources.load(packedName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(packedName, plat::ResourceKind::Text);
@@ -32,13 +34,13 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
       return part;
     }
     if (decoded->zeroFilled) ctx.Warning(part.file, 1, std::string(kZeroFilledWarning));
-    part.lines = SplitLines(Utf8Decode(decoded->bytes));
+    part.lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
     return part;
   }
   if (auto text = ctx.resources.load(plainName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(plainName, plat::ResourceKind::Text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-    part.lines = SplitLines(Utf8Decode({bytes, text->size()}));
+    part.lines = SplitLines(plat::wellFormedUtf8({bytes, text->size()}));
   }
   return part;
 }

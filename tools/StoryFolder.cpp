@@ -30,6 +30,18 @@ constexpr TableSource kTables[] = {
 // Folder files the loader would take for a text resource: name + ".txt", then name.
 std::vector<std::string> TextFilesOf(const std::string& name) { return {name + ".txt", name}; }
 
+// Every file the sources can make, with its source.
+std::vector<std::pair<std::string, std::string>> Outputs() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int n = 1; n <= kScnFiles; ++n) {
+    out.emplace_back(ScnResourceName(n), ScnSourceName(n));
+    out.emplace_back(ScnLnumResourceName(n), ScnSourceName(n));
+  }
+  for (const TableSource& table : kTables)
+    out.emplace_back(std::string(table.resource) + ".txt", table.source);
+  return out;
+}
+
 class Packer {
  public:
   explicit Packer(const fs::path& dir) : dir_(dir) {}
@@ -118,6 +130,20 @@ bool IsStoryFolder(const fs::path& dir) {
 }
 
 StorySources PackStory(const fs::path& dir) { return Packer(dir).Run(); }
+
+StorySources MountStory(plat::Resources& resources, const fs::path& dir) {
+  StorySources story = PackStory(dir);
+  for (const auto& [file, source] : Outputs()) {
+    if (auto it = story.files.find(file); it != story.files.end())
+      resources.putFile(file, it->second, source);
+    else if (!fs::is_regular_file(dir / source)) resources.removeFile(file);
+  }
+  const auto mounts = resources.mounts();
+  if (std::find(mounts.begin(), mounts.end(), dir.string()) == mounts.end() &&
+      !resources.pinInFront(dir.string()))
+    story.findings.push_back({dir.string(), 1, true, "cannot mount the folder"});
+  return story;
+}
 
 int BuildCommand(const std::string& storyDir, const std::string& outDir, std::ostream& err) {
   const fs::path from(storyDir), to(outDir);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "tools/Lint.h"
 
 struct StorySources {
@@ -38,6 +39,12 @@ bool IsStoryFolder(const std::filesystem::path& dir);
 
 /// Packs the sources of a story folder in memory.
 StorySources PackStory(const std::filesystem::path& dir);
+
+/// Packs a story folder and puts what it makes in front of every mount of `resources`, each file
+/// named after its source, and pins the folder itself in front. Called again (a live reload), a
+/// source that fails to pack keeps what the last call made of it, and a source that is gone takes
+/// its files away.
+StorySources MountStory(plat::Resources& resources, const std::filesystem::path& dir);
 
 /// `kamishibai-tool build STORY_DIR -o RES_DIR`: findings on `err`, exit status 1 on errors.
 int BuildCommand(const std::string& storyDir, const std::string& outDir, std::ostream& err);

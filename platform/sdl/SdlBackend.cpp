@@ -172,12 +172,15 @@ class SdlBackend final : public Backend {
     return {width, height};
   }
 
-  // Pictures come from the world's resources; a different world gets a fresh cache.
+  // Pictures come from the world's resources; a different world, or resources that changed (new
+  // mounts, a live reload), gets a fresh cache.
   void bindResources(const World& world) {
     const Resources& resources = world.resources();
-    if (drawer_ && boundResources_ == &resources) return;
+    if (drawer_ && boundResources_ == &resources && boundGeneration_ == resources.generation())
+      return;
     drawer_ = std::make_unique<FrameDrawer>(renderer_, resources, painter_);
     boundResources_ = &resources;
+    boundGeneration_ = resources.generation();
     sizer_ = [this](const std::string& name) { return drawer_->pictures().naturalSize(name); };
     lastSignature_.reset();
   }
@@ -191,6 +194,7 @@ class SdlBackend final : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<FrameDrawer> drawer_;
   const Resources* boundResources_ = nullptr;
+  std::uint64_t boundGeneration_ = 0;
   PictureSizer sizer_;
   ParticleField particles_;
   SdlInput events_;

@@ -53,7 +53,10 @@ TEST(FileSwitch, TargetBeyondTheNewFileHalts) {
   PartTwo part(w);
   LogCapture log;
   w.Play({"4\t_\ta", "10\t1\t250"}, 1);
-  EXPECT_EQ(log.errorsContaining("scn1_c line 1: line 250 is outside the file of part 1"), 1)
+  EXPECT_EQ(log.errorsContaining(
+                "lumoxImg/scn_jp/scn1_c:2: error: file switch to part 1 leads to "
+                "line index 250 (lumoxImg/scn_jp/scn2_c:251), outside the file (3 lines)"),
+            1)
       << log.text();
   EXPECT_TRUE(w.MenuShown());
 }

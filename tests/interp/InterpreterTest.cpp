@@ -78,10 +78,12 @@ TEST(Interpreter, JumpsConditionsAndSwitches) {
       {"7\t2\t0\t> 5\t3", 0, 4, "next"},
       {"7\t2\t0\t! 5\t3", 0, 4, "next"},
       // a kind that is neither flag nor parameter: warned
-      {"7\t03\t+0\t= 0\t3", 0, 0, "next", "1 : 条件分岐 error03\t+0\t= 0\t3 : 3,0"},
+      {"7\t03\t+0\t= 0\t3", 0, 0, "next",
+       "lumoxImg/scn_jp/scn1_c:1: warning: 条件分岐 error03\t+0\t= 0\t3 : 3,0"},
       {"8\t1\t2#4#3", 0, 2, "three"},
-      {"8\t01\t3#4#2", 0, 7, "three", "1 : switch error (1) 7"},  // outside 0 to 5: entry 0
-      {"8\t2\t3", 0, 0, "three", "1 : switch error (2) 8"},
+      {"8\t01\t3#4#2", 0, 7, "three",
+       "lumoxImg/scn_jp/scn1_c:1: warning: switch error (1) 7"},  // outside 0 to 5: entry 0
+      {"8\t2\t3", 0, 0, "three", "lumoxImg/scn_jp/scn1_c:1: warning: switch error (2) 8"},
   };
   for (const auto& c : cases) {
     InterpWorld w;
@@ -105,8 +107,8 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
     const char* line;
     const char* says;
   } cases[] = {
-      {"no tab", "line 1: not a line type"},
-      {"x\tfoo", "line 1: not a line type"},
+      {"no tab", "not a line type"},
+      {"x\tfoo", "not a line type"},
       {"13\tanything", "unknown line type 13"},
       {"9\t7", "unknown part end 7"},
       {"5\tsoon", "is not a line number"},
@@ -137,7 +139,8 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
     LogCapture log;
     w.Play({"4\tA\tbefore", c.line, "4\tA\tafter"}, 1);
     EXPECT_TRUE(w.MenuShown()) << c.line;
-    EXPECT_EQ(log.errorsContaining("lumoxImg/scn_jp/scn1_c line "), 1) << c.line;
+    // The line at index 1 is line 2 of the file, as an editor counts.
+    EXPECT_EQ(log.errorsContaining("lumoxImg/scn_jp/scn1_c:2: error: "), 1) << c.line;
     EXPECT_EQ(log.errorsContaining(c.says), 1) << c.line << "\n" << log.text();
   }
 }

@@ -1,0 +1,90 @@
+#include "platform/Files.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace plat {
+namespace fs = std::filesystem;
+
+std::unique_ptr<OutputFile> OutputFile::create(const std::string& path, std::span<char> buffer,
+                                               std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    if (error) *error = "cannot create \"" + path + "\": " + std::strerror(errno);
+    return nullptr;
+  }
+  if (!buffer.empty()) std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  return std::unique_ptr<OutputFile>(new OutputFile(file, path));
+}
+
+OutputFile::~OutputFile() { close(); }
+
+bool OutputFile::write(const std::uint8_t* data, std::size_t length) {
+  if (!file_) {
+    error_ = "\"" + path_ + "\" is closed";
+    return false;
+  }
+  if (std::fwrite(data, 1, length, file_) == length) return true;
+  error_ = "cannot write \"" + path_ + "\": " + std::strerror(errno);
+  return false;
+}
+
+bool OutputFile::close() {
+  if (!file_) return error_.empty();
+  bool ok = std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
+  if (!ok) error_ = "cannot write \"" + path_ + "\": " + std::strerror(errno);
+  if (std::fclose(file_) != 0 && ok) {
+    ok = false;
+    error_ = "cannot close \"" + path_ + "\": " + std::strerror(errno);
+  }
+  file_ = nullptr;
+  return ok;
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  return (fs::path(folder) / name).string();
+}
+
+bool isRegularFile(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool makeFolder(const std::string& path, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(path, ec);
+  if (fs::is_directory(path)) return true;
+  if (error) *error = "cannot create the folder \"" + path + "\": " + ec.message();
+  return false;
+}
+
+bool removeFile(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  return !ec;
+}
+
+void removeFolder(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(path, ec);
+}
+
+bool moveFile(const std::string& from, const std::string& to, std::string* error) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (!ec) return true;
+  if (error) *error = "cannot move \"" + from + "\" to \"" + to + "\": " + ec.message();
+  return false;
+}
+
+std::int64_t fileSize(const std::string& path) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  return ec ? -1 : static_cast<std::int64_t>(size);
+}
+
+}  // namespace plat

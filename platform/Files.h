@@ -1,0 +1,55 @@
+#pragma once
+// Files in the data folder: streamed writes that reach the disk, moves, removal.
+//
+// Everything reports failure as a value with a one-line reason; nothing throws. Paths are native
+// paths. Main thread only (an `OutputFile` belongs to the code that made it).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace plat {
+
+/// A file written from its start through a caller's buffer. `close` flushes the buffer and asks
+/// the system to put the bytes on the disk, so a file that closed cleanly survives a power cut.
+class OutputFile {
+ public:
+  /// Creates the file or truncates it; nullptr and a reason in `error` when it cannot.
+  static std::unique_ptr<OutputFile> create(const std::string& path, std::span<char> buffer,
+                                            std::string* error);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  /// False (and `error` set) when the bytes could not be written.
+  bool write(const std::uint8_t* data, std::size_t length);
+  /// Flushes, syncs and closes; false (and `error` set) when any of it failed. Once only.
+  bool close();
+  const std::string& error() const { return error_; }
+
+ private:
+  OutputFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+  std::FILE* file_;
+  std::string path_;
+  std::string error_;
+};
+
+/// `folder` and `name` joined by the path separator.
+std::string joinPath(const std::string& folder, const std::string& name);
+/// Whether `path` names a regular file (not a folder, link target aside).
+bool isRegularFile(const std::string& path);
+/// Creates the folder and its parents; false and a reason when it does not exist afterwards.
+bool makeFolder(const std::string& path, std::string* error);
+/// Removes a file if it exists; false only when it exists and could not be removed.
+bool removeFile(const std::string& path);
+/// Removes a folder and everything in it, if it exists.
+void removeFolder(const std::string& path);
+/// Renames `from` to `to`, replacing `to` (one step on one file system).
+bool moveFile(const std::string& from, const std::string& to, std::string* error);
+/// The file's size in bytes, or -1 when it cannot be read.
+std::int64_t fileSize(const std::string& path);
+
+}  // namespace plat

@@ -1,0 +1,180 @@
+// Live reload: the player runs on a story folder with --watch while the test edits the folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "../render/RenderFixture.h"
+#include "Player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using playtest::ReadFile;
+using playtest::StoryFile;
+using playtest::TempFolder;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeout = std::chrono::seconds(10);
+constexpr const char* kRed = R"(<svg xmlns="http://www.w3.org/2000/svg" width="768" height="1148">
+<rect width="768" height="1148" fill="#ff0000"/></svg>)";
+
+/// The player on a story folder, watching it; ended by the test when it is done.
+class WatchedPlayer {
+ public:
+  explicit WatchedPlayer(const TempFolder& story) {
+    transcript_ = scratch_.root / "transcript.jsonl";
+    shots_ = scratch_.root / "shots";
+    const std::string player = std::string(KS_BIN_DIR) + "/kamishibai";
+    const std::vector<std::string> args = {player,
+                                           "--story",
+                                           story.root.string(),
+                                           "--watch",
+                                           "--headless",
+                                           "--dt",
+                                           "0.0167",
+                                           "--scene",
+                                           "Game",
+                                           "--exec-scn",
+                                           "-1",
+                                           "--data-dir",
+                                           (scratch_.root / "data").string(),
+                                           "--transcript",
+                                           transcript_.string(),
+                                           "--screenshot-every",
+                                           "3000",
+                                           shots_.string()};
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::freopen("/dev/null", "w", stderr);
+      ::execv(player.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  ~WatchedPlayer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  /// The transcript's events written so far.
+  std::vector<nlohmann::json> Events() const {
+    std::vector<nlohmann::json> events;
+    std::istringstream lines(ReadFile(transcript_));
+    for (std::string line; std::getline(lines, line);)
+      events.push_back(nlohmann::json::parse(line, nullptr, false));
+    return events;
+  }
+  /// Waits until the transcript holds `count` events that `match`; false after the timeout.
+  bool WaitFor(const std::function<bool(const nlohmann::json&)>& match, std::size_t count = 1) {
+    for (const auto until = Clock::now() + kTimeout; Clock::now() < until;) {
+      std::size_t found = 0;
+      for (const auto& e : Events()) found += match(e) ? 1 : 0;
+      if (found >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  bool WaitForLine(const std::string& text, std::size_t count = 1) {
+    return WaitFor(
+        [&](const nlohmann::json& e) {
+          return e.value("ev", "") == "line" && e.value("text", "") == text;
+        },
+        count);
+  }
+  /// The colour of the background's top left in the latest screenshot taken after `since`.
+  std::optional<kstest::Rgb> CornerAfter(fs::file_time_type since) const {
+    std::optional<fs::path> latest;
+    fs::file_time_type newest = since;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(shots_, ec)) {
+      const auto written = entry.last_write_time(ec);
+      if (!ec && written > newest) newest = written, latest = entry.path();
+    }
+    if (!latest) return std::nullopt;
+    const kstest::Picture shot = kstest::Picture::load(latest->string());
+    if (shot.width == 0) return std::nullopt;
+    return shot.at(20, 300);
+  }
+
+ private:
+  TempFolder scratch_;
+  fs::path transcript_, shots_;
+  pid_t pid_ = -1;
+};
+
+void Edit(const TempFolder& story, const std::string& from, const std::string& to) {
+  const fs::path file = story.root / "scn1.txt";
+  std::string text = ReadFile(file);
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  story.put("scn1.txt", text.replace(at, from.size(), to));
+}
+
+TEST(StoryWatch, EditsReloadTheLineOnScreenAndBrokenEditsKeepTheGame) {
+  TempFolder story;
+  for (int n = 1; n <= 3; ++n)
+    story.put("scn" + std::to_string(n) + ".txt", ReadFile(StoryFile(n)));
+  story.put("lumoxImg/bg/room1.svg", kRed);
+  WatchedPlayer player(story);
+  // The game waits at line index 2, the first dialogue line.
+  ASSERT_TRUE(player.WaitForLine("おはよう！今日はいい天気〜。"));
+
+  // That line's text: the same line again, with the new text.
+  const auto edited = Clock::now();
+  Edit(story, "4\tA\tおはよう！", "4\tA\tこんばんは！");
+  ASSERT_TRUE(player.WaitForLine("こんばんは！今日はいい天気〜。"));
+  const auto delay =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - edited).count();
+  RecordProperty("reload_ms", static_cast<int>(delay));
+  std::printf("reload after an edit: %lld ms\n", static_cast<long long>(delay));
+
+  // An earlier line (the chapter title): the game stays at the same line.
+  Edit(story, "はじまりの朝", "はじまりの夜");
+  ASSERT_TRUE(player.WaitForLine("こんばんは！今日はいい天気〜。", 2));
+
+  // A malformed line on screen: the error names the source and its line; nothing is shown anew.
+  Edit(story, "4\tA\tこんばんは！", "4A\tこんばんは！");
+  ASSERT_TRUE(player.WaitFor([](const nlohmann::json& e) {
+    return e.value("ev", "") == "log" &&
+           e.value("msg", "") ==
+               "scn1.txt:3: error: not a line type, a tab and arguments; the game stays where it "
+               "was";
+  }));
+  Edit(story, "4A\tこんばんは！", "4\tA\tまた会えたね！");
+  ASSERT_TRUE(player.WaitForLine("また会えたね！今日はいい天気〜。"));
+  std::size_t lines = 0;
+  for (const auto& e : player.Events()) lines += e.value("ev", "") == "line" ? 1 : 0;
+  EXPECT_EQ(lines, 4u);
+
+  // A picture: drawn anew.
+  std::optional<kstest::Rgb> before;
+  for (const auto until = Clock::now() + kTimeout; !before && Clock::now() < until;) {
+    before = player.CornerAfter(fs::file_time_type::min());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(before);
+  EXPECT_GT(before->r, 200);
+  const auto repainted = fs::file_time_type::clock::now();
+  std::string blue = kRed;
+  blue.replace(blue.find("#ff0000"), 7, "#0000ff");
+  story.put("lumoxImg/bg/room1.svg", blue);
+  std::optional<kstest::Rgb> after;
+  for (const auto until = Clock::now() + kTimeout; Clock::now() < until;) {
+    after = player.CornerAfter(repainted);
+    if (after && after->b > 200) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(after);
+  EXPECT_GT(after->b, 200);
+  EXPECT_LT(after->r, 50);
+}
+
+}  // namespace

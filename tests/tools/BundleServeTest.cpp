@@ -1,0 +1,195 @@
+// kamishibai-tool bundle and serve: archives the player mounts, stamps that follow the bytes,
+// refused names, and a static server that serves only what lies in its folder.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "content/BundleList.h"
+#include "persist/Records.h"
+#include "platform/Resources.h"
+#include "tools/BundleCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  Folder() {
+    char tmpl[] = "/tmp/ks-bundle-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~Folder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// name → stamp of a list text, checking each line's form on the way.
+std::map<std::string, int> Stamps(const std::string& list, const fs::path& dir) {
+  std::map<std::string, int> out;
+  EXPECT_TRUE(list.ends_with("\n"));
+  for (std::string_view line : records::SplitLines(list)) {
+    if (line.empty()) continue;
+    BundleLine parsed = ParseBundleLineOfAnyLanguage(line);
+    EXPECT_EQ(parsed.kind, BundleLine::Entry) << line;
+    EXPECT_EQ(parsed.size, fs::file_size(dir / (parsed.name + ".lumoxweb"))) << line;
+    out[parsed.name] = parsed.timeStamp;
+  }
+  return out;
+}
+
+TEST(BundleCommand, WritesMountableBundlesAndAListWhoseStampsFollowTheBytes) {
+  Folder content, out, again;
+  Write(content.path / "scn_en/lumoxImg/scn_jp/KPW_menu.txt", "menu en");
+  Write(content.path / "scn_jp/lumoxImg/scn_jp/KPW_menu.txt", "menu jp");
+  Write(content.path / "bg/lumoxImg/bg/room1.svg", "<svg/>");
+  Write(content.path / "bg/lumoxImg/bg/sub/b.svg", "<svg></svg>");
+  std::ostringstream err;
+  ASSERT_EQ(BundleCommand(content.path, out.path, "and", err), 0) << err.str();
+  const fs::path dir = out.path / "and";
+  const std::string list = Read(dir / "and.txt");
+  auto first = Stamps(list, dir);
+  EXPECT_EQ(list.substr(0, 3), "bg\t");  // in name order
+  ASSERT_EQ(first.size(), 3u);
+
+  plat::Resources resources;
+  ASSERT_TRUE(resources.mount((dir / "scn_en.lumoxweb").string()));
+  ASSERT_TRUE(resources.mount((dir / "bg.lumoxweb").string()));
+  EXPECT_EQ(resources.load("lumoxImg/scn_jp/KPW_menu", plat::ResourceKind::Text), "menu en");
+  EXPECT_EQ(resources.load("lumoxImg/bg/sub/b", plat::ResourceKind::Picture), "<svg></svg>");
+
+  // Same files, same bytes: elsewhere too, and a rebuild keeps every stamp.
+  ASSERT_EQ(BundleCommand(content.path, again.path, "and", err), 0);
+  EXPECT_TRUE(Read(again.path / "and/bg.lumoxweb") == Read(dir / "bg.lumoxweb"));
+  ASSERT_EQ(BundleCommand(content.path, out.path, "and", err), 0);
+  EXPECT_EQ(Stamps(Read(dir / "and.txt"), dir), first);
+
+  Write(content.path / "bg/lumoxImg/bg/room1.svg", "<svg>changed</svg>");
+  ASSERT_EQ(BundleCommand(content.path, out.path, "and", err), 0);
+  auto second = Stamps(Read(dir / "and.txt"), dir);
+  EXPECT_GT(second["bg"], first["bg"]);
+  EXPECT_EQ(second["scn_en"], first["scn_en"]);
+  EXPECT_EQ(second["scn_jp"], first["scn_jp"]);
+}
+
+TEST(BundleCommand, BuildsAStoryFolderAsBuildDoes) {
+  Folder content, out;
+  fs::create_directories(content.path / "scn_en");
+  fs::copy_file(KS_TEST_DATA_DIR "/story/scn1.txt", content.path / "scn_en/scn1.txt");
+  Write(content.path / "scn_en/GStrings.txt", "?\t#FFFFFF\t#FFFFFF\t?\n");
+  Write(content.path / "scn_en/lumoxImg/bg/x.svg", "<svg/>");
+  std::ostringstream err;
+  ASSERT_EQ(BundleCommand(content.path, out.path, "mac", err), 0) << err.str();
+  plat::Resources resources;
+  ASSERT_TRUE(resources.mount((out.path / "mac/scn_en.lumoxweb").string()));
+  for (const char* name : {"lumoxImg/scn_jp/scn1_c", "lumoxImg/scn_jp/scn1_lnum", "Common/GStrings",
+                           "lumoxImg/bg/x.svg"})
+    EXPECT_TRUE(resources.loadFile(std::string(name) + (name[0] == 'C' ? ".txt" : ""))) << name;
+  EXPECT_FALSE(resources.loadFile("scn1.txt"));
+}
+
+TEST(BundleCommand, RefusesNamesNoPlayerWouldRead) {
+  for (const char* name : {"bg_01", "scn_", "a b"}) {
+    SCOPED_TRACE(name);
+    Folder content, out;
+    Write(content.path / name / "x.txt", "x");
+    Write(content.path / "bg/x.txt", "x");
+    std::ostringstream err;
+    EXPECT_EQ(BundleCommand(content.path, out.path, "mac", err), 1);
+    EXPECT_NE(err.str().find((content.path / name).string() + ":1: error: "), std::string::npos)
+        << err.str();
+    EXPECT_FALSE(fs::exists(out.path / "mac/mac.txt"));
+  }
+  Folder content, out;
+  std::ostringstream err;
+  EXPECT_EQ(BundleCommand(content.path, out.path, "win", err), 1);
+}
+
+// `kamishibai-tool serve` as its own process, ended by its pid.
+class Served {
+ public:
+  Served(const fs::path& dir, const std::string& rate = "0") {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], 1);
+      close(fds[0]);
+      const std::string tool = KS_BIN_DIR "/kamishibai-tool";
+      execl(tool.c_str(), tool.c_str(), "serve", dir.c_str(), "--port", "0", "--rate", rate.c_str(),
+            "--stop-after", "60", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') url += c;
+    close(fds[0]);
+  }
+  ~Served() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  std::string url;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
+  Folder root, outside;
+  Write(root.path / "mac/mac.txt", "scn\t1\t5\n");
+  Write(root.path / "mac/scn.lumoxweb", std::string(3000, 'z'));
+  Write(outside.path / "secret", "secret");
+  fs::create_symlink(outside.path / "secret", root.path / "mac/link");
+  Served served(root.path);
+  ASSERT_TRUE(served.url.starts_with("http://127.0.0.1:")) << served.url;
+  ASSERT_TRUE(served.url.ends_with("/"));
+  const int port = std::stoi(served.url.substr(17));
+  httplib::Client client("127.0.0.1", port);
+
+  auto ok = client.Get("/mac/scn.lumoxweb");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(ok->get_header_value("Content-Length"), "3000");
+  EXPECT_EQ(ok->body, std::string(3000, 'z'));
+  EXPECT_EQ(client.Get("/mac/mac.txt")->body, "scn\t1\t5\n");
+  for (const char* path : {"/mac/none", "/mac", "/mac/link", "/mac/../../etc/passwd",
+                           "/mac/%2e%2e/%2e%2e/etc/passwd", "/./mac/mac.txt"}) {
+    auto res = client.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+  }
+}
+
+TEST(ServeCommand, ARateThrottlesBodies) {
+  Folder root;
+  Write(root.path / "f", std::string(20000, 'r'));
+  Served served(root.path, "40000");
+  httplib::Client client("127.0.0.1", std::stoi(served.url.substr(17)));
+  const auto start = std::chrono::steady_clock::now();
+  auto res = client.Get("/f");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body.size(), 20000u);
+  // Half a second's worth at 40,000 bytes a second; far more than the loopback needs.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+}
+
+}  // namespace

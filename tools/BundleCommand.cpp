@@ -1,0 +1,180 @@
+#include "tools/BundleCommand.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <ostream>
+
+#include "content/BundleList.h"
+#include "persist/Records.h"
+#include "tools/BundleZip.h"
+#include "tools/ScnCommands.h"
+#include "tools/StoryFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Listed {
+  int stamp = 0;
+  std::string bytes;  ///< The bundle file as it is in OUT_DIR, empty when absent.
+};
+
+// A stamp for a bundle whose bytes changed: minutes since 2000, and newer than the last one.
+int NewStamp(std::optional<int> last) {
+  using namespace std::chrono;
+  constexpr std::int64_t kEpoch2000 = 946684800;
+  const std::int64_t minutes =
+      (duration_cast<seconds>(system_clock::now().time_since_epoch()).count() - kEpoch2000) / 60;
+  std::int64_t stamp = std::max<std::int64_t>(minutes, last ? std::int64_t(*last) + 1 : 0);
+  return static_cast<int>(std::min<std::int64_t>(stamp, std::numeric_limits<int>::max()));
+}
+
+bool WriteFileAtomically(const fs::path& path, const std::string& bytes) {
+  const fs::path part = path.string() + ".part";
+  {
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) return false;
+  }
+  std::error_code ec;
+  fs::rename(part, path, ec);
+  return !ec;
+}
+
+// The files of one resource tree, "/"-separated and in path order; hidden files (editor
+// back-ups) are left out, as `build` leaves them out.
+bool CollectFiles(const fs::path& root, std::vector<ZipEntry>& entries, std::ostream& err) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    if (it->path().filename().string().starts_with(".")) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_regular_file()) continue;
+    ZipEntry e;
+    e.name = fs::relative(it->path(), root).generic_string();
+    if (!ReadWholeFile(it->path().string(), e.bytes)) {
+      err << it->path().string() << ":1: error: cannot read the file\n";
+      return false;
+    }
+    entries.push_back(std::move(e));
+  }
+  if (ec) {
+    err << root.string() << ":1: error: cannot read the folder: " << ec.message() << "\n";
+    return false;
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const ZipEntry& a, const ZipEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+/// A temporary folder, removed with what it holds.
+struct Scratch {
+  Scratch() {
+    std::string tmpl = (fs::temp_directory_path() / "ks-bundle-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) path = tmpl;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+// The files of one bundle folder: a resource tree as it is, a story folder as `build` makes it.
+bool BundleFiles(const fs::path& folder, std::vector<ZipEntry>& entries, std::ostream& err) {
+  if (!IsStoryFolder(folder)) return CollectFiles(folder, entries, err);
+  Scratch built;
+  if (built.path.empty()) {
+    err << folder.string() << ":1: error: cannot make a temporary folder\n";
+    return false;
+  }
+  return BuildCommand(folder.string(), built.path.string(), err) == 0 &&
+         CollectFiles(built.path, entries, err);
+}
+
+}  // namespace
+
+int BundleCommand(const std::string& contentDir, const std::string& outDir,
+                  const std::string& platform, std::ostream& err) {
+  if (platform != "and" && platform != "ios" && platform != "mac") {
+    err << contentDir << ":1: error: --platform must be and, ios or mac, not \"" << platform
+        << "\"\n";
+    return 1;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(contentDir, ec)) {
+    err << contentDir << ":1: error: not a folder\n";
+    return 1;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(contentDir, ec))
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  int errors = 0;
+  for (const std::string& name : names) {
+    const BundleName parts = SplitBundleName(name);
+    const std::string where = (fs::path(contentDir) / name).string() + ":1: error: ";
+    if (!IsSafeBundleKey(parts.key) || name.find_first_of(" \t\r\n") != std::string::npos) {
+      err << where << "\"" << name << "\" is no plain file name\n";
+      ++errors;
+    } else if (parts.language && !IsLanguageCode(*parts.language)) {
+      err << where << "\"" << std::string(*parts.language)
+          << "\" is no language code (jp, en, th), so no player would read this bundle\n";
+      ++errors;
+    }
+  }
+  if (errors) return 1;
+
+  const fs::path platformDir = fs::path(outDir) / platform;
+  fs::create_directories(platformDir, ec);
+  if (!fs::is_directory(platformDir)) {
+    err << platformDir.string() << ":1: error: cannot create the folder\n";
+    return 1;
+  }
+  const fs::path listPath = platformDir / (platform + ".txt");
+  std::map<std::string, int> lastStamps;
+  if (std::string old; ReadWholeFile(listPath.string(), old)) {
+    for (std::string_view line : records::SplitLines(old)) {
+      BundleLine parsed = ParseBundleLineOfAnyLanguage(line);
+      if (parsed.kind == BundleLine::Entry) lastStamps[parsed.name] = parsed.timeStamp;
+    }
+  }
+
+  std::string list;
+  for (const std::string& name : names) {
+    std::vector<ZipEntry> entries;
+    if (!BundleFiles(fs::path(contentDir) / name, entries, err)) return 1;
+    std::string error;
+    std::optional<std::string> zip = WriteZip(entries, error);
+    if (!zip) {
+      err << (fs::path(contentDir) / name).string() << ":1: error: " << error << "\n";
+      return 1;
+    }
+    const fs::path bundlePath = platformDir / (name + ".lumoxweb");
+    auto last = lastStamps.find(name);
+    std::string before;
+    const bool unchanged =
+        last != lastStamps.end() && ReadWholeFile(bundlePath.string(), before) && before == *zip;
+    const int stamp =
+        unchanged
+            ? last->second
+            : NewStamp(last == lastStamps.end() ? std::nullopt : std::optional<int>(last->second));
+    if (!unchanged && !WriteFileAtomically(bundlePath, *zip)) {
+      err << bundlePath.string() << ":1: error: cannot write the file\n";
+      return 1;
+    }
+    list += name + "\t" + std::to_string(stamp) + "\t" + std::to_string(zip->size()) + "\n";
+  }
+  if (!WriteFileAtomically(listPath, list)) {
+    err << listPath.string() << ":1: error: cannot write the file\n";
+    return 1;
+  }
+  return 0;
+}
