@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ struct TempFolder {
     std::ofstream(root / name, std::ios::binary) << bytes;
   }
 };
+
+/// Puts a menu file where the menu panel reads it, so that a test does not lean on the pages
+/// of the built-in game's menu.
+inline void PutMenuFile(plat::Resources& resources, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  resources.putFile("lumoxImg/scn_jp/KPW_menu.txt",
+                    std::string(std::istreambuf_iterator<char>(in), {}));
+}
 
 struct TestWorld {
   TempFolder folder;             // Mounted: tests put their layouts and clips here.

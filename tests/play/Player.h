@@ -28,20 +28,16 @@ inline std::string StoryFile(int fileNumber) {
   return std::string(KS_TEST_DATA_DIR) + "/story/scn" + std::to_string(fileNumber) + ".txt";
 }
 
-/// The test story packed from its source, as a resource folder to mount over the built-in one.
+/// The test story built from its story folder (scenarios, label table, menu), as a resource
+/// folder to mount over the built-in one.
 inline const std::filesystem::path& PackedStory() {
   static TempFolder folder;
-  static const bool packed = [] {
-    const std::string out = (folder.root / "lumoxImg" / "scn_jp").string();
-    for (int n = 1; n <= 3; ++n) {
-      const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool pack " +
-                                  StoryFile(n) + " --file-number " + std::to_string(n) + " -o " +
-                                  out;
-      if (std::system(command.c_str()) != 0) return false;
-    }
-    return true;
+  static const bool built = [] {
+    const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool build " +
+                                KS_TEST_DATA_DIR + "/story -o " + folder.root.string();
+    return std::system(command.c_str()) == 0;
   }();
-  if (!packed) throw std::runtime_error("kamishibai-tool pack failed on the test story");
+  if (!built) throw std::runtime_error("kamishibai-tool build failed on the test story");
   return folder.root;
 }
 

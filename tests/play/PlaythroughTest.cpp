@@ -16,8 +16,7 @@ using playtest::TempFolder;
 
 const GString& Table() {
   static const auto table = GString::Parse(
-      playtest::ReadFile(std::string(KS_TEST_DATA_DIR) + "/../../assets/Common/GStrings.txt"),
-      nullptr);
+      playtest::ReadFile(std::string(KS_TEST_DATA_DIR) + "/story/GStrings.txt"), nullptr);
   return *table;
 }
 
