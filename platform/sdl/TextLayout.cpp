@@ -114,8 +114,7 @@ void thaiWordStarts(const std::vector<Glyph>& g, size_t begin, size_t end,
   for (size_t i = begin; i < end; ++i) run += static_cast<wchar_t>(g[i].cp);
   std::vector<int> positions(run.size());
   // A null breaker is libthai's shared one, which loads the dictionary on first use.
-  int found = th_brk_wc_find_breaks(nullptr, run.c_str(),
-                                    positions.data(), positions.size());
+  int found = th_brk_wc_find_breaks(nullptr, run.c_str(), positions.data(), positions.size());
   for (int k = 0; k < found; ++k)
     if (positions[k] > 0 && static_cast<size_t>(positions[k]) < run.size())
       breaks.push_back(begin + static_cast<size_t>(positions[k]));
