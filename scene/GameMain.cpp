@@ -1,6 +1,7 @@
 #include "scene/GameMain.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "persist/Save.h"
 #include "platform/Log.h"
@@ -40,8 +41,9 @@ void GameMain::Start() {
   };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
+  bool readable = true;
   if (Save.ExecScn < 0) {
-    Scn->ReadScenario(-Save.ExecScn - 1);
+    readable = Scn->ReadScenario(-Save.ExecScn - 1);
     sv.Parms[0] = 0;
   } else if (Save.ExecScn < ::Save::UnitLength) {
     sv.LoadString(Save.UnitsDt[Save.ExecScn].SaveString());
@@ -49,9 +51,15 @@ void GameMain::Start() {
     Scn->text = ResumeScenario(sv);
   } else {
     plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
+    readable = false;
   }
   sv.Parms[1] = Save.SysVar[::Save::Progress];
   Save.ChangeSeason(sv.Season);
+  // Nothing to play halts play where it starts; the failure has been logged once already.
+  if (!readable) {
+    Common.DispMenuBtn(true);
+    return;
+  }
   Scn->ScnStart();
 }
 
@@ -99,9 +107,12 @@ bool GameMain::Reload() {
     if (scn::ReadLine(lines[ln]).type == 4) break;
     --ln;
   }
-  if (ln < 0 || !scn::ReadLine(lines[ln]).typed) {
+  if (ln < 0) return true;
+  // A line that would halt the run is reported as play reports it, and nothing changes.
+  if (const scn::ScnLine line = scn::ReadLine(lines[ln]);
+      const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
     plat::logAt(plat::LogLevel::Error, shown, ln + 1,
-                "not a line type, a tab and arguments; the game stays where it was");
+                bad->reason + "; the game stays where it was");
     return true;
   }
   if (ln == onScreen && ln == Scn->LineParmsLn) sv.Parms = Scn->LineParms;

@@ -207,11 +207,19 @@ TEST(Render, MissingPictureDrawsNothingAndLogsOnce) {
   ASSERT_TRUE(w.world.loadSceneNow("RenderTest"));
   plat::SceneObject* badge = w.world.find("Badge");
   badge->image()->picture = "pictures/nothing-here";
-  int before = plat::loggedErrorCount();
+  const int before = plat::loggedErrorCount();
+  int said = 0;
+  plat::setLogObserver([&](plat::LogLevel level, std::string_view message) {
+    said += level == plat::LogLevel::Diagnostic &&
+            message == "picture not found: pictures/nothing-here";
+  });
   w.play(1);
   badge->rect.anchoredPosition.x -= 5;  // Draw again.
   w.play(1);
-  EXPECT_EQ(plat::loggedErrorCount(), before + 1);
+  plat::setLogObserver(nullptr);
+  // Only a diagnostic: the scenario line that names a picture reports it, drawn or not.
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(plat::loggedErrorCount(), before);
   Picture shot = w.shoot("missing.png");
   EXPECT_TRUE(near(shot.at(644, 154), {0x20, 0x30, 0x60})) << str(shot.at(644, 154));
 }
