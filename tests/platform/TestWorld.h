@@ -32,12 +32,12 @@ struct TempFolder {
   }
 };
 
-/// Puts a menu file where the menu panel reads it, so that a test does not lean on the pages
-/// of the built-in game's menu.
-inline void PutMenuFile(plat::Resources& resources, const std::string& path) {
+/// Puts a file of a story folder into the resources under `resource`, so that a test does not
+/// lean on the texts and pages of the built-in game.
+inline void PutStoryFile(plat::Resources& resources, const std::string& path,
+                         const std::string& resource) {
   std::ifstream in(path, std::ios::binary);
-  resources.putFile("lumoxImg/scn_jp/KPW_menu.txt",
-                    std::string(std::istreambuf_iterator<char>(in), {}));
+  resources.putFile(resource, std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 struct TestWorld {

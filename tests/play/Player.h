@@ -47,14 +47,15 @@ struct Playback {
   std::string errors;                  ///< What the player wrote to stderr.
 };
 
-/// Plays with a fixed frame time until idle (with a frame cap, so a hang still ends).
+/// Plays with a fixed frame time until idle (with a frame cap, so a hang still ends). Resources
+/// that `args` mount win over the test story, which wins over the built-in ones.
 inline Playback Play(const std::string& args, const std::filesystem::path& dataDir) {
   TempFolder scratch;
   const std::filesystem::path errors = scratch.root / "stderr.txt";
   const std::string command =
       std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle " +
-      "--frames 100000 --transcript - --resources " + PackedStory().string() + " --data-dir " +
-      dataDir.string() + " " + args + " 2>" + errors.string();
+      "--frames 100000 --transcript - --data-dir " + dataDir.string() + " " + args +
+      " --resources " + PackedStory().string() + " 2>" + errors.string();
   Playback run;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;

@@ -17,7 +17,8 @@ TEST(GameScripts, ALayoutAttachesTheDriverAndTheMenuPanel) {
   plat::Resources resources;
   resources.mount(KS_TEST_DATA_DIR "/stage");
   resources.mount(KS_ASSETS_DIR);  // the menu templates
-  kstest::PutMenuFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt");
+  kstest::PutStoryFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt",
+                       "lumoxImg/scn_jp/KPW_menu.txt");
   auto store = plat::KeyValueStore::inMemory();
   Save::Create(*store);
   plat::World world(resources);

@@ -42,9 +42,11 @@ class StageWorld : public StageScene {
     input.screenHeight = options.screenHeight;
     resources.mount(KS_ASSETS_DIR);
 #ifdef KS_TEST_DATA_DIR
-    kstest::PutMenuFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt");
+    kstest::PutStoryFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt",
+                         "lumoxImg/scn_jp/KPW_menu.txt");
 #else
-    kstest::PutMenuFile(resources, KS_ASSETS_DIR "/../story/jp/KPW_menu.txt");
+    kstest::PutStoryFile(resources, KS_ASSETS_DIR "/../story/jp/KPW_menu.txt",
+                         "lumoxImg/scn_jp/KPW_menu.txt");
 #endif
     Under("BtnMenu").addButton();
     Under("MenuPanel").addBehaviour(std::make_unique<MenuBox>());
