@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "content/Loading.h"
 #include "platform/Finger.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -64,9 +65,15 @@ plat::SceneObject* Autoplay::NextLineButton() const {
   return button && button->activeInHierarchy() ? button : nullptr;
 }
 
+plat::SceneObject* Autoplay::LoadingButton() const {
+  plat::SceneObject* holder = world().find("Loading");
+  const Loading* loading = holder ? holder->behaviour<Loading>() : nullptr;
+  return loading && loading->BotMayPressOK() ? loading->OkButton() : nullptr;
+}
+
 bool Autoplay::HasTarget() const {
   if (spareTitle_ && world().sceneName() == "Title") return false;
-  return (!refused_ && !Choices().empty()) || NextLineButton();
+  return (!refused_ && !Choices().empty()) || NextLineButton() || LoadingButton();
 }
 
 bool Autoplay::idle() const { return !enabled || probing_ || (!releaseDue_ && !HasTarget()); }
@@ -114,6 +121,7 @@ void Autoplay::Feed(plat::InputSnapshot& input) {
     target = choices[*pick];
   } else {
     target = NextLineButton();
+    if (!target) target = LoadingButton();
   }
   pressedAt_ = plat::screenCentre(world(), *target);
   plat::pressPointer(input, pressedAt_);

@@ -3,8 +3,9 @@
 //
 // It acts through the input snapshot, as a finger would: a press at the centre of its target in
 // one frame, the release in the next, so the UI event system and the scene driver see an
-// ordinary tap. Once nothing else is going on it taps the next-line button "NxtBtn" or presses
-// one of the choice buttons on screen, picked by its policy. In a run begun in the game scene it
+// ordinary tap. Once nothing else is going on it taps the next-line button "NxtBtn", presses
+// one of the choice buttons on screen, picked by its policy, or the loading scene's OK (not on
+// its failure text, which would only start the failed download again). In a run begun in the game scene it
 // leaves the title scene alone, so such a run ends idle there. While it still means to act it
 // reports busy, so `--until-idle` ends only when the game waits for input it will not give.
 // Main thread only.
@@ -46,6 +47,8 @@ class Autoplay : public plat::Behaviour {
   std::vector<plat::SceneObject*> Choices() const;
   /// The shown next-line button, or nullptr.
   plat::SceneObject* NextLineButton() const;
+  /// The loading scene's OK button when pressing it leads on, or nullptr.
+  plat::SceneObject* LoadingButton() const;
   /// Whether the bot has anything to press in this scene (the policy may still refuse a choice).
   bool HasTarget() const;
   /// The choice the policy picks among `count` buttons, or nullopt when it gives none.

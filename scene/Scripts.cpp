@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "content/Loading.h"
 #include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "platform/Log.h"
@@ -32,4 +33,5 @@ void RegisterGameScripts(plat::ScriptRegistry& registry) {
   registry.add("Common", MakeCommon);
   registry.add("MenuBox", [](const std::string&) { return std::make_unique<MenuBox>(); });
   registry.add("PersistAsset", [](const std::string&) { return std::make_unique<PersistAsset>(); });
+  registry.add("Loading", [](const std::string&) { return std::make_unique<Loading>(); });
 }

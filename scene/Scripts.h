@@ -5,5 +5,5 @@ namespace plat {
 class ScriptRegistry;
 }
 
-/// Registers "Common" (property "SceneNum") and "MenuBox".
+/// Registers "Common" (property "SceneNum"), "MenuBox", "PersistAsset" and "Loading".
 void RegisterGameScripts(plat::ScriptRegistry& registry);
