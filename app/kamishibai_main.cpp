@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/PersistAsset.h"
+#include "menu/MenuBox.h"
 #include "persist/Save.h"
 #include "platform/Backend.h"
 #include "platform/HttpClient.h"
@@ -29,6 +30,7 @@
 #include "scene/GameMain.h"
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
+#include "scene/SplashAnim.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryWatch.h"
 
@@ -167,21 +169,6 @@ T& addSurvivor(plat::World& world, const char* name, Args&&... args) {
   return static_cast<T&>(holder.addBehaviour(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
-/// The system data store, made where the splash would make it when a run does not start there.
-Save& createSave(plat::KeyValueStore& store, const plat::Resources& resources) {
-  return Save::Create(store, [&resources](const std::string& name) {
-    return resources.load(name, plat::ResourceKind::Text);
-  });
-}
-
-/// The splash when the resources have one; until then the game scene, playing part one.
-std::string firstScene(const plat::Resources& resources, plat::KeyValueStore& store) {
-  if (resources.exists(std::string("scenes/") + kSplashScene, plat::ResourceKind::Json))
-    return kSplashScene;
-  createSave(store, resources).ExecScn = -1;
-  return kGameScene;
-}
-
 /// A story folder in front of everything, its sources packed in memory as `build` packs them.
 void mountStory(plat::Resources& resources, const std::string& dir) {
   if (!std::filesystem::is_directory(dir))
@@ -242,6 +229,7 @@ int run(const Flags& flags) {
   // The content manager reads both when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
   PersistAsset::WebAssetPath = settings.serverUrl;
+  MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir.string();
   // Downloaded bundles go in front of every other mount, before anything is read.
   PersistAsset::MountStoredBundles(*store, resources);
@@ -283,12 +271,12 @@ int run(const Flags& flags) {
   if (flags.scene) {
     // Skipping the splash skips where the system data is made: make it here, as the splash would.
     scene = *flags.scene;
-    Save& save = createSave(*store, resources);
+    Save& save = CreateSave(world);
     if (flags.execScn) save.ExecScn = *flags.execScn;
   } else {
     if (flags.execScn)
       plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
-    scene = firstScene(resources, *store);
+    scene = kSplashScene;
   }
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 

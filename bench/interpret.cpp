@@ -63,8 +63,12 @@ void BM_Skip(benchmark::State& state) {
     if (type == '4' || type == '6') listed.push_back(k);
   }
   w.MarkAllRead(listed);
+  // Every iteration starts from the same record, so the tokens' flags and parameters, the faces
+  // and the scroll page do not drift from one iteration to the next.
+  const SvUnit start = w.sv();
   for (auto _ : state) {
-    w.sv().Ln = 0;
+    w.sv() = start;
+    w.anim().Scroll_x = 0;
     w.scn().Skipping();
   }
   // The skip stops at the closing choice and resumes at the line before it.

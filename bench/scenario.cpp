@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
 #include "tools/ScnPacker.h"
@@ -71,7 +72,7 @@ void BM_DecodeScenario(benchmark::State& state) {
   if (!packed) return state.SkipWithError(error.c_str());
   for (auto _ : state) {
     auto decoded = DecodeScnFile(packed->scnC, 1, error);
-    auto lines = SplitLines(Utf8Decode(decoded->bytes));
+    auto lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
     benchmark::DoNotOptimize(lines.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Scenario().size()));

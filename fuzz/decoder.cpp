@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Utf8.h"
 #include "scenario/DeCipher.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
@@ -15,7 +16,7 @@ namespace {
 void Expand(int seed, std::span<const std::uint8_t> stream) {
   if (stream.size() >= 3 && stream[0] != 0) return;
   DeCipher cipher(seed);
-  if (auto out = cipher.DeCompress(stream)) SplitLines(Utf8Decode(*out));
+  if (auto out = cipher.DeCompress(stream)) SplitLines(plat::wellFormedUtf8(*out));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
 #include "tests/interp/InterpWorld.h"
@@ -41,7 +42,7 @@ void Reset(InterpWorld& w) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static InterpWorld& w = *new InterpWorld();  // one scene for the whole run
   Reset(w);
-  w.scn().text = SplitLines(Utf8Decode(std::span<const std::uint8_t>(data, size)));
+  w.scn().text = SplitLines(plat::wellFormedUtf8(std::span<const std::uint8_t>(data, size)));
   w.Run(0);
   PlayQueue(w);
 

@@ -1,26 +1,92 @@
 #pragma once
-// MenuBox: the menu panel component on "MenuPanel". For now a shell that opens and closes the
-// panel and ends a long press; the pages and the save and load screen come with the menu. The
-// scene driver gives it the scene's stage command engine, whose hooks reach the driver and the
-// controllers.
+// MenuBox: the menu panel component on "MenuPanel" in the title and the game scene.
+//
+// It shows one page of the menu definition file at a time (built by `BdyEngine` from the pure
+// page builder in MenuDef), carries out the menu actions of its buttons (`Click`), and shows the
+// save and load screen with its ten slot boxes, short presses and long presses. The scene driver
+// gives it the stage command engine, whose hooks reach the driver and the controllers above.
+// Runs in click and pointer handlers and in the stage tick (long press), on the main thread.
+// A fault in the menu file is logged with file, page and line; the page ends there and the
+// panel still opens with its close button.
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menu/MenuDef.h"
 #include "platform/Scene.h"
 
+namespace plat {
+struct Template;
+}
+
 class AnimEngine;
+class Save;
 
 class MenuBox : public plat::Behaviour {
  public:
-  /// The panel is hidden from start-up until a page opens.
+  /// Start-up: reads the menu file, binds the panel, the close button and the templates, and
+  /// hides the panel.
   void start() override;
 
-  /// Shows page `num` (for now: shows the panel).
+  /// Shows page num in a panel set back to 720 × 200.
   void OpenMenu(int num);
   /// Takes the page off the screen and hides the panel.
   void CloseMenu();
-  /// A press on a save slot has lasted 100 stage ticks.
-  void SaveLongPress();
+  /// Shows or hides the panel and its close button together.
+  void DispMenuPanel(bool show);
+  /// Places the panel and its close button for a page of height y.
+  void SetMenuPos(float y);
+  /// Creates one object of the page at the next place among the panel's children; nullptr when
+  /// the template is missing (logged when it was loaded).
+  plat::SceneObject* AddObj(const std::shared_ptr<const plat::Template>& templ);
+  /// Builds page num under the panel and returns its height.
+  float BdyEngine(int num);
+  /// Carries out menu action num.
+  void Click(int num);
+  /// Opens web page `addr` with `tag` in the browser and closes the panel.
+  void httpAccsess(const std::string& addr, const std::string& tag);
 
-  int TmpSvNum = 0;
+  /// The save screen (arg 0, head page 7) or the load screen (head page 10).
+  void OpenSave(int arg);
+  /// Press handler of slot num's box.
+  void SaveMdown(int num);
+  /// Release handler of every slot box.
+  void SaveMup();
+  /// A press on a full slot has lasted 100 stage ticks: the slot's options page.
+  void SaveLongPress();
+  /// A short press on slot num.
+  void SaveClick(int num);
+
+  /// The web page base URL (a setting; the application sets it before the first scene).
+  static std::string WebUrl;
+
   /// The scene's stage command engine, set by the scene driver at start-up.
   AnimEngine* Anim = nullptr;
+  /// The menu definition file: `Def.Menu` its lines, `Def.InArr` the start line of each page.
+  MenuDef Def;
+  int LastNum = -1;
+  int LastSvLn = -1;
+  std::string TmpSvName;
+  int TmpSvNum = 0;
+  int SiblingIndex = 0;
+  std::vector<plat::SceneObject*> MenuList;
+  plat::SceneObject* CloseBtn = nullptr;
+  plat::SceneObject* MenuPanel = nullptr;
+  std::shared_ptr<const plat::Template> MbTitle, MbText, MbButton, MbOk, MbOkCancel, SaveBox;
+  ::Save* save = nullptr;
+
+ private:
+  /// Opens a page from an action: builds it, places the panel and shows it (no resizing).
+  void OpenPage(int num);
+  /// Action 0: the driver closes the menu and tells the controller.
+  void Close();
+  /// Destroys the page's objects and empties the list.
+  void ClearPage();
+  /// Stacks the shown children of the panel top to bottom and fits the panel's height to them.
+  void Arrange();
+  /// Whether slot num is in range and holds a game.
+  bool Full(int num) const;
+  /// Sets the language and leaves for the loading scene, which fetches its content.
+  void ChangeLang(const char* lang);
 };

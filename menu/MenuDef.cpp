@@ -3,14 +3,15 @@
 #include <re2/re2.h>
 
 #include "platform/ContentNumber.h"
-#include "scenario/ScnSteps.h"
+#include "platform/Utf8.h"
+#include "scenario/ScnLine.h"
 
 namespace {
 
 /// Byte length of the first n code points of s (all of s when it has fewer).
 std::size_t PrefixBytes(std::string_view s, int n) {
   std::size_t i = 0;
-  for (; n > 0 && i < s.size(); --n) i += scn::DecodeAt(s, i).size;
+  for (; n > 0 && i < s.size(); --n) i += plat::utf8At(s, i).size;
   return i;
 }
 

@@ -1,14 +1,15 @@
 #include "scenario/ScnEngine.h"
 
+#include <cassert>
 #include <utility>
 
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnFile.h"
-#include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
 #include "stage/AnimEngine.h"
 
@@ -17,12 +18,18 @@ ScnEngine::ScnEngine()
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
-std::optional<ScnLine> ScnEngine::SplitLine(std::string_view line) const {
-  std::string_view type, prm;
-  if (!scn::MatchTab(line, type, prm)) return std::nullopt;
-  const std::optional<int> n = ks::ReadInt(type);
-  if (!n) return std::nullopt;
-  return ScnLine{*n, std::string(prm)};
+const scn::ScnLine& ScnEngine::Statement(int ln) {
+  assert(ln >= 0 && ln < static_cast<int>(text.size()));
+  if (statements_.size() < text.size()) statements_.resize(text.size());
+  ReadStatement& read = statements_[ln];
+  // `text` is replaced as a whole or line by line by whoever sets it, so a line is read again
+  // whenever it differs from the one its statement was read from.
+  if (!read.read || read.source != text[ln]) {
+    read.read = true;
+    read.source = text[ln];
+    read.line = scn::ReadLine(read.source);
+  }
+  return read.line;
 }
 
 void ScnEngine::Init(AnimEngine& anim) {
@@ -59,7 +66,7 @@ bool ScnEngine::ReadScenario(int s) {
   std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
   if (!decoded) return fail(error);
   if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
-  text = SplitLines(Utf8Decode(decoded->bytes));
+  text = SplitLines(plat::wellFormedUtf8(decoded->bytes));
   if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
   return true;
 }

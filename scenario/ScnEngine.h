@@ -8,8 +8,6 @@
 // interpreter (`ScnStart` and the operations it calls) runs synchronously inside a tap handler, a
 // stage tick or the scene's start. Main thread only.
 
-#include <re2/re2.h>
-
 #include <array>
 #include <map>
 #include <optional>
@@ -17,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scenario/ScnLine.h"
 #include "stage/StagePositions.h"
 
 struct GameObjects;
@@ -28,12 +27,6 @@ namespace plat {
 class Resources;
 class World;
 }  // namespace plat
-
-/// One scenario line taken apart by `regTab`: the line type and the arguments.
-struct ScnLine {
-  int type = 0;
-  std::string prm;
-};
 
 class ScnEngine : public StagePositions {
  public:
@@ -69,16 +62,23 @@ class ScnEngine : public StagePositions {
   /// back and `text` keeps its lines.
   bool ReadScenario(int s);
 
-  /// Takes a line apart with `regTab`; nothing when it does not match or its type is no integer.
-  std::optional<ScnLine> SplitLine(std::string_view line) const;
+  /// Line ln of `text` read into its statement (ln within `text`). Each line is read once and
+  /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
+  const scn::ScnLine& Statement(int ln);
 
   // The interpreter.
   void ScnStart();
   void ScnJump(int arg);
-  int JumpIf(std::string prm);
-  int JumpSwitch(std::string prm);
+  /// A condition line's target, −1 when the condition does not hold (a kind other than 1 and 2
+  /// logs its warning and never holds).
+  int JumpIf(const scn::Condition& c);
+  /// A switch line's selected line; nothing, with the reason in `why`, when the list lacks the
+  /// entry or it is not a line number.
+  std::optional<int> JumpSwitch(const scn::Switch& s, std::string& why);
   // Dialogue presentation.
   void ScnNewLine(std::string arg);
+  /// Queues a dialogue text read from line ln; halts at its malformed token.
+  void Present(const scn::Dialogue& d, int ln);
   int TalkIchi(std::string talk);
   void TalkDisp(std::string talk, std::string talkFact, int ichi);
   // Face placement.
@@ -110,19 +110,18 @@ class ScnEngine : public StagePositions {
   /// the read-line flags, so that a reload writes nothing to the store.
   bool KeepReadFlags = false;
 
-  const RE2 regTab{"([^\t]+)\t(.+)"};
-  const RE2 regSpc{R"((\S+)\s(.+))"};
-  const RE2 regNextTab{"^\t(.+)"};
-  const RE2 regAnp{R"((\d+)&(.+))"};
-  const RE2 regFace{"(.)(.+)"};
-  const RE2 regFaceEm{R"(([^\.]+)\.([^\.]+)\.(.+))"};
-  const RE2 regEn{R"((.*)\[(.+)\])"};
-  const RE2 regEn0{R"(^\[(\S+) ([^\]]+)\](.+))"};
-  const RE2 regParam{R"((\d+) = (.+))"};
-  const RE2 regJmpIf{"([^\t]+)\t([^\t]+)\t(\\S+)\\s+(\\d+)\t(\\d+)"};
+  // The line patterns (`regTab` … `regJmpIf`) live with the line reader, scn::LinePatterns().
 
   /// Pause in stage ticks after a punctuation character of dialogue text.
   const std::map<char32_t, int> MWait;
+
+  /// The statements read from `text`, each with the line it was read from.
+  struct ReadStatement {
+    bool read = false;
+    std::string source;
+    scn::ScnLine line;
+  };
+  std::vector<ReadStatement> statements_;
 
   /// y of the e and m layers by character key; keys without an entry use 0.
   const std::map<std::string, int, std::less<>> EmY;

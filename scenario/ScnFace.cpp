@@ -1,10 +1,11 @@
 // Face placement: a face line's items record what each stage position shows, pick the face and
 // expression-layer pictures, place each face at home or at the start of its entrance, and queue
 // the entrance motions. The save record's faces are the truth about the stage.
+#include <cassert>
+#include <optional>
 #include <string>
 
 #include "persist/Save.h"
-#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
@@ -19,84 +20,32 @@ plat::Vec2 At(int x, int y) { return {static_cast<float>(x), static_cast<float>(
 /// One face line applied to the stage.
 class FaceLine {
  public:
-  FaceLine(ScnEngine& e, bool doEffect, std::string& why)
-      : e_(e),
-        sv_(e.Save->sv),
-        anim_(*e.Anim),
-        game_(*e.GameMain),
-        doEffect_(doEffect),
-        why_(why) {}
+  FaceLine(ScnEngine& e, bool doEffect)
+      : e_(e), sv_(e.Save->sv), anim_(*e.Anim), game_(*e.GameMain), doEffect_(doEffect) {}
 
-  bool Item(std::size_t k, const std::string& item) {
-    int p = 0;
-    std::string body;
-    std::string_view position, rest;
-    if (scn::MatchNumber(item, "&", position, rest)) {
-      body = rest;
-      auto given = ks::ReadInt(position);
-      if (!given || *given < 0 || *given > 5) {
-        return Fail("stage position " + std::string(position) + " is outside 0 to 5");
-      }
-      p = *given;
-      if (body == "o") {
-        if (int q = e_.FaceIchi("o"); q >= 1) sv_.SetFace(q, "");
-      }
-    } else {
-      if (k >= 5) return Fail("a sixth face item without a position: " + item);
-      p = static_cast<int>(k) + 1;
-      body = item;
+  void Item(const scn::FaceItem& item) {
+    const int p = item.p;
+    if (item.placeholder) {
+      if (int q = e_.FaceIchi("o"); q >= 1) sv_.SetFace(q, "");
     }
-    if (scn::Blank(body, "#,")) {
-      scn::Error(e_, sv_.Ln - 1, "\"#\" or \",\" in a face item replaced by a space");
+    if (item.single) {
+      if (item.body == "_") e_.ClearFace1(p);
+      else sv_.SetFace(p, item.body);
+      return;
     }
-    if (scn::CodePointCount(body) == 1) {
-      if (body == "_") e_.ClearFace1(p);
-      else sv_.SetFace(p, body);
-      return true;
-    }
-    std::string code = body, bracket;
-    int effect = 0, motion = 0;
-    if (body.find(']') != std::string::npos && RE2::PartialMatch(body, e_.regEn, &code, &bracket) &&
-        !Effect(bracket, effect, motion)) {
-      return false;
-    }
-    // The first character is the key, the rest the expression.
-    const std::size_t first = code.empty() ? 0 : scn::DecodeAt(code, 0).size;
-    std::string key = code, look;
-    if (first < code.size()) {
-      key = code.substr(0, first);
-      look = code.substr(first);
-    }
-    if (!look.empty() && key != "o") {
+    if (!item.look.empty() && item.key != "o") {
       // A character is never shown twice: it leaves the place where it stood.
-      if (int q = e_.FaceIchi(key); q >= 1) e_.ClearFace1(q);
+      if (int q = e_.FaceIchi(item.key); q >= 1) e_.ClearFace1(q);
     }
-    if (!Immediate(effect, motion)) return false;
-    if (key.empty() || key == "0" || p == 0) return true;
-    sv_.SetFace(p, key);
-    sv_.SetFlook(p, look);
-    if (look.empty()) return true;
-    Show(p, key, look, effect, motion);
-    return true;
+    Immediate(item.effect, item.motion);
+    if (item.key.empty() || item.key == "0" || p == 0) return;
+    sv_.SetFace(p, item.key);
+    sv_.SetFlook(p, item.look);
+    if (item.look.empty()) return;
+    Show(p, item.key, item.look, item.effect, item.motion);
   }
 
  private:
-  bool Fail(std::string why) {
-    why_ = std::move(why);
-    return false;
-  }
-
-  bool Effect(const std::string& bracket, int& effect, int& motion) {
-    std::string_view first = bracket, second;
-    const bool both = scn::MatchWord(bracket, first, second);
-    auto e = ks::ReadInt(first);
-    auto m = both ? ks::ReadInt(second) : std::optional<int>(0);
-    if (!e || !m) return Fail("face effect [" + bracket + "] is not an effect and a motion number");
-    effect = *e;
-    motion = *m;
-    return true;
-  }
-
   plat::SceneObject* Face(int p) const { return game_.FaceImg[p]; }
 
   void Anchor(int p, plat::Vec2 at) {
@@ -107,8 +56,8 @@ class FaceLine {
     if (plat::SceneObject* f = Face(p)) f->rect.sizeDelta = size;
   }
 
-  /// Effects done before the face is placed; false for a Neko layout without a size.
-  bool Immediate(int effect, int motion) {
+  /// Effects done before the face is placed.
+  void Immediate(int effect, int motion) {
     switch (effect) {
       case 35: e_.ClearFace1(3); break;
       case 36: e_.ClearFace1(1); break;
@@ -126,16 +75,15 @@ class FaceLine {
         else if (motion == 16) e_.ClearFace(false);
         else anim_.FaceOut(3, motion);
         break;
-      case 44: return Neko(motion);
+      case 44: Neko(motion); break;
       case 47: anim_.DwnFaceOut(motion); break;
       default: break;
     }
-    return true;
   }
 
   /// Faces 1 to n in the Neko layout, the last one low, sliding up to its place.
-  bool Neko(int n) {
-    if (n < 1 || n > 4) return Fail("the Neko layout takes 1 to 4 faces, not " + std::to_string(n));
+  void Neko(int n) {
+    assert(n >= 1 && n <= 4);  // the reader refuses any other
     for (int j = 1; j <= n; ++j) {
       Size(j, At(ScnEngine::NekoDX[j], ScnEngine::NekoDY[j]));
       const int drop = j == n ? ScnEngine::NekoDY[n] : 0;
@@ -143,7 +91,6 @@ class FaceLine {
     }
     anim_.Add("$44 " + std::to_string(n) + " " + std::to_string(ScnEngine::NekoY[n]));
     anim_.Add("#20");
-    return true;
   }
 
   void Show(int p, const std::string& key, const std::string& look, int effect, int motion) {
@@ -160,10 +107,9 @@ class FaceLine {
   /// The e and m layers of positions 1, 2, 4 and 5; returns the face picture's base name.
   std::string Layers(int p, const std::string& key, const std::string& look) {
     if (p == 3) return look;
-    std::string base = look, ePicture, mPicture;
+    const std::optional<scn::Layers> layers = scn::ReadLayers(look);
+    const bool layered = layers.has_value();
     int x = ScnEngine::EmX[p], y = 8;
-    const bool layered = look.find('.') != std::string::npos &&
-                         RE2::PartialMatch(look, e_.regFaceEm, &base, &ePicture, &mPicture);
     if (p == 1 || p == 2) {
       const int adjust = key == "A"   ? ScnEngine::EmHimeDx[0]
                          : key == "H" ? ScnEngine::EmHimeDx[1]
@@ -172,15 +118,15 @@ class FaceLine {
       auto em = e_.EmY.find(key);
       y = em == e_.EmY.end() ? 0 : em->second;
     }
-    for (auto [layer, picture] :
-         {std::pair{game_.FaceEImg[p], &ePicture}, {game_.FaceMImg[p], &mPicture}}) {
+    for (auto [layer, picture] : {std::pair{game_.FaceEImg[p], layered ? &layers->e : nullptr},
+                                  {game_.FaceMImg[p], layered ? &layers->m : nullptr}}) {
       if (!layer) continue;
       layer->setActive(layered);
       if (!layered) continue;
       layer->rect.anchoredPosition = At(x, y);
       if (layer->image()) layer->image()->picture = "lumoxImg/" + *picture;
     }
-    return layered ? base : look;
+    return layered ? layers->base : look;
   }
 
   void Entrance(int p, int effect, int motion, int& x, int& y) {
@@ -249,28 +195,27 @@ class FaceLine {
   AnimEngine& anim_;
   GameObjects& game_;
   bool doEffect_;
-  std::string& why_;
 };
 
 }  // namespace
 
 namespace scn {
 
-bool PlaceFaces(ScnEngine& e, std::string_view prm, bool doEffect, std::string& why) {
+void PlaceFaces(ScnEngine& e, const Faces& faces, bool doEffect) {
   e.Anim->KillTween();
-  FaceLine line(e, doEffect, why);
-  const std::vector<std::string> items = Split(prm, '\t');
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    if (!line.Item(k, items[k])) return false;
-  }
-  return true;
+  FaceLine line(e, doEffect);
+  for (const FaceItem& item : faces.items) line.Item(item);
 }
 
 }  // namespace scn
 
 void ScnEngine::SetFace(std::string prm, bool doEffect) {
-  std::string why;
-  if (!scn::PlaceFaces(*this, prm, doEffect, why)) scn::Error(*this, Save->sv.Ln - 1, why);
+  std::vector<std::string> errors;
+  const scn::Faces faces = scn::ReadFaces(prm, errors);
+  const int ln = Save->sv.Ln - 1;
+  scn::LogFindings(*this, ln, errors);
+  scn::PlaceFaces(*this, faces, doEffect);
+  if (faces.bad) scn::Error(*this, ln, faces.bad->reason);
 }
 
 int ScnEngine::FaceIchi(std::string f) {
@@ -293,7 +238,7 @@ void ScnEngine::ClearFace(bool outOnly) {
 
 void ScnEngine::ClearFace1(int per) {
   if (per < 0 || per > 5) {
-    plat::logError("ClearFace1: no stage position " + std::to_string(per));
+    scn::Error(*this, Save->sv.Ln - 1, "no stage position " + std::to_string(per) + " to clear");
     return;
   }
   Save->sv.SetFace(per, "");

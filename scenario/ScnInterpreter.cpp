@@ -3,7 +3,9 @@
 // needs the player, at a line that queues its own continuation, at a part end, or at a halt: a
 // malformed line, a target outside the file, a missing file or a cycle of jumps, each logged with
 // file and line while the menu button comes back.
+#include <cassert>
 #include <string>
+#include <variant>
 
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
@@ -37,48 +39,29 @@ class Run {
         return scn::Halt(
             e_, ln, "the line is outside the file (" + std::to_string(e_.text.size()) + " lines)");
       }
-      auto line = e_.SplitLine(e_.text[ln]);
-      if (!line) return scn::Halt(e_, ln, "not a line type, a tab and arguments");
+      const scn::ScnLine& line = e_.Statement(ln);
+      if (const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
+        return scn::Halt(e_, ln, bad->reason);
+      }
       e_.Save->IsSkipSet(ln);
       sv_.Ln = ln + 1;
-      if (Line(ln, line->type, line->prm) == Next::Stop) return;
+      scn::LogFindings(e_, ln, line.errors);
+      const Next next =
+          std::visit([&](const auto& statement) { return Line(ln, statement); }, line.statement);
+      if (next == Next::Stop) return;
     }
   }
 
  private:
-  Next Line(int ln, int type, const std::string& prm) {
-    switch (type) {
-      case 1: return TitleCard(ln, prm);
-      case 2: return Background(ln, prm);
-      case 3: return Faces(ln, prm);
-      case 4: return Dialogue(ln, prm);
-      case 5: return Jump(ln, prm);
-      case 6: return Choice(ln, prm);
-      case 7: return Checked(ln, scn::CheckedJumpIf(e_, prm, why_));
-      case 8: return Checked(ln, scn::CheckedJumpSwitch(e_, prm, why_));
-      case 9: return PartEnd(ln, prm);
-      case 10: return FileSwitch(ln, prm);
-      case 11: return Sky(ln, prm);
-      case 25: return Scroll(ln, prm);
-      default: scn::Halt(e_, ln, "unknown line type " + std::to_string(type)); return Next::Stop;
-    }
-  }
+  Next Line(int, const scn::Malformed&) { return Next::Stop; }  // halted before
 
   Next Malformed(int ln, const std::string& why) {
     scn::Halt(e_, ln, why);
     return Next::Stop;
   }
 
-  /// A name that a save record keeps in a field of its own: "#" and "," would shift the fields.
-  std::string RecordName(int ln, std::string name) {
-    if (scn::Blank(name, "#,")) {
-      scn::Error(e_, ln, "\"#\" or \",\" in a name replaced by a space: " + name);
-    }
-    return name;
-  }
-
-  void Queue(std::vector<std::string> commands) {
-    for (std::string& c : commands) anim_.Add(std::move(c));
+  void Queue(const std::vector<std::string>& commands) {
+    for (const std::string& c : commands) anim_.Add(c);
   }
 
   void ClearStage() {
@@ -91,71 +74,44 @@ class Run {
     return Next::Stop;
   }
 
-  Next TitleCard(int ln, const std::string& prm) {
-    const auto p = scn::Split(prm, ',');
-    if (p.size() < 3) return Malformed(ln, "a title card needs number, scene name and background");
-    auto m = ks::ReadInt(p[0]);
-    if (!m) return Malformed(ln, "title card number \"" + p[0] + "\" is not a number");
-    std::string title = p[1];
-    if (scn::Blank(title, "#")) {
-      scn::Error(e_, ln, "\"#\" in a scene name replaced by a space: " + title);
-    }
-    const std::string bg = RecordName(ln, p[2]);
+  Next Line(int, const scn::TitleCard& card) {
     ClearStage();
-    sv_.SaveName = title;
+    sv_.SaveName = card.title;
     sv_.Bg.Dir = 0;
-    const int card = *m < 4 ? *m : *m - 3;
-    Queue({"$22 3", "#29", "$20 " + bg, "$21 " + std::to_string(card) + "," + title, "$22 2", "#90",
-           "$22 4", "#35", "$21 ", "$22 0"});
-    if (*m >= 4) {
-      anim_.SkyChg(bg);
+    Queue(scn::Commands(card));
+    if (card.number >= 4) {
+      anim_.SkyChg(card.bg);
       anim_.Add("#40");
     }
     return Continuation();
   }
 
-  Next Background(int ln, const std::string& prm) {
-    std::string bg = prm, extra;
-    const bool hasExtra =
-        prm.find(']') != std::string::npos && RE2::PartialMatch(prm, e_.regEn, &bg, &extra);
-    bg = RecordName(ln, bg);
-    if (hasExtra) extra = RecordName(ln, extra);
+  Next Line(int, const scn::Background& line) {
     ClearStage();
     sv_.Bg.Dir = 0;
-    anim_.Add("$22 3");
-    anim_.Add("#30");
-    if (bg != "_") {
-      anim_.Add("$20 " + bg);
-      anim_.Add("$27 6");
-    }
-    if (hasExtra) anim_.Add("$" + extra);
-    anim_.Add("$22 1");
-    anim_.Add("#23");
-    anim_.Add("$22 0");
+    Queue(scn::Commands(line));
     return Continuation();
   }
 
-  Next Faces(int ln, const std::string& prm) {
-    if (!scn::PlaceFaces(e_, prm, true, why_)) return Malformed(ln, why_);
+  Next Line(int ln, const scn::Faces& faces) {
+    scn::PlaceFaces(e_, faces, true);
+    if (faces.bad) return Malformed(ln, faces.bad->reason);
     return Next::Continue;
   }
 
-  Next Dialogue(int ln, const std::string& prm) {
+  Next Line(int ln, const scn::Dialogue& line) {
     if (game_.SerifuWaku) game_.SerifuWaku->setActive(true);
     if (game_.TalkWaku) game_.TalkWaku->setActive(true);
-    std::string_view speaker, text;
-    if (scn::MatchTab(prm, speaker, text)) {
-      if (speaker != "/") {
-        Speaker(std::string(speaker));
-      } else if (game_.serifu) {
-        // A continuation: the new text is revealed below what the previous line showed.
-        anim_.Scn = game_.serifu->text + "\n";
-      }
-    } else if (scn::MatchNextTab(prm, text)) {
-      if (game_.talk) game_.talk->text.clear();
-      if (game_.TalkWaku) game_.TalkWaku->setActive(false);
-    } else {
-      return Malformed(ln, "a dialogue line needs a speaker field or a leading tab, then text");
+    switch (line.kind) {
+      case scn::Dialogue::Kind::Speaker: Speaker(line); break;
+      case scn::Dialogue::Kind::Continuation:
+        // The new text is revealed below what the previous line showed.
+        if (game_.serifu) anim_.Scn = game_.serifu->text + "\n";
+        break;
+      case scn::Dialogue::Kind::Narration:
+        if (game_.talk) game_.talk->text.clear();
+        if (game_.TalkWaku) game_.TalkWaku->setActive(false);
+        break;
     }
     const int next = sv_.Ln;
     if (e_.IsSkipOk == 0 || e_.IsSkipOk == 1) e_.IsSkipOk = e_.Save->IsSkip(next - 1) ? 1 : 0;
@@ -164,24 +120,18 @@ class Run {
     e_.Hooks->DispSkip(true);
     e_.LineParms = sv_.Parms;
     e_.LineParmsLn = ln;
-    e_.ScnNewLine(std::string(text));
+    e_.Present(line, ln);
     return Next::Stop;
   }
 
   /// The name box and the text's colour and place for a speaker field other than "/".
-  void Speaker(const std::string& s) {
+  void Speaker(const scn::Dialogue& line) {
     int p = 0;
-    std::string colorKey = s;
+    std::string colorKey = line.speaker;
     if (e_.IsSkipOk != 2) {
-      std::string name = s == "_" ? "" : s;
-      std::string positionKey = name, shown, key;
-      if (name.find(']') != std::string::npos && RE2::PartialMatch(name, e_.regEn, &shown, &key)) {
-        name = shown;
-        positionKey = key;
-        colorKey = key == "." || key == "o" ? shown : key;
-      }
-      p = e_.TalkIchi(positionKey);
-      e_.TalkDisp(name, colorKey, p);
+      colorKey = line.colorKey;
+      p = e_.TalkIchi(line.positionKey);
+      e_.TalkDisp(line.name, colorKey, p);
     }
     if (game_.serifu) {
       game_.serifu->color = GString::GetInstance().GetChar(colorKey).ScnCol();
@@ -191,14 +141,14 @@ class Run {
       game_.RtSerifu->anchoredPosition = ScnEngine::SerifuXY[p];
   }
 
-  Next Jump(int ln, const std::string& prm) {
-    auto target = ks::ReadInt(prm);
-    if (!target) return Malformed(ln, "jump target \"" + prm + "\" is not a line number");
-    return JumpTo(ln, *target);
-  }
+  Next Line(int ln, const scn::Jump& jump) { return JumpTo(ln, jump.target); }
 
-  Next Checked(int ln, std::optional<int> target) {
-    if (!target) return Malformed(ln, why_);
+  Next Line(int ln, const scn::Condition& c) { return JumpTo(ln, e_.JumpIf(c)); }
+
+  Next Line(int ln, const scn::Switch& s) {
+    std::string why;
+    auto target = e_.JumpSwitch(s, why);
+    if (!target) return Malformed(ln, why);
     return JumpTo(ln, *target);
   }
 
@@ -212,133 +162,74 @@ class Run {
     return Next::Continue;
   }
 
-  Next Choice(int ln, const std::string& prm) {
+  Next Line(int ln, const scn::Choice& line) {
     e_.Hooks->DispMenuBtn(true);
-    std::vector<std::string> choices = scn::Split(prm, '#');
-    for (std::string& choice : choices) {
-      if (choice.empty()) continue;
-      const std::size_t first = scn::DecodeAt(choice, 0).size;
-      if (auto label = GString::GetInstance().Label(std::string_view(choice).substr(0, first))) {
-        choice.replace(0, first, *label);
+    std::vector<std::string> choices;
+    for (const std::string& entry : line.entries) {
+      std::string choice = scn::WithLabel(entry, GString::GetInstance());
+      const std::optional<scn::ChoiceEntry> read = scn::ReadChoice(choice);
+      if (!read) {
+        // The button is left out; the others still let the player go on.
+        scn::Error(e_, ln, "choice \"" + choice + "\": not a label, \"&\" and an integer");
+        continue;
       }
-      if (auto target = ChoiceTarget(choice);
-          target && (*target < 0 || *target >= static_cast<int>(e_.text.size()))) {
+      if (read->num < 0 || read->num >= static_cast<int>(e_.text.size())) {
         return Malformed(ln, "choice \"" + choice + "\" leads outside the file (" +
                                  std::to_string(e_.text.size()) + " lines)");
       }
+      choices.push_back(std::move(choice));
     }
     e_.Hooks->SelectBtn(choices);
     return Next::Stop;
   }
 
-  /// The line a choice button leads to ("#" labels add 100), when the entry is well formed.
-  static std::optional<int> ChoiceTarget(const std::string& choice) {
-    const auto amp = choice.rfind('&');
-    if (amp == std::string::npos) return std::nullopt;
-    auto target = ks::ReadInt(std::string_view(choice).substr(amp + 1));
-    if (target && choice.starts_with('#')) return ks::AddInts(*target, 100);
-    return target;
-  }
-
-  Next PartEnd(int ln, const std::string& prm) {
+  Next Line(int, const scn::PartEnd& end) {
     ClearStage();
-    auto n = ks::ReadInt(prm);
-    if (!n) return Malformed(ln, "part end \"" + prm + "\" is not a number");
     int& progress = e_.Save->SysVar[Save::Progress];
-    switch (*n) {
+    switch (end.n) {
       case 1:
       case 3: {
-        const int reached = *n == 1 ? Save::Sc1End : Save::Sc2End;
+        const int reached = end.n == 1 ? Save::Sc1End : Save::Sc2End;
         if (progress < reached) progress = reached;
         [[fallthrough]];
       }
       case 2: e_.Save->DataSave(); [[fallthrough]];
       case 4: e_.Hooks->ToTop(0); break;
-      default: scn::Halt(e_, ln, "unknown part end " + std::to_string(*n)); break;
+      default: assert(false && "the reader refuses other part ends");
     }
     return Next::Stop;
   }
 
-  Next FileSwitch(int ln, const std::string& prm) {
-    const auto f = scn::Split(prm, '\t');
-    auto part = ks::ReadInt(scn::FieldAt(f, 0));
-    auto target = ks::ReadInt(scn::FieldAt(f, 1));
-    if (!part || !target) return Malformed(ln, "a file switch needs a part and a line number");
-    if (*part < 0 || *part > 2)
-      return Malformed(ln, "part " + std::to_string(*part) + " is not 0, 1 or 2");
+  Next Line(int ln, const scn::FileSwitch& line) {
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
     if (!e_.KeepReadFlags) e_.Save->SkipSave();
     const scn::Place from = scn::Where(e_, ln);  // the file that holds this line
-    if (!e_.ReadScenario(*part))
-      return Malformed(ln, "the scenario file of part " + f[0] + " could not be read");
-    if (*target < 0 || *target >= static_cast<int>(e_.text.size())) {
-      const scn::Place to = scn::Where(e_, *target);
+    const std::string part = std::to_string(line.part);
+    if (!e_.ReadScenario(line.part))
+      return Malformed(ln, "the scenario file of part " + part + " could not be read");
+    if (line.line < 0 || line.line >= static_cast<int>(e_.text.size())) {
+      const scn::Place to = scn::Where(e_, line.line);
       const std::size_t shown = e_.text.size() - (e_.text.back().empty() ? 1 : 0);
       scn::Halt(e_, from,
-                "file switch to part " + f[0] + " leads to line index " + f[1] + " (" + to.file +
-                    ":" + std::to_string(to.line) + "), outside the file (" +
-                    std::to_string(shown) + " lines)");
+                "file switch to part " + part + " leads to line index " +
+                    std::to_string(line.line) + " (" + to.file + ":" + std::to_string(to.line) +
+                    "), outside the file (" + std::to_string(shown) + " lines)");
       return Next::Stop;
     }
-    sv_.Ln = *target;
+    sv_.Ln = line.line;
     return Next::Continue;
   }
 
-  Next Sky(int ln, const std::string& prm) {
-    const auto p = scn::Split(prm, ',');
-    auto n = ks::ReadInt(scn::FieldAt(p, 1));
-    if (!n) return Malformed(ln, "a sky line needs a name and a number");
-    if (*n == 0 && p.size() < 4)
-      return Malformed(ln, "sky line 0 needs name, 0, height and layout");
-    const std::string sky = RecordName(ln, p[0]);
+  Next Line(int, const scn::Sky& line) {
     ClearStage();
     e_.Hooks->DispNxtBtn(false);
-    const std::string& a = scn::FieldAt(p, 2);
-    const std::string& b = scn::FieldAt(p, 3);
-    switch (*n) {
-      case 0: Queue({"$22 4", "#29", "$27 0 " + sky + " " + a, "$27 " + b, "$22 1", "#29"}); break;
-      case 1:
-        Queue({"$27 0 " + (sky == "." ? std::string("sky") : sky) + " 1", "$27 1", "$28 1", "#68",
-               "$27 2"});
-        break;
-      case 2: Queue({"$27 2", "$20 " + sky, "$28 2", "#68", "$27 1"}); break;
-      case 3: Queue({"$27 1", "$28 1", "#160", "$20 " + sky, "$28 2", "#50", "$27 1"}); break;
-      case 4: Queue({"$27 0 " + sky + " 2", "$27 4", "$28 4", "#130", "$27 5"}); break;
-      default: break;
-    }
+    Queue(scn::Commands(line));
     return Continuation();
   }
 
-  Next Scroll(int ln, const std::string& prm) {
-    const auto p = scn::Split(prm, ',');
-    // The width belongs to a new wide background; "." keeps the current one.
-    if (p.size() < 3 || (p[0] != "." && p.size() < 4)) {
-      return Malformed(ln, "a scroll line needs background, page, move and width");
-    }
-    auto d = ks::ReadInt(p[1]);
-    auto b = ks::ReadInt(p[2]);
-    if (!d || !b) return Malformed(ln, "scroll page or move is not a number");
-    auto shown = ks::AddInts(*d, 10);
-    auto moved = ks::AddInts(*b, 10);
-    auto last = ks::AddInts(*d, *b == 4 ? 11 : *b == 3 ? 9 : 10);
-    if (!shown || !moved || !last) return Malformed(ln, "scroll page or move is out of range");
-    const bool newBg = p[0] != ".";
-    if (newBg) {
-      const std::string bg = RecordName(ln, p[0]);
-      ClearStage();
-      anim_.Add("$22 3");
-      anim_.Add("#29");
-      anim_.Add("$20 " + bg);
-      anim_.Add("$26 " + p[3]);
-    }
-    anim_.Add("$27 " + std::to_string(*shown));
-    anim_.Add("$28 " + std::to_string(*moved));
-    if (*b != 9) anim_.Add("#70");
-    anim_.Add("$27 " + std::to_string(*last));
-    if (newBg) {
-      anim_.Add("$22 1");
-      anim_.Add("#29");
-    }
+  Next Line(int, const scn::Scroll& line) {
+    if (line.bg != ".") ClearStage();
+    Queue(scn::Commands(line));
     return Continuation();
   }
 
@@ -346,7 +237,6 @@ class Run {
   SvUnit& sv_;
   AnimEngine& anim_;
   GameObjects& game_;
-  std::string why_;
 };
 
 }  // namespace
@@ -359,16 +249,35 @@ void ScnEngine::ScnStart() {
   Run(*this).Go();
 }
 
-int ScnEngine::JumpIf(std::string prm) {
-  std::string why;
-  auto target = scn::CheckedJumpIf(*this, prm, why);
-  if (!target) scn::Error(*this, Save->sv.Ln - 1, why);
-  return target.value_or(-1);
+int ScnEngine::JumpIf(const scn::Condition& c) {
+  const SvUnit& sv = Save->sv;
+  if (c.kind != 1 && c.kind != 2) {
+    scn::Warning(*this, sv.Ln - 1,
+                 "条件分岐 error" + c.prm + " : " + std::to_string(c.kind) + "," +
+                     (ks::ReadInt(c.indexText) ? std::to_string(c.index) : c.indexText));
+    return -1;
+  }
+  assert(c.index >= 0 && c.index < SvUnit::FlagCount);
+  const int current = c.kind == 2 ? sv.Parms[c.index] : sv.Flags[c.index];
+  const bool holds = (c.op == "=" && current == c.value) || (c.op == ">" && current > c.value) ||
+                     (c.op == "<" && current < c.value);
+  return holds ? c.target : -1;
 }
 
-int ScnEngine::JumpSwitch(std::string prm) {
-  std::string why;
-  auto target = scn::CheckedJumpSwitch(*this, prm, why);
-  if (!target) scn::Error(*this, Save->sv.Ln - 1, why);
-  return target.value_or(-1);
+std::optional<int> ScnEngine::JumpSwitch(const scn::Switch& s, std::string& why) {
+  const int v = s.kind == 1 ? Save->sv.Parms[0] : 8;
+  std::size_t pick = 0;
+  if (s.kind == 1 && v >= 0 && v <= 5) {
+    pick = static_cast<std::size_t>(v);
+  } else {
+    scn::Warning(*this, Save->sv.Ln - 1,
+                 "switch error (" + std::to_string(s.kind) + ") " + std::to_string(v));
+  }
+  if (pick >= s.entries.size()) {
+    why = "the switch list has no entry " + std::to_string(pick);
+    return std::nullopt;
+  }
+  auto target = ks::ReadInt(s.entries[pick]);
+  if (!target) why = "switch entry \"" + s.entries[pick] + "\" is not a line number";
+  return target;
 }

@@ -1,13 +1,19 @@
 #include "scenario/ScnSteps.h"
 
+#include <cassert>
 #include <limits>
 
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Scene.h"
+#include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
+#include "stage/AnimEngine.h"
+#include "stage/BgRecord.h"
+#include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
 
 namespace scn {
@@ -17,14 +23,19 @@ namespace {
 constexpr int kParamMin = -2048;
 constexpr int kParamMax = 2047;  // a slot keeps a parameter in 12 bits
 
-/// An index into the flags or parameters of the save record, or nothing.
-std::optional<int> RecordIndex(std::string_view text, std::string& why) {
-  auto index = ks::ReadInt(text);
-  if (!index || *index < 0 || *index >= SvUnit::FlagCount) {
-    why = "index \"" + std::string(text) + "\" is outside 0 to 19";
-    return std::nullopt;
+void WindowAt(GameObjects& game, int n) {
+  const bool top = n != 0;
+  if (game.SerifuWaku) {
+    game.SerifuWaku->rect.anchoredPosition = top ? plat::Vec2{0, 310} : plat::Vec2{0, -341};
+    game.SerifuWaku->rect.sizeDelta = top ? plat::Vec2{450, 150} : plat::Vec2{450, 240};
   }
-  return index;
+  if (game.RtSerifu)
+    game.RtSerifu->anchoredPosition = top ? plat::Vec2{25, -70} : plat::Vec2{25, -18};
+  if (game.NxtBtn)
+    game.NxtBtn->rect.anchoredPosition = top ? plat::Vec2{0, 273} : plat::Vec2{0, -460};
+  // A number without a name box place moves the window only (the reader reported it).
+  if (top && n >= 1 && n <= 5 && game.TalkWaku)
+    game.TalkWaku->rect.anchoredPosition = {static_cast<float>(ScnEngine::TalkX[n]), 220};
 }
 
 }  // namespace
@@ -51,255 +62,153 @@ void Halt(ScnEngine& e, const Place& where, std::string_view why) {
   if (e.Hooks) e.Hooks->DispMenuBtn(true);
 }
 
-std::vector<std::string> Split(std::string_view s, char sep) {
+void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors) {
+  for (const std::string& error : errors) Error(e, ln, error);
+}
+
+std::vector<std::string> Commands(const TitleCard& line) {
+  const int card = line.number < 4 ? line.number : line.number - 3;
+  return {"$22 3", "#29",  "$20 " + line.bg, "$21 " + std::to_string(card) + "," + line.title,
+          "$22 2", "#90",  "$22 4",          "#35",
+          "$21 ",  "$22 0"};
+}
+
+std::vector<std::string> Commands(const Background& line) {
+  std::vector<std::string> out{"$22 3", "#30"};
+  if (line.bg != "_") {
+    out.push_back("$20 " + line.bg);
+    out.push_back("$27 6");
+  }
+  if (line.extra) out.push_back("$" + *line.extra);
+  out.insert(out.end(), {"$22 1", "#23", "$22 0"});
+  return out;
+}
+
+std::vector<std::string> Commands(const Sky& line) {
+  const std::string& sky = line.name;
+  switch (line.n) {
+    case 0:
+      return {"$22 4", "#29", "$27 0 " + sky + " " + line.height, "$27 " + line.layout,
+              "$22 1", "#29"};
+    case 1:
+      return {"$27 0 " + (sky == "." ? std::string("sky") : sky) + " 1", "$27 1", "$28 1", "#68",
+              "$27 2"};
+    case 2: return {"$27 2", "$20 " + sky, "$28 2", "#68", "$27 1"};
+    case 3: return {"$27 1", "$28 1", "#160", "$20 " + sky, "$28 2", "#50", "$27 1"};
+    case 4: return {"$27 0 " + sky + " 2", "$27 4", "$28 4", "#130", "$27 5"};
+    default: return {};
+  }
+}
+
+std::vector<std::string> Commands(const Scroll& line) {
+  // The reader made sure that these sums fit.
+  const int last = line.page + (line.move == 4 ? 11 : line.move == 3 ? 9 : 10);
   std::vector<std::string> out;
-  for (;;) {
-    auto at = s.find(sep);
-    out.emplace_back(s.substr(0, at));
-    if (at == std::string_view::npos) return out;
-    s.remove_prefix(at + 1);
-  }
+  const bool newBg = line.bg != ".";
+  if (newBg) out.insert(out.end(), {"$22 3", "#29", "$20 " + line.bg, "$26 " + line.width});
+  out.push_back("$27 " + std::to_string(line.page + 10));
+  out.push_back("$28 " + std::to_string(line.move + 10));
+  if (line.move != 9) out.push_back("#70");
+  out.push_back("$27 " + std::to_string(last));
+  if (newBg) out.insert(out.end(), {"$22 1", "#29"});
+  return out;
 }
 
-const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t k) {
-  static const std::string empty;
-  return k < fields.size() ? fields[k] : empty;
-}
-
-bool Blank(std::string& s, std::string_view chars) {
-  bool found = false;
-  for (char& c : s) {
-    if (chars.find(c) != std::string_view::npos) {
-      c = ' ';
-      found = true;
-    }
-  }
-  return found;
-}
-
-CodePoint DecodeAt(std::string_view s, std::size_t i) {
-  constexpr CodePoint invalid{U'\uFFFD', 1};
-  const auto lead = static_cast<unsigned char>(s[i]);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t size = 0;
-  char32_t value = 0;
-  char32_t least = 0;  // the smallest value of that length, to refuse overlong forms
-  if ((lead & 0xE0) == 0xC0) {
-    size = 2, value = lead & 0x1F, least = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    size = 3, value = lead & 0x0F, least = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    size = 4, value = lead & 0x07, least = 0x10000;
+/// A leading [16 n] moves the windows, a leading [14 key] recolours the texts.
+void ApplyDirective(ScnEngine& e, const Directive& d) {
+  GameObjects& game = *e.GameMain;
+  if (d.code == 16) {
+    WindowAt(game, d.place);
   } else {
-    return invalid;
+    const GChars& c = GString::GetInstance().GetChar(d.key);
+    if (game.talk) game.talk->color = c.TalkCol();
+    if (game.serifu) game.serifu->color = c.ScnCol();
   }
-  if (i + size > s.size()) return invalid;
-  for (std::size_t k = 1; k < size; ++k) {
-    const auto next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) return invalid;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return invalid;
-  return {value, size};
 }
 
-std::size_t CodePointCount(std::string_view s) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < s.size(); i += DecodeAt(s, i).size) ++count;
-  return count;
+void SetFlag(ScnEngine& e, const Token& token) {
+  assert(token.code == 1 && token.index >= 0 && token.index < SvUnit::FlagCount);
+  e.Save->sv.Flags[token.index] = static_cast<std::uint8_t>(token.value);
 }
 
-namespace {
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-}  // namespace
-
-bool MatchTab(std::string_view s, std::string_view& head, std::string_view& rest) {
-  // Every start before the first tab after the first non-tab meets that same tab.
-  const std::size_t start = s.find_first_not_of('\t');
-  if (start == std::string_view::npos) return false;
-  const std::size_t tab = s.find('\t', start);
-  if (tab == std::string_view::npos || tab + 1 == s.size()) return false;
-  head = s.substr(start, tab - start);
-  rest = s.substr(tab + 1);
-  return true;
-}
-
-bool MatchNextTab(std::string_view s, std::string_view& rest) {
-  if (s.size() < 2 || s[0] != '\t') return false;
-  rest = s.substr(1);
-  return true;
-}
-
-bool MatchWord(std::string_view s, std::string_view& word, std::string_view& rest) {
-  // Only the first word can match: any later start meets the same white space or the end.
-  std::size_t start = 0;
-  while (start < s.size() && IsSpace(s[start])) ++start;
-  std::size_t end = start;
-  while (end < s.size() && !IsSpace(s[end])) ++end;
-  if (end == start || end + 1 >= s.size()) return false;
-  word = s.substr(start, end - start);
-  rest = s.substr(end + 1);
-  return true;
-}
-
-bool MatchNumber(std::string_view s, std::string_view sep, std::string_view& number,
-                 std::string_view& rest) {
-  for (std::size_t start = 0; start < s.size();) {
-    while (start < s.size() && !IsDigit(s[start])) ++start;
-    std::size_t end = start;
-    while (end < s.size() && IsDigit(s[end])) ++end;
-    if (end == start) return false;
-    if (s.substr(end).starts_with(sep) && end + sep.size() < s.size()) {
-      number = s.substr(start, end - start);
-      rest = s.substr(end + sep.size());
-      return true;
-    }
-    start = end;
-  }
-  return false;
-}
-
-std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string& why) {
-  std::string kindText, indexText, op, valueText, targetText;
-  if (!RE2::PartialMatch(prm, e.regJmpIf, &kindText, &indexText, &op, &valueText, &targetText)) {
-    why = "a condition needs kind, index, operator and value, and a line";
-    return std::nullopt;
-  }
-  auto kind = ks::ReadInt(kindText);
-  auto value = ks::ReadInt(valueText);
-  auto target = ks::ReadInt(targetText);
-  if (!kind || !value || !target) {
-    why = "a condition's kind, value or line is not a number";
-    return std::nullopt;
-  }
-  const SvUnit& sv = e.Save->sv;
-  if (*kind != 1 && *kind != 2) {
-    const auto index = ks::ReadInt(indexText);
-    Warning(e, sv.Ln - 1,
-            "条件分岐 error" + std::string(prm) + " : " + std::to_string(*kind) + "," +
-                (index ? std::to_string(*index) : std::string(indexText)));
-    return -1;
-  }
-  auto index = RecordIndex(indexText, why);
-  if (!index) return std::nullopt;
-  const int current = *kind == 2 ? sv.Parms[*index] : sv.Flags[*index];
-  const bool holds = (op == "=" && current == *value) || (op == ">" && current > *value) ||
-                     (op == "<" && current < *value);
-  return holds ? *target : -1;
-}
-
-std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::string& why) {
-  std::string_view kindText, list;
-  if (!MatchTab(prm, kindText, list)) {
-    why = "a switch needs a kind, a tab and a list of lines";
-    return std::nullopt;
-  }
-  auto kind = ks::ReadInt(kindText);
-  if (!kind) {
-    why = "the switch kind \"" + std::string(kindText) + "\" is not a number";
-    return std::nullopt;
-  }
-  const std::vector<std::string> entries = Split(list, '#');
-  const int v = *kind == 1 ? e.Save->sv.Parms[0] : 8;
-  std::size_t pick = 0;
-  if (*kind == 1 && v >= 0 && v <= 5) {
-    pick = static_cast<std::size_t>(v);
-  } else {
-    Warning(e, e.Save->sv.Ln - 1,
-            "switch error (" + std::to_string(*kind) + ") " + std::to_string(v));
-  }
-  if (pick >= entries.size()) {
-    why = "the switch list has no entry " + std::to_string(pick);
-    return std::nullopt;
-  }
-  auto target = ks::ReadInt(entries[pick]);
-  if (!target) why = "switch entry \"" + entries[pick] + "\" is not a line number";
-  return target;
-}
-
-namespace {
-
-/// The "index = rest" of a flag or parameter token, with the index checked.
-struct Indexed {
-  int index;
-  std::string_view indexText, rest;
-};
-std::optional<Indexed> ReadIndexed(std::string_view arg, std::string_view form, std::string& why) {
-  std::string_view indexText, rest;
-  if (!MatchNumber(arg, " = ", indexText, rest)) {
-    why = "the token needs \"" + std::string(form) + "\"";
-    return std::nullopt;
-  }
-  auto index = RecordIndex(indexText, why);
-  if (!index) return std::nullopt;
-  return Indexed{*index, indexText, rest};
-}
-
-}  // namespace
-
-bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why) {
-  auto token = ReadIndexed(arg, "index = value", why);
-  if (!token) return false;
-  const std::string_view valueText = token->rest;
-  auto value = ks::ReadInt(valueText);
-  if (!value || *value < 0 || *value > 255) {
-    why = "flag value \"" + std::string(valueText) + "\" is outside 0 to 255";
-    return false;
-  }
-  e.Save->sv.Flags[token->index] = static_cast<std::uint8_t>(*value);
-  return true;
-}
-
-bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string& why) {
-  auto token = ReadIndexed(arg, "index = ±number", why);
-  if (!token) return false;
-  const std::string_view indexText = token->indexText, rest = token->rest;
-  const int sign = rest.front() == '+' ? 1 : -1;
-  auto number = ks::ReadInt(rest.substr(1));
-  if (!number) {
-    why = "parameter change \"" + std::string(rest) + "\" is not a sign and a number";
-    return false;
-  }
-  int& parm = e.Save->sv.Parms[token->index];
+bool ChangeParam(ScnEngine& e, const Token& token, bool logChange, std::string& why) {
+  assert((token.code == 2 || token.code == 3) && token.index < SvUnit::ParmCount);
+  int& parm = e.Save->sv.Parms[token.index];
   // The number may carry a sign of its own: "--5" raises by 5. A change beyond 32 bits fails.
-  const long long sum = static_cast<long long>(parm) + static_cast<long long>(sign) * *number;
-  const std::optional<int> changed =
-      sum >= std::numeric_limits<int>::min() && sum <= std::numeric_limits<int>::max()
-          ? std::optional<int>(static_cast<int>(sum))
-          : std::nullopt;
-  if (!changed) {
-    why = "parameter " + std::string(indexText) + " would leave the integer range";
+  const long long sum =
+      static_cast<long long>(parm) + static_cast<long long>(token.sign) * token.value;
+  if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max()) {
+    why = "parameter " + std::to_string(token.index) + " would leave the integer range";
     return false;
   }
+  const int changed = static_cast<int>(sum);
   if (logChange) {
-    plat::logDiagnostic("Param " + std::to_string(sign) + " " + std::to_string(*number) + " : " +
-                        std::to_string(parm) + " → " + std::to_string(*changed));
+    plat::logDiagnostic("Param " + std::to_string(token.sign) + " " + std::to_string(token.value) +
+                        " : " + std::to_string(parm) + " → " + std::to_string(changed));
   }
-  if (*changed < kParamMin || *changed > kParamMax) {
+  if (changed < kParamMin || changed > kParamMax) {
     Warning(e, e.Save->sv.Ln - 1,
-            "parameter " + std::string(indexText) + " becomes " + std::to_string(*changed) +
+            "parameter " + std::to_string(token.index) + " becomes " + std::to_string(changed) +
                 ", beyond what a save keeps (-2048 to 2047)");
   }
-  parm = *changed;
+  parm = changed;
   return true;
 }
 
-std::optional<Token> ReadToken(std::string_view inner) {
-  std::string_view code = inner, arg;
-  Token token;
-  if (MatchWord(inner, code, arg)) token.arg = arg;
-  else code = inner;
-  auto value = ks::ReadInt(code);
-  if (!value) return std::nullopt;
-  token.code = *value;
-  return token;
+void SetSysFlag(ScnEngine& e, const Token& token) {
+  assert(token.code == 15);
+  if (token.index < static_cast<int>(e.Save->SysFlg.size())) e.Save->SysFlg[token.index] = 1;
 }
 
-std::optional<std::string> DialogueText(std::string_view prm) {
-  std::string_view speaker, text;
-  if (MatchTab(prm, speaker, text) || MatchNextTab(prm, text)) return std::string(text);
-  return std::nullopt;
+std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln) {
+  const int p = e.TalkIchi(token.who);
+  if (p < 0 || p > 5) {
+    Error(e, ln, "speech mark for " + token.who + ", who stands nowhere: nothing shown");
+    return std::nullopt;
+  }
+  return p;
+}
+
+void Rebuild(ScnEngine& e, std::string_view command, int ln) {
+  if (!command.starts_with('$')) return;  // waits and text chunks leave nothing behind
+  const CommandFields read(command.substr(1));
+  const std::span<const std::string_view> fields = read.All();
+  auto op = ks::ReadInt(fields[0]);
+  if (!op) return;
+  const auto fail = [&](std::string_view why) {
+    Error(e, ln, "stage command \"" + std::string(command) + "\": " + std::string(why));
+  };
+  if (IsBgOpcode(*op)) {
+    auto backdrop = ReadBgCommand(fields);
+    if (auto* why = std::get_if<std::string>(&backdrop)) return fail(*why);
+    if (!ApplyBgRecord(std::get<BgCommand>(backdrop), e.Save->sv.Bg, e.Anim->Scroll_x))
+      fail("the page leaves the range of an integer");
+    return;
+  }
+  switch (*op) {
+    case 5: {
+      // The speaker's face takes the expression, placed without entrance.
+      const int p = fields.size() > 1 ? e.TalkIchi(std::string(fields[1])) : -1;
+      if (p < 0 || p > 5) return fail("the speaker stands at no stage position");
+      if (fields.size() < 3) return fail("argument 2 is missing");
+      e.Save->sv.SetFlook(p, std::string(fields[2]));
+      std::vector<std::string> errors;
+      PlaceFaces(e, ReadFaces(std::to_string(p) + "&" + std::string(fields[2]), errors), false);
+      return;
+    }
+    case 6: {
+      // The fixed exits name their faces themselves, whoever the command names.
+      const auto sub = fields.size() > 2 ? ks::ReadInt(fields[2]) : std::nullopt;
+      if (sub == 3) e.ClearFace1(1);
+      if (sub == 4) e.ClearFace1(2);
+      return;
+    }
+    case 43:
+      // The exit of the centre face empties its place.
+      if (fields.size() > 1 && ks::ReadInt(fields[1])) e.ClearFace1(3);
+      return;
+    default: return;
+  }
 }
 
 }  // namespace scn

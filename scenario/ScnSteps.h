@@ -1,17 +1,18 @@
 #pragma once
 // Steps that the interpreter, the dialogue presentation, the face placement and the fast skip
-// share: where a message about a line points, halting a run, splitting fields, walking text by
-// code point, and the checked forms of the jumps, face lines and flag and parameter tokens.
+// share: where a message about a line points, halting a run, the stage commands each line type
+// queues, and the effects of face items, tokens and stage commands on the save record.
 //
-// The checked steps never log: they return nothing (or false) and say why in `why`, so that
-// play can halt with the reason while the fast skip simply stops at the line and leaves the
-// report to the interpreter, which plays that line next.
+// Play queues a line's stage commands; the skip applies what the same commands leave in the save
+// record and on the stage, without pictures that the skip's stop replaces and without tweens.
+// So play and skip cannot disagree on what a line leaves behind.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "scenario/ScnLine.h"
 
 class ScnEngine;
 
@@ -36,61 +37,33 @@ void Warning(const ScnEngine& e, int ln, std::string_view why);
 void Halt(ScnEngine& e, int ln, std::string_view why);
 /// The same with the place already taken by `Where` (a line of a file no longer current).
 void Halt(ScnEngine& e, const Place& where, std::string_view why);
+/// Logs the findings of a line that still plays, each naming file and line.
+void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors);
 
-/// The pieces of s between the separators, empty ones included.
-std::vector<std::string> Split(std::string_view s, char sep);
-/// Field k of a split, or "" when there are fewer fields.
-const std::string& FieldAt(const std::vector<std::string>& fields, std::size_t k);
-/// Replaces every character of `chars` in s by a space; true when one was found.
-bool Blank(std::string& s, std::string_view chars);
+// The stage commands of the line types that queue a scene change ("$0 next" not included).
+std::vector<std::string> Commands(const TitleCard& line);
+std::vector<std::string> Commands(const Background& line);
+std::vector<std::string> Commands(const Sky& line);
+std::vector<std::string> Commands(const Scroll& line);
 
-/// One code point of UTF-8 text: its value and its length in bytes. An invalid byte is read as
-/// U+FFFD one byte long, so text is never split inside a character.
-struct CodePoint {
-  char32_t value;
-  std::size_t size;
-};
-CodePoint DecodeAt(std::string_view s, std::size_t i);
-std::size_t CodePointCount(std::string_view s);
+/// Applies a face line's items, up to its malformed item if it has one.
+void PlaceFaces(ScnEngine& e, const Faces& faces, bool doEffect);
 
-// Hand-written forms of the engine's simplest line patterns, for the per-character and per-line
-// paths. On scenario text (valid UTF-8 split at line feeds) each finds exactly what its pattern
-// finds with an unanchored search; a test holds them to the patterns.
+/// A window directive: [16 n] moves the windows, [14 key] recolours the texts.
+void ApplyDirective(ScnEngine& e, const Directive& d);
+/// The flag token: sets the flag.
+void SetFlag(ScnEngine& e, const Token& token);
+/// The parameter token: changes the parameter; false when the sum leaves the integer range.
+/// `logChange` writes the diagnostic line of play.
+bool ChangeParam(ScnEngine& e, const Token& token, bool logChange, std::string& why);
+/// The system flag token.
+void SetSysFlag(ScnEngine& e, const Token& token);
+/// The stage position of the speech mark token's speaker, or nothing (with the error logged).
+std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln);
 
-/// `([^\t]+)\t(.+)`: the first run of non-tabs that a tab and at least one character follow.
-bool MatchTab(std::string_view s, std::string_view& head, std::string_view& rest);
-/// `^\t(.+)`: the text after a leading tab.
-bool MatchNextTab(std::string_view s, std::string_view& rest);
-/// `(\S+)\s(.+)`: the first word, when a white space and at least one character follow it.
-bool MatchWord(std::string_view s, std::string_view& word, std::string_view& rest);
-/// `(\d+)` + sep + `(.+)` for a literal separator: the first digit run that sep and at least one
-/// character follow (`regAnp` with "&", `regParam` with " = ").
-bool MatchNumber(std::string_view s, std::string_view sep, std::string_view& number,
-                 std::string_view& rest);
-
-/// A condition line's target, −1 when the condition does not hold; nothing when malformed.
-std::optional<int> CheckedJumpIf(ScnEngine& e, std::string_view prm, std::string& why);
-/// A switch line's selected line; nothing when malformed or when the list lacks the entry.
-std::optional<int> CheckedJumpSwitch(ScnEngine& e, std::string_view prm, std::string& why);
-/// Applies a face line; false when an item is malformed (the items before it stay applied).
-bool PlaceFaces(ScnEngine& e, std::string_view prm, bool doEffect, std::string& why);
-
-/// The flag token's argument "index = value": sets the flag; false when malformed.
-bool SetFlag(ScnEngine& e, std::string_view arg, std::string& why);
-/// The parameter token's argument "index = ±number": changes the parameter; false when
-/// malformed. `logChange` writes the diagnostic line of play.
-bool ChangeParam(ScnEngine& e, std::string_view arg, bool logChange, std::string& why);
-
-/// A bracket token: its code and its argument (after the first white space), from the text
-/// between "[" and "]"; nothing when the code is not a number.
-struct Token {
-  int code = 0;
-  std::string arg;
-};
-std::optional<Token> ReadToken(std::string_view inner);
-
-/// The text of a dialogue line's arguments: after the speaker field, or after the leading tab of
-/// a line without a speaker; nothing when it has neither form.
-std::optional<std::string> DialogueText(std::string_view prm);
+/// What a stage command ("$" opcode and arguments) leaves in the save record, for the skip:
+/// the background record and the scroll page, expressions and exits of faces. A malformed
+/// command is logged as the stage tick logs it, naming line ln.
+void Rebuild(ScnEngine& e, std::string_view command, int ln);
 
 }  // namespace scn

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
@@ -9,35 +10,9 @@
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnLine.h"
 #include "scene/GameMain.h"
 #include "scene/TitleScript.h"
-
-namespace {
-
-/// One choice entry taken apart: the label up to the last "&", the number after it.
-struct ChoiceEntry {
-  std::string label;
-  int num = 0;
-  bool dark = false;
-};
-
-std::optional<ChoiceEntry> ParseChoice(const std::string& entry) {
-  auto amp = entry.rfind('&');
-  if (amp == std::string::npos || amp == 0 || amp + 1 == entry.size()) return std::nullopt;
-  auto num = ks::ReadInt(std::string_view(entry).substr(amp + 1));
-  if (!num) return std::nullopt;
-  ChoiceEntry choice{entry.substr(0, amp), *num, false};
-  if (choice.label.front() == '#') {
-    auto darkNum = ks::AddInts(choice.num, 100);
-    if (!darkNum) return std::nullopt;
-    choice.label.erase(0, 1);
-    choice.num = *darkNum;
-    choice.dark = true;
-  }
-  return choice;
-}
-
-}  // namespace
 
 Common::~Common() = default;
 
@@ -150,6 +125,13 @@ bool Common::SaveLongPress() {
   return true;
 }
 
+void Common::ChangeLang(const std::string& lang) {
+  PersistAsset& manager = PersistAsset::instance(world());
+  manager.Lang = lang;
+  manager.task = PersistAsset::Task::ChangeLang;
+  world().loadScene("Loading");
+}
+
 void Common::ClickMenuBtn() {
   DispMenuBtn(false);
   DispSelect(false);
@@ -170,9 +152,9 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
     plat::logError("Common: the scene has no object \"Canvas\" for the choice buttons");
     return;
   }
-  std::vector<ChoiceEntry> choices;
+  std::vector<scn::ChoiceEntry> choices;
   for (const std::string& entry : jmps) {
-    if (auto choice = ParseChoice(entry)) choices.push_back(std::move(*choice));
+    if (auto choice = scn::ReadChoice(entry)) choices.push_back(std::move(*choice));
     else plat::logError("choice \"" + entry + "\": not a label, \"&\" and an integer");
   }
   if (choices.empty()) return;
@@ -180,7 +162,7 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
   const int n = static_cast<int>(choices.size());
   const int top = (94 * n - 94) / 2 + 105;
   for (int k = 0; k < n; ++k) {
-    const ChoiceEntry& choice = choices[k];
+    const scn::ChoiceEntry& choice = choices[k];
     const auto& templ = choice.dark ? BtnSelDark : BtnSel;
     if (!templ) continue;  // the missing template was logged when it was loaded
     plat::Vec3 position{static_cast<float>(k), static_cast<float>(top - 94 * k), 0};

@@ -71,6 +71,7 @@ class Common : public plat::Behaviour, public SceneHooks {
   void TitleFlash() override;
   void TitleStart(bool show) override;
   bool SaveLongPress() override;
+  void ChangeLang(const std::string& lang) override;
 
   static constexpr float IntervalSec = AnimEngine::IntervalSec;
 

@@ -5,6 +5,7 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
@@ -90,16 +91,15 @@ bool GameMain::Reload() {
     plat::logAt(plat::LogLevel::Error, shown, 1, error);
     return true;
   }
-  const std::vector<std::string> lines = SplitLines(Utf8Decode(decoded->bytes));
+  const std::vector<std::string> lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
   // The line on screen, or the last line before it that waits for a tap.
   const int onScreen = sv.Ln - 1;
   int ln = std::min(onScreen, static_cast<int>(lines.size()) - 1);
   while (ln > 0 && onScreen >= static_cast<int>(lines.size())) {
-    const std::optional<ScnLine> line = Scn->SplitLine(lines[ln]);
-    if (line && line->type == 4) break;
+    if (scn::ReadLine(lines[ln]).type == 4) break;
     --ln;
   }
-  if (ln < 0 || !Scn->SplitLine(lines[ln])) {
+  if (ln < 0 || !scn::ReadLine(lines[ln]).typed) {
     plat::logAt(plat::LogLevel::Error, shown, ln + 1,
                 "not a line type, a tab and arguments; the game stays where it was");
     return true;

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "menu/MenuBox.h"
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "scene/Common.h"
+#include "scene/MoveMaking.h"
 
 namespace {
 
@@ -16,6 +18,20 @@ struct Watch {
   bool lineChanged = true;  ///< The dialogue text moved away from the last line written.
   std::string lastText;
   std::vector<const plat::SceneObject*> lastChoices;
+};
+
+/// What the menu panel showed when the last menu event was written.
+struct MenuWatch {
+  const MenuBox* box = nullptr;  ///< The scene's panel; a new one is a new scene.
+  bool shown = false;
+  std::vector<const plat::SceneObject*> objects;
+  nlohmann::ordered_json event;
+};
+
+/// What the viewer event reports; a new viewer (a new scene) starts with nothing reported.
+struct ViewerWatch {
+  const MoveMaking* viewer = nullptr;
+  float scale = 0, x = 0, y = 0, alpha = 0;
 };
 
 const plat::Text* TextOf(const plat::World& world, const char* name) {
@@ -67,12 +83,75 @@ void WatchChoices(plat::Transcript& transcript, const plat::World& world, Watch&
   if (!shown.empty() || (driver && driver->SelList.empty())) watch.lastChoices = shown;
 }
 
+void CollectTexts(const plat::SceneObject& object, nlohmann::ordered_json& texts) {
+  if (!object.activeSelf()) return;
+  if (const plat::Text* text = object.text()) texts.push_back(text->text);
+  for (const auto& child : object.children()) CollectTexts(*child, texts);
+}
+
+void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch& watch) {
+  const plat::SceneObject* panel = world.find("MenuPanel");
+  const MenuBox* box = panel ? panel->behaviour<MenuBox>() : nullptr;
+  if (box != watch.box) {
+    watch = MenuWatch{};
+    watch.box = box;
+  }
+  // A panel that has not started yet still shows as its layout built it.
+  if (!box || !box->MenuPanel) return;
+  const bool shown = panel->activeInHierarchy();
+  if (!shown) {
+    if (watch.shown) transcript.write("menu", {{"page", -1}});
+    watch.shown = false;
+    watch.objects.clear();
+    return;
+  }
+  nlohmann::ordered_json event{{"page", box->LastNum}, {"texts", nlohmann::ordered_json::array()}};
+  nlohmann::ordered_json badges = nlohmann::ordered_json::array();
+  std::vector<const plat::SceneObject*> objects;
+  for (const plat::SceneObject* object : box->MenuList) {
+    if (object->destroyed()) continue;
+    objects.push_back(object);
+    CollectTexts(*object, event["texts"]);
+    if (object->name() != "SaveBox") continue;
+    const plat::SceneObject* order = object->findChild("SvOrder");
+    badges.push_back(order && order->activeSelf() && order->image() ? order->image()->picture : "");
+  }
+  if (!badges.empty()) event["badges"] = std::move(badges);
+  // A page built anew, or the same objects showing something else, is a change.
+  if (!watch.shown || objects != watch.objects || event != watch.event)
+    transcript.write("menu", event);
+  watch.shown = true;
+  watch.objects = std::move(objects);
+  watch.event = std::move(event);
+}
+
+void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerWatch& watch) {
+  const plat::SceneObject* picture = world.find(MoveMaking::ObjectName);
+  const MoveMaking* viewer = picture ? picture->behaviour<MoveMaking>() : nullptr;
+  if (!viewer || !viewer->rt) {
+    watch = ViewerWatch{};
+    return;
+  }
+  const plat::Vec2 at = viewer->rt->anchoredPosition;
+  const float alpha = viewer->BackImg ? viewer->BackImg->color.a : 0;
+  if (viewer == watch.viewer && viewer->Scale == watch.scale && at.x == watch.x &&
+      at.y == watch.y && alpha == watch.alpha)
+    return;
+  watch = {viewer, viewer->Scale, at.x, at.y, alpha};
+  transcript.write("viewer",
+                   {{"scale", viewer->Scale}, {"x", at.x}, {"y", at.y}, {"alpha", alpha}});
+}
+
 }  // namespace
 
 void WatchGameScene(plat::Transcript& transcript, plat::World& world) {
   auto watch = std::make_shared<Watch>();
-  transcript.addObserver([&world, watch](plat::Transcript& out) {
+  auto menu = std::make_shared<MenuWatch>();
+  auto viewer = std::make_shared<ViewerWatch>();
+  transcript.addObserver([&world, watch, menu, viewer](plat::Transcript& out) {
     WatchLine(out, world, *watch);
     WatchChoices(out, world, *watch);
+    WatchMenu(out, world, *menu);
+    WatchViewer(out, world, *viewer);
   });
 }

@@ -2,7 +2,13 @@
 // The game scene's transcript events, read from the scene graph at the end of every frame:
 //   {"ev":"line","speaker":...,"text":...} when the next-line button "NxtBtn" appears: the name
 //     box "Talk" text if "TalkWaku" shows (else ""), and the full dialogue text of "Serifu";
-//   {"ev":"choices","labels":[...]} when new choice buttons appear, in their order on screen.
+//   {"ev":"choices","labels":[...]} when new choice buttons appear, in their order on screen;
+//   {"ev":"menu","page":N,"texts":[...]} at the end of a frame in which the menu panel's page
+//     changed: `LastNum` and the shown text elements of the page's objects, depth first in
+//     creation order, tags kept; the save and load screen adds "badges", the picture each slot's
+//     "SvOrder" shows ("" when hidden); {"ev":"menu","page":-1} when the shown panel hides;
+//   {"ev":"viewer","scale":...,"x":...,"y":...,"alpha":...} at the end of a frame in which the
+//     making viewer's zoom, the picture's anchored position or the back button's alpha changed.
 // A line is written once: the button coming back after the menu closed over the same text does
 // not repeat it. Game code knows nothing of this. Main thread only.
 

@@ -10,6 +10,8 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scene/Common.h"
+#include "scene/MoveMaking.h"
+#include "scene/SplashAnim.h"
 
 namespace {
 
@@ -33,5 +35,7 @@ void RegisterGameScripts(plat::ScriptRegistry& registry) {
   registry.add("Common", MakeCommon);
   registry.add("MenuBox", [](const std::string&) { return std::make_unique<MenuBox>(); });
   registry.add("PersistAsset", [](const std::string&) { return std::make_unique<PersistAsset>(); });
+  registry.add("SplashAnim", [](const std::string&) { return std::make_unique<SplashAnim>(); });
+  registry.add("MoveMaking", [](const std::string&) { return std::make_unique<MoveMaking>(); });
   registry.add("Loading", [](const std::string&) { return std::make_unique<Loading>(); });
 }

@@ -5,5 +5,6 @@ namespace plat {
 class ScriptRegistry;
 }
 
-/// Registers "Common" (property "SceneNum"), "MenuBox", "PersistAsset" and "Loading".
+/// Registers "Common" (property "SceneNum"), "MenuBox", "PersistAsset", "SplashAnim",
+/// "MoveMaking" and "Loading".
 void RegisterGameScripts(plat::ScriptRegistry& registry);

@@ -37,14 +37,8 @@ bool IsDeferredWait(std::string_view entry) {
 // Command fields
 
 AnimEngine::CmdFields::CmdFields(std::string command) : text_(std::move(command)) {
-  std::string_view rest = text_;
-  rest.remove_prefix(1);  // the "$"
-  for (;;) {
-    auto space = rest.find(' ');
-    fields_.push_back(rest.substr(0, space));
-    if (space == std::string_view::npos) break;
-    rest.remove_prefix(space + 1);
-  }
+  const CommandFields split(std::string_view(text_).substr(1));  // after the "$"
+  fields_.assign(split.All().begin(), split.All().end());
 }
 
 void AnimEngine::CmdFields::Fail(std::string_view reason) const {

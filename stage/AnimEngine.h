@@ -12,12 +12,14 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
 #include "platform/Tween.h"
+#include "stage/BgRecord.h"
 
 namespace plat {
 class World;
@@ -51,6 +53,8 @@ class AnimEngine {
     std::optional<float> Decimal(std::size_t k) const;
     /// Logs this command as malformed with a reason.
     void Fail(std::string_view reason) const;
+    /// Every field, the opcode first.
+    std::span<const std::string_view> All() const { return fields_; }
 
    private:
     std::string text_;
@@ -82,6 +86,8 @@ class AnimEngine {
   void SkyChg(const std::string& skyName);
   void BgRtSet(plat::Vec2 anc, plat::Vec2 size);
   void SkyRtSet(plat::Vec2 anc, plat::Vec2 size);
+  /// Hides the old-day overlay and stops and hides the mosaic.
+  void ClearOverlays();
   void Bg_in();
   void Bg_gray();
   void Bg_black();
@@ -135,6 +141,9 @@ class AnimEngine {
   void PlayWait(const std::string& entry);
   void PlayText(const std::string& chunk);
   void Dispatch(std::string entry);
+  /// A backdrop command of the background record, written into the record; nothing (logged)
+  /// when malformed.
+  std::optional<BgCommand> Backdrop(const CmdFields& f);
   bool FastReveal() const;
   bool DeferredWaitQueued() const;
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
@@ -27,13 +28,11 @@ namespace {
 
 using BgState = AnimEngine::BgState;
 
-// One screen of background, in canvas units.
-constexpr float kScreenW = 768;
-constexpr float kScreenH = 1148;
+using bg::kScreenH;
+using bg::kScreenW;
 // Where a sky two or more screens high stands when its lower edge meets the top of the screen.
 constexpr float kTallSkyY = 1723;
-// The top of a two-screen sky in view.
-constexpr float kSkyTopY = -575;
+using bg::kSkyTopY;
 // The old-day overlay waits below the screen.
 constexpr plat::Vec2 kOldDayAway{0, -1200};
 // The mosaic waits above the screen.
@@ -73,9 +72,6 @@ void PlaceOldDay(plat::SceneObject* oldDay, bool shown) {
   oldDay->setActive(shown);
 }
 
-/// The x of a wide background's left edge that puts its page `page` in view.
-float PageX(int page) { return -kScreenW * static_cast<float>(page) - kScreenW / 2; }
-
 /// The curtain state each move plays, by the state it starts from and the one it goes to; the
 /// closed curtain is black or white, which changes only the moves into and out of it.
 constexpr std::array<std::array<const char*, 3>, 3> kBlackMoves{{
@@ -98,23 +94,19 @@ std::string EyeCatchTitle(std::string_view title) {
   return text;
 }
 
-/// The vertical pans of opcode 28: the view they record and where background and sky end.
+/// The vertical pans of opcode 28: where background and sky end.
 struct Pan {
   int sub;
-  int now;
   float bgY;
   float skyY;
   float seconds;
 };
 constexpr std::array<Pan, 3> kPans{{
-    {1, 2, -kScreenH, 0, 1.5f},
-    {2, 1, 0, kScreenH, 1.5f},
-    {4, 5, -2 * kScreenH, kSkyTopY, 3},
+    {1, -kScreenH, 0, 1.5f},
+    {2, 0, kScreenH, 1.5f},
+    {4, -2 * kScreenH, kSkyTopY, 3},
 }};
 constexpr float kScrollSeconds = 1.5f;
-// Opcode 28 with these sub-opcodes turns to the previous or the next page of a wide background.
-constexpr int kPagePrevious = 13;
-constexpr int kPageNext = 14;
 
 }  // namespace
 
@@ -145,6 +137,29 @@ void AnimEngine::SkyRtSet(plat::Vec2 anc, plat::Vec2 size) {
   if (!Present(sky, "Sky")) return;
   sky->rect.anchoredPosition = anc;
   sky->rect.sizeDelta = size;
+}
+
+void AnimEngine::ClearOverlays() {
+  PlaceOldDay(GameMain ? GameMain->OldDay : nullptr, false);
+  MosPat = -1;
+  if (plat::SceneObject* mosaic = Present(GameMain ? GameMain->Mosaic : nullptr, "Mosaic")) {
+    mosaic->rect.anchoredPosition = kMosaicAway;
+    mosaic->setActive(false);
+  }
+}
+
+std::optional<BgCommand> AnimEngine::Backdrop(const CmdFields& f) {
+  auto read = ReadBgCommand(f.All());
+  if (auto* why = std::get_if<std::string>(&read)) {
+    f.Fail(*why);
+    return std::nullopt;
+  }
+  const BgCommand& c = std::get<BgCommand>(read);
+  if (!ApplyBgRecord(c, Record(), Scroll_x)) {
+    f.Fail("the page leaves the range of an integer");
+    return std::nullopt;
+  }
+  return c;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,9 +196,9 @@ void AnimEngine::Bg_black() { MoveCurtain(*this, BgState::BLACK); }
 // The opcodes
 
 void AnimEngine::Op20Background(const CmdFields& f) {
-  auto name = f.Str(1);
-  if (!name) return;
-  BgChg(std::string(*name));
+  auto c = Backdrop(f);
+  if (!c) return;
+  BgChg(std::string(c->name));
   if (MosPat < 0) return;
   MosPat = -1;
   if (plat::SceneObject* mosaic = Present(GameMain->Mosaic, "Mosaic")) {
@@ -239,7 +254,7 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
     f.Fail("this sub-opcode belongs to the title scene");
     return;
   }
-  BgInfo& bg = Record();
+  if (!Backdrop(f)) return;
   switch (*sub) {
     case 0:
       if (Present(Curtain, "Curtain")) Curtain->setActive(false);
@@ -254,17 +269,8 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
       break;
     case 5:
     case 8: Hooks->TitleFlash(); break;
-    case 6:
-      PlaceOldDay(GameMain->OldDay, true);
-      bg.Dir = 3;
-      bg.SkyName = "22 6";
-      break;
-    case 7:
-      // Dir stays 3: a resumed game replays "22 0", which brings no overlay back (it only hides
-      // the curtain).
-      PlaceOldDay(GameMain->OldDay, false);
-      bg.SkyName = "22 0";
-      break;
+    case 6: PlaceOldDay(GameMain->OldDay, true); break;
+    case 7: PlaceOldDay(GameMain->OldDay, false); break;
     case 9: Hooks->TitleStart(true); break;
     case 10: BgIsBlack = true; break;
     case 11: BgIsBlack = false; break;
@@ -273,74 +279,47 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
 }
 
 void AnimEngine::Op24Mosaic(const CmdFields& f) {
-  auto file = f.Str(1);
-  if (!file) return;
-  auto x = f.Decimal(2);
-  if (!x) return;
-  auto y = f.Decimal(3);
-  if (!y) return;
+  auto c = Backdrop(f);
+  if (!c) return;
   plat::SceneObject* mosaic = Present(GameMain->Mosaic, "Mosaic");
   if (!mosaic) return;
-  MosFile = std::string(*file);
+  MosFile = std::string(c->name);
   // The command measures from the screen's upper left, y downwards; the overlay sits at a fixed
   // offset from that point.
-  mosaic->rect.anchoredPosition = {*x - kScreenW / 2 + 140, 575 - *y - 30};
+  mosaic->rect.anchoredPosition = {c->fx - kScreenW / 2 + 140, 575 - c->fy - 30};
   mosaic->setActive(true);
-  BgInfo& bg = Record();
-  bg.Dir = 3;
-  bg.SkyName = "24 " + MosFile + " " + std::string(*f.Str(2)) + " " + std::string(*f.Str(3));
   // The cycling shows the second frame at the very next tick.
   MosCnt = 100;
   MosPat = 0;
 }
 
 void AnimEngine::Op26WideBg(const CmdFields& f) {
-  auto width = f.Decimal(1);
-  if (!width) return;
-  auto screens = f.Int(1);
-  if (!screens) return;
-  if (Present(Bg, "Bg")) Bg->rect.sizeDelta = {*width * kScreenW, kScreenH};
-  BgInfo& bg = Record();
-  bg.Dir = 2;
-  bg.Len = *screens;
-  bg.Now = 0;
+  auto c = Backdrop(f);
+  if (!c) return;
+  if (Present(Bg, "Bg")) Bg->rect.sizeDelta = {c->width * kScreenW, kScreenH};
 }
 
 void AnimEngine::Op27Layout(const CmdFields& f) {
-  auto sub = f.Int(1);
-  if (!sub) return;
-  BgInfo& bg = Record();
+  auto c = Backdrop(f);
+  if (!c) return;
   plat::SceneObject* sky = GameMain->Sky;
-  if (*sub >= 10) {
-    Scroll_x = *sub - 10;
-    bg.Now = Scroll_x;
+  if (c->sub >= 10) {
     if (!Present(Bg, "Bg")) return;
     Bg->rect.pivot = {0, 0.5f};
-    Bg->rect.anchoredPosition = {PageX(Scroll_x), 0};
+    Bg->rect.anchoredPosition = {bg::PageX(Scroll_x), 0};
     return;
   }
-  switch (*sub) {
-    case 0: {
-      auto name = f.Str(2);
-      if (!name) return;
-      auto len = f.Int(3);
-      if (!len) return;
-      SkyChg(std::string(*name));
-      bg.Len = *len;
-      SkyRtSet({0, *len == 1 ? kScreenH : kTallSkyY},
-               {kScreenW, static_cast<float>(*len) * kScreenH});
+  switch (c->sub) {
+    case 0:
+      SkyChg(std::string(c->name));
+      SkyRtSet({0, c->len == 1 ? kScreenH : kTallSkyY},
+               {kScreenW, static_cast<float>(c->len) * kScreenH});
       break;
-    }
     case 1:
-      bg.Dir = 0;
       MoveTo(Bg, "Bg", {0, 0});
       MoveTo(sky, "Sky", {0, kScreenH});
       break;
     case 2:
-      // The record names the view too, so that a resumed pan shows the sky rather than the ground.
-      bg.Dir = 1;
-      bg.Len = 1;
-      bg.Now = 2;
       MoveTo(Bg, "Bg", {0, -kScreenH});
       MoveTo(sky, "Sky", {0, 0});
       break;
@@ -349,9 +328,6 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
       SkyRtSet({0, kTallSkyY}, {kScreenW, 2 * kScreenH});
       break;
     case 5:
-      bg.Dir = 1;
-      bg.Len = 2;
-      bg.Now = 5;
       MoveTo(Bg, "Bg", {0, 0});
       MoveTo(sky, "Sky", {0, kSkyTopY});
       break;
@@ -366,25 +342,15 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
 }
 
 void AnimEngine::Op28Pan(const CmdFields& f) {
-  auto sub = f.Int(1);
-  if (!sub) return;
+  auto c = Backdrop(f);
+  if (!c) return;
   plat::Tweens& tweens = World->tweens();
-  BgInfo& bg = Record();
-  if (*sub >= 10) {
-    const int step = *sub == kPagePrevious ? -1 : *sub == kPageNext ? 1 : 0;
-    auto page = ks::AddInts(Scroll_x, step);
-    if (!page) {
-      f.Fail("the page leaves the range of an integer");
-      return;
-    }
-    Scroll_x = *page;
-    bg.Now = Scroll_x;
-    if (Present(Bg, "Bg")) TwBg = tweens.anchoredX(*Bg, PageX(Scroll_x), kScrollSeconds);
+  if (c->sub >= 10) {
+    if (Present(Bg, "Bg")) TwBg = tweens.anchoredX(*Bg, bg::PageX(Scroll_x), kScrollSeconds);
     return;
   }
   for (const Pan& pan : kPans) {
-    if (pan.sub != *sub) continue;
-    bg.Now = pan.now;
+    if (pan.sub != c->sub) continue;
     if (Present(Bg, "Bg")) TwBg = tweens.anchoredY(*Bg, pan.bgY, pan.seconds);
     if (Present(GameMain->Sky, "Sky"))
       TwSky = tweens.anchoredY(*GameMain->Sky, pan.skyY, pan.seconds);

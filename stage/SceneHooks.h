@@ -68,4 +68,8 @@ class SceneHooks {
   // The menu panel.
   /// A press on a save slot has lasted its full time; false when the scene has no menu panel.
   virtual bool SaveLongPress() { return false; }
+
+  // The content bundle manager.
+  /// Starts a language change: the manager's language and task, then the loading scene.
+  virtual void ChangeLang(const std::string& lang) { (void)lang; }
 };

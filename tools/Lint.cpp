@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
@@ -33,13 +34,13 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
       return part;
     }
     if (decoded->zeroFilled) ctx.Warning(part.file, 1, std::string(kZeroFilledWarning));
-    part.lines = SplitLines(Utf8Decode(decoded->bytes));
+    part.lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
     return part;
   }
   if (auto text = ctx.resources.load(plainName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(plainName, plat::ResourceKind::Text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-    part.lines = SplitLines(Utf8Decode({bytes, text->size()}));
+    part.lines = SplitLines(plat::wellFormedUtf8({bytes, text->size()}));
   }
   return part;
 }

@@ -3,22 +3,20 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "platform/ContentNumber.h"
-#include "scenario/ScnEngine.h"
+#include "scenario/ScnLine.h"
 #include "scenario/ScnSteps.h"
+#include "stage/BgRecord.h"
 #include "tools/LintContext.h"
 
 namespace {
 
-constexpr int kFlagCount = 20;  // Flags and parameters of a save record.
-constexpr int kSysFlagCount = 5;
-
 using ks::ReadInt;
 using scn::Split;
-
-// The length in bytes of the first character of s (0 for an empty s).
-std::size_t FirstCharLength(std::string_view s) { return s.empty() ? 0 : scn::DecodeAt(s, 0).size; }
 
 // Where a line may send the run: lines of this file, and lines of other parts.
 struct Flow {
@@ -33,6 +31,7 @@ class ScenarioLinter {
       : ctx_(ctx), parts_(parts) {}
 
   void Run() {
+    FindPlaced();
     // Entry points: line 0 of every part, then whatever file switches reach.
     std::vector<std::set<int>> entries(parts_.size());
     for (std::size_t s = 0; s < parts_.size(); ++s)
@@ -113,135 +112,124 @@ class ScenarioLinter {
     report_ = report;
     part_ = &part;
     line_ = k + 1;
+    next_ = k + 1;
     Flow flow;
     const std::string& text = part.lines[k];
-    const int next = k + 1;
-    const std::optional<ScnLine> line = grammar_.SplitLine(text);
-    if (!line) {
+    const scn::ScnLine line = scn::ReadLine(text);
+    if (const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
       if (text.empty() && k + 1 == static_cast<int>(part.lines.size()))
         Error("the run reaches the empty line after the last line feed");
-      else if (std::string type; RE2::PartialMatch(text, grammar_.regTab, &type))
-        Error("the line type \"" + type + "\" is not a number");
-      else Error("the line does not match the grammar: a line type, a tab and the arguments");
+      else Error(bad->reason + " (column " + std::to_string(bad->column) + ")");
       return flow;
     }
-    const std::string& prm = line->prm;
-    switch (line->type) {
-      case 1: {
-        const auto f = Split(prm, ',');
-        if (f.size() < 3) {
-          Error("a title card line needs a number, a scene name and a background");
-          break;
-        }
-        if (!ReadInt(f[0])) Error("the title card number \"" + f[0] + "\" is not a number");
-        Storable(f[1], "the chapter title");
-        Storable(f[2], "the background");
-        Background(f[2]);
-        flow.next = {next};
-        break;
-      }
-      case 2: {
-        std::string bg = prm, extra;
-        RE2::PartialMatch(prm, grammar_.regEn, &bg, &extra);
-        Storable(bg, "the background");
-        if (bg != "_") Background(bg);
-        if (!extra.empty()) {
-          Storable(extra, "the overlay command");
-          StageCommand(extra, flow);
-        }
-        flow.next.push_back(next);
-        break;
-      }
-      case 3:
-        FaceLine(prm);
-        flow.next = {next};
-        flow.continues = true;
-        break;
-      case 4:
-        Dialogue(prm, flow);
-        flow.next.push_back(next);
-        break;
-      case 5:
-        if (auto t = Target(prm, "jump")) flow.next = {*t};
-        flow.continues = true;
-        break;
-      case 6: Choices(prm, flow); break;
-      case 7: {
-        std::string kind, index, op, value, target;
-        if (!RE2::PartialMatch(prm, grammar_.regJmpIf, &kind, &index, &op, &value, &target)) {
-          Error("a condition line needs kind, index, operator and value, and a target line");
-          break;
-        }
-        if (kind != "1" && kind != "2")
-          Warning("condition kind " + kind +
-                  " is neither 1 (flag) nor 2 (parameter); it never jumps");
-        if (auto i = ReadInt(index); !i || *i < 0 || *i >= kFlagCount)
-          Error("condition index " + index + " is outside 0-19");
-        if (op != "=" && op != ">" && op != "<") Warning("operator \"" + op + "\" never holds");
-        if (auto t = Target(target, "condition")) flow.next.push_back(*t);
-        flow.next.push_back(next);
-        flow.continues = true;
-        break;
-      }
-      case 8: {
-        std::string kind, list;
-        if (!RE2::PartialMatch(prm, grammar_.regTab, &kind, &list)) {
-          Error("a switch line needs a kind, a tab and a list of lines");
-          break;
-        }
-        if (kind != "1")
-          Warning("switch kind " + kind + " is not 1; the first entry is always taken");
-        const auto entries = Split(list, '#');
-        if (entries.size() < 6)
-          Error("the switch list has " + std::to_string(entries.size()) +
-                " entries; parameter 0 takes the values 0-5, so it needs six");
-        for (const std::string& e : entries)
-          if (auto t = Target(e, "switch")) flow.next.push_back(*t);
-        flow.continues = true;
-        break;
-      }
-      case 9:
-        if (auto n = ReadInt(prm); !n) Error("the part end \"" + prm + "\" is not a number");
-        else if (*n < 1 || *n > 4) Warning("part end " + prm + " does nothing (1-4 end the part)");
-        break;
-      case 10: {
-        const auto f = Split(prm, '\t');
-        const std::optional<int> p = ReadInt(f[0]);
-        const std::optional<int> ln = f.size() > 1 ? ReadInt(f[1]) : std::nullopt;
-        if (!p || !ln) {
-          Error("a file switch line needs a part number, a tab and a line number");
-          break;
-        }
-        if (*p < 0 || *p >= static_cast<int>(parts_.size()) || parts_[*p].file.empty()) {
-          Error("file switch to part " + f[0] + ", which has no scenario file");
-          break;
-        }
-        if (*ln < 0 || *ln >= static_cast<int>(parts_[*p].lines.size()))
-          Error("file switch to line " + f[1] + ", outside part " + f[0] + " (" +
-                std::to_string(parts_[*p].lines.size()) + " lines)");
-        flow.otherFile.push_back({*p, *ln});
-        break;
-      }
-      case 11:
-        SkyLine(prm);
-        flow.next = {next};
-        break;
-      case 25: {
-        const auto f = Split(prm, ',');
-        if (f.size() < 4 || !ReadInt(f[1]) || !ReadInt(f[2]) || !ReadInt(f[3])) {
-          Error("a scroll line needs a background and three numbers: page, move, width");
-          break;
-        }
-        if (f[0] != ".") {
-          Storable(f[0], "the background");
-          Background(f[0]);
-        }
-        flow.next = {next};
-        break;
-      }
-      default: Error("unknown line type " + std::to_string(line->type) + "; the run stops here");
-    }
+    for (const std::string& error : line.errors) Error(error);
+    std::visit([&](const auto& statement) { Check(statement, flow); }, line.statement);
     return flow;
+  }
+
+  void Check(const scn::Malformed&, Flow&) {}
+
+  void Check(const scn::TitleCard& card, Flow& flow) {
+    Commands(scn::Commands(card), flow);
+    flow.next = {next_};
+  }
+
+  void Check(const scn::Background& line, Flow& flow) {
+    Commands(scn::Commands(line), flow);
+    flow.next.push_back(next_);
+  }
+
+  void Check(const scn::Faces& faces, Flow& flow) {
+    for (const scn::FaceItem& item : faces.items) {
+      if (item.single || item.look.empty() || item.p == 0 || item.key == "0") continue;
+      std::string base = item.look;
+      if (item.p != 3) {
+        if (auto layers = scn::ReadLayers(item.look)) {
+          base = layers->base;
+          Picture("lumoxImg/" + layers->e, "e layer");
+          Picture("lumoxImg/" + layers->m, "m layer");
+        }
+      }
+      Picture("lumoxImg/" + item.key + base, "face");
+    }
+    if (faces.bad) Bad(*faces.bad);
+    flow.next = {next_};
+    flow.continues = true;
+  }
+
+  void Check(const scn::Dialogue& line, Flow& flow) {
+    if (line.kind == scn::Dialogue::Kind::Speaker) Character(line.colorKey, "speaker");
+    for (const scn::Token& token : line.tokens) Token(token, flow);
+    if (line.bad) Bad(*line.bad);
+    flow.next.push_back(next_);
+  }
+
+  void Check(const scn::Jump& jump, Flow& flow) {
+    if (auto t = Target(jump.target, "jump", true, std::to_string(jump.target))) flow.next = {*t};
+    flow.continues = true;
+  }
+
+  void Check(const scn::Choice& line, Flow& flow) {
+    for (const std::string& entry : line.entries) {
+      const std::string labelled = ctx_.table ? scn::WithLabel(entry, *ctx_.table) : entry;
+      const std::optional<scn::ChoiceEntry> choice = scn::ReadChoice(labelled);
+      if (!choice) {
+        Error("choice \"" + entry + "\" is not a label, \"&\" and a line number");
+        continue;
+      }
+      if (auto t = Target(choice->num, "choice", false, entry)) flow.next.push_back(*t);
+    }
+  }
+
+  void Check(const scn::Condition& c, Flow& flow) {
+    if (c.kind != 1 && c.kind != 2)
+      Warning("condition kind " + std::to_string(c.kind) +
+              " is neither 1 (flag) nor 2 (parameter); it never jumps");
+    if (c.op != "=" && c.op != ">" && c.op != "<") Warning("operator \"" + c.op + "\" never holds");
+    if (auto t = Target(c.target, "condition", true, std::to_string(c.target)))
+      flow.next.push_back(*t);
+    flow.next.push_back(next_);
+    flow.continues = true;
+  }
+
+  void Check(const scn::Switch& s, Flow& flow) {
+    if (s.kind != 1)
+      Warning("switch kind " + std::to_string(s.kind) +
+              " is not 1; the first entry is always taken");
+    else if (s.entries.size() < 6)
+      Error("the switch list has " + std::to_string(s.entries.size()) +
+            " entries; parameter 0 takes the values 0-5, so it needs six");
+    for (std::size_t k = 0; k < s.entries.size() && (s.kind == 1 || k == 0); ++k) {
+      const std::optional<int> t = ReadInt(s.entries[k]);
+      if (!t) Error("switch target \"" + s.entries[k] + "\" is not a number");
+      else if (auto target = Target(*t, "switch", true, s.entries[k])) flow.next.push_back(*target);
+    }
+    flow.continues = true;
+  }
+
+  void Check(const scn::PartEnd&, Flow&) {}
+
+  void Check(const scn::FileSwitch& line, Flow& flow) {
+    const std::string part = std::to_string(line.part);
+    if (line.part >= static_cast<int>(parts_.size()) || parts_[line.part].file.empty()) {
+      Error("file switch to part " + part + ", which has no scenario file");
+      return;
+    }
+    if (line.line < 0 || line.line >= static_cast<int>(parts_[line.part].lines.size()))
+      Error("file switch to line " + std::to_string(line.line) + ", outside part " + part + " (" +
+            std::to_string(parts_[line.part].lines.size()) + " lines)");
+    flow.otherFile.push_back({line.part, line.line});
+  }
+
+  void Check(const scn::Sky& line, Flow& flow) {
+    if (line.n < 0 || line.n > 4) Warning("sky line " + std::to_string(line.n) + " does nothing");
+    Commands(scn::Commands(line), flow);
+    flow.next = {next_};
+  }
+
+  void Check(const scn::Scroll& line, Flow& flow) {
+    Commands(scn::Commands(line), flow);
+    flow.next = {next_};
   }
 
   void Error(std::string message) {
@@ -250,22 +238,21 @@ class ScenarioLinter {
   void Warning(std::string message) {
     if (report_) ctx_.Warning(part_->file, line_, std::move(message));
   }
+  void Bad(const scn::Malformed& bad) {
+    Error(bad.reason + " (column " + std::to_string(bad.column) + ")");
+  }
 
-  // A line index a line leads to; `written` is the target as the line writes it, for messages:
-  // `choice "no&24" leads to line index 24 (scn1.txt:25), outside the file (23 lines)`.
-  std::optional<int> Target(std::string_view field, const char* what,
-                            std::string_view written = {}) {
-    const std::optional<int> t = ReadInt(field);
-    if (!t) {
-      Error(std::string(what) + " target \"" + std::string(field) + "\" is not a number");
-      return std::nullopt;
-    }
-    if (*t < 0 || *t >= static_cast<int>(part_->lines.size())) {
+  /// A line index of this file; `jump` when a negative one goes on with the next line. `written`
+  /// is the target as the line writes it, for messages:
+  /// `choice "no&24" leads to line index 24 (scn1.txt:25), outside the file (23 lines)`.
+  std::optional<int> Target(int t, const char* what, bool jump, std::string_view written) {
+    if (jump && t < 0) return std::nullopt;
+    if (t < 0 || t >= static_cast<int>(part_->lines.size())) {
       // An editor shows no line after the last line feed.
       const std::size_t shown = part_->lines.size() - (part_->lines.back().empty() ? 1 : 0);
-      Error(std::string(what) + " \"" + std::string(written.empty() ? field : written) +
-            "\" leads to line index " + std::to_string(*t) + " (" + part_->file + ":" +
-            std::to_string(static_cast<long long>(*t) + 1) + "), outside the file (" +
+      Error(std::string(what) + " \"" + std::string(written) + "\" leads to line index " +
+            std::to_string(t) + " (" + part_->file + ":" +
+            std::to_string(static_cast<long long>(t) + 1) + "), outside the file (" +
             std::to_string(shown) + " lines)");
       return std::nullopt;
     }
@@ -278,13 +265,6 @@ class ScenarioLinter {
   }
   void Background(const std::string& name) { Picture("lumoxImg/bg/" + name, "background"); }
   void Sky(const std::string& name) { Picture("lumoxImg/bg/" + name, "sky"); }
-  /// A save record joins its fields with "#" and the parts of a field with ","; a name the
-  /// record stores must hold neither, or the player replaces them with spaces.
-  void Storable(const std::string& value, const char* what) {
-    if (value.find_first_of("#,") != std::string::npos)
-      Error(std::string(what) + " \"" + value +
-            "\" holds \"#\" or \",\", which a save cannot store");
-  }
 
   void Character(const std::string& key, const char* what) {
     if (report_ && ctx_.table && ctx_.table->Chars.count(key) == 0)
@@ -292,182 +272,73 @@ class ScenarioLinter {
               "\" has no character entry; the \"?\" entry is used");
   }
 
-  // A stage command written without its "$" (bracket tokens, background extras).
+  // The stage commands a line queues ("$" and the command), checked as the stage tick reads
+  // them: the backdrop commands with the background record's reader, and the pictures they
+  // load.
+  void Commands(const std::vector<std::string>& commands, Flow& flow) {
+    for (const std::string& c : commands)
+      if (c.starts_with('$')) StageCommand(c.substr(1), flow);
+  }
+
   void StageCommand(const std::string& command, Flow& flow) {
-    std::string op, arg;
-    if (!RE2::PartialMatch(command, grammar_.regSpc, &op, &arg)) op = command;
-    if (op == "0") {
-      if (auto n = ReadInt(arg); n && *n >= 0) {
-        if (auto t = Target(arg, "stage command", command)) flow.next.push_back(*t);
+    const CommandFields split(command);
+    const std::span<const std::string_view> fields = split.All();
+    const std::optional<int> op = ReadInt(fields[0]);
+    if (!op) return;
+    if (IsBgOpcode(*op)) {
+      auto read = ReadBgCommand(fields);
+      if (auto* why = std::get_if<std::string>(&read)) {
+        Error("stage command \"" + command + "\": " + *why);
+      } else if (const auto& c = std::get<BgCommand>(read); c.op == 20) {
+        Background(std::string(c.name));
+      } else if (c.op == 27 && c.sub == 0) {
+        Sky(std::string(c.name));
       }
-    } else if (op == "20") {
-      Background(arg);
+    } else if (*op == 0 && fields.size() > 1) {
+      if (auto n = ReadInt(fields[1]); n && *n >= 0)
+        if (auto t = Target(*n, "stage command", false, command)) flow.next.push_back(*t);
     }
   }
 
-  void SkyLine(const std::string& prm) {
-    const auto f = Split(prm, ',');
-    const std::optional<int> n = f.size() > 1 ? ReadInt(f[1]) : std::nullopt;
-    if (!n) {
-      Error("a sky line needs a picture and a number");
-      return;
-    }
-    Storable(f[0], "the picture");
-    switch (*n) {
-      case 0:
-        if (f.size() < 4) Error("sky line 0 needs a picture, 0, a height and a layout");
-        Sky(f[0]);
-        break;
-      case 1: Sky(f[0] == "." ? "sky" : f[0]); break;
-      case 2:
-      case 3: Background(f[0]); break;
-      case 4: Sky(f[0]); break;
-      default: Warning("sky line " + f[1] + " does nothing");
-    }
+  // Tokens that act on a character need one that some face line places.
+  void Token(const scn::Token& token, Flow& flow) {
+    const bool needsWho =
+        token.code == 5 || token.code == 7 ||
+        (token.code == 6 && (token.what.starts_with('1') || token.what.starts_with('2')));
+    if (needsWho && !Placed(token.who))
+      Error("bracket token [" + token.inner + "]: " + token.who + " is never placed on stage");
+    if (token.code != 1 && token.code != 2 && token.code != 3 && token.code != 4 &&
+        token.code != 7 && token.code != 13 && token.code != 15)
+      StageCommand(token.inner, flow);
   }
 
-  void FaceLine(const std::string& prm) {
-    const auto items = Split(prm, '\t');
-    for (std::size_t k = 0; k < items.size(); ++k) {
-      std::string pos, body = items[k];
-      int p = static_cast<int>(k) + 1;
-      if (RE2::PartialMatch(items[k], grammar_.regAnp, &pos, &body)) {
-        const std::optional<int> n = ReadInt(pos);
-        if (!n || *n < 0 || *n > 5) {
-          Error("face position " + pos + " is outside 0-5");
-          return;
-        }
-        p = *n;
-      } else if (p > 5) {
-        Error("face item " + std::to_string(k + 1) +
-              " has no position (only five items address positions 1-5)");
-        return;
-      }
-      if (FirstCharLength(body) == body.size()) continue;  // "_" clears, one character records.
-      std::string code = body, bracket;
-      if (RE2::PartialMatch(body, grammar_.regEn, &code, &bracket)) {
-        std::string effect = bracket, motion = "0";
-        RE2::PartialMatch(bracket, grammar_.regSpc, &effect, &motion);
-        if (!ReadInt(effect) || !ReadInt(motion)) {
-          Error("face effect \"" + bracket + "\" is not an effect number and a motion number");
-          return;
-        }
-        if (effect == "44" && (*ReadInt(motion) < 1 || *ReadInt(motion) > 4)) {
-          Error("the Neko layout takes 1-4 faces, not " + motion);
-          return;
+  bool Placed(const std::string& who) const {
+    if (who == "N" || who.empty() || who == "0" || placed_.count("o")) return true;
+    const std::string key = who == "H" ? "A" : who;
+    return placed_.count(key) > 0 || (key == "A" && placed_.count("H") > 0);
+  }
+
+  /// Every character key some face line of some part places (the placeholder "o" too).
+  void FindPlaced() {
+    for (const LintScenario& part : parts_) {
+      for (const std::string& text : part.lines) {
+        const scn::ScnLine line = scn::ReadLine(text);
+        const auto* faces = std::get_if<scn::Faces>(&line.statement);
+        if (!faces) continue;
+        for (const scn::FaceItem& item : faces->items) {
+          if (item.single && item.body != "_") placed_.insert(item.body);
+          else if (!item.single && !item.key.empty()) placed_.insert(item.key);
         }
       }
-      const std::size_t keyLength = FirstCharLength(code);
-      if (code.size() <= keyLength || p == 0) continue;
-      const std::string key = code.substr(0, keyLength), expression = code.substr(keyLength);
-      if (key == "0") continue;
-      Storable(code, "the face code");
-      std::string base = expression, e, m;
-      if (p != 3 && RE2::PartialMatch(expression, grammar_.regFaceEm, &base, &e, &m)) {
-        Picture("lumoxImg/" + e, "e layer");
-        Picture("lumoxImg/" + m, "m layer");
-      }
-      Picture("lumoxImg/" + key + base, "face");
-    }
-  }
-
-  void Dialogue(const std::string& prm, Flow& flow) {
-    const std::optional<std::string> text = scn::DialogueText(prm);
-    if (!text) {
-      Error("a dialogue line needs a speaker and a tab, or a tab, before its text");
-      return;
-    }
-    if (std::string speaker, rest;
-        RE2::PartialMatch(prm, grammar_.regTab, &speaker, &rest) && speaker != "/") {
-      std::string colour = speaker, name, key;
-      if (RE2::PartialMatch(speaker, grammar_.regEn, &name, &key))
-        colour = key == "." || key == "o" ? name : key;
-      Character(colour, "speaker");
-    }
-    for (std::size_t i = 0; i < text->size(); ++i) {
-      if ((*text)[i] != '[') continue;
-      const std::size_t j = text->find(']', i + 1);
-      if (j == std::string::npos) {
-        Error("\"[\" without \"]\"");
-        return;
-      }
-      Token(text->substr(i + 1, j - i - 1), flow);
-      i = j;
-    }
-  }
-
-  void Token(const std::string& inner, Flow& flow) {
-    const std::optional<scn::Token> token = scn::ReadToken(inner);
-    if (!token) {
-      Error("bracket token [" + inner + "]: the token code is not a number");
-      return;
-    }
-    const std::string& arg = token->arg;
-    std::string index, value;
-    const bool param = RE2::PartialMatch(arg, grammar_.regParam, &index, &value);
-    const auto checkIndex = [&] {
-      const std::optional<int> i = ReadInt(index);
-      if (i && *i >= 0 && *i < kFlagCount) return true;
-      Error("bracket token [" + inner + "]: index " + index + " is outside 0-19");
-      return false;
-    };
-    switch (token->code) {
-      case 1:
-        if (!param)
-          return Error("bracket token [" + inner + "]: needs an index, \" = \" and a value");
-        if (!checkIndex()) return;
-        if (auto v = ReadInt(value); !v || *v < 0 || *v > 255)
-          Error("bracket token [" + inner + "]: flag value " + value + " is outside 0-255");
-        return;
-      case 2:
-      case 3:
-        if (!param)
-          return Error("bracket token [" + inner +
-                       "]: needs an index, \" = \" and a signed number");
-        if (!checkIndex()) return;
-        if (value.size() < 2 || !ReadInt(value.substr(1)))
-          Error("bracket token [" + inner + "]: \"" + value + "\" is not a sign and a number");
-        return;
-      case 4:
-        if (!ks::ReadDecimal(arg))
-          Error("bracket token [" + inner + "]: the wait \"" + arg + "\" is not a number");
-        return;
-      case 15:
-        if (auto i = ReadInt(arg); !i || *i < 0 || *i >= kSysFlagCount)
-          Error("bracket token [" + inner + "]: system flag index \"" + arg + "\" is outside 0-4");
-        return;
-      case 5:
-      case 6:
-      case 7:
-      case 13: return;
-      default: StageCommand(inner, flow);
-    }
-  }
-
-  void Choices(const std::string& prm, Flow& flow) {
-    for (const std::string& choice : Split(prm, '#')) {
-      std::string label = choice;
-      const std::size_t first = FirstCharLength(choice);
-      if (ctx_.table)
-        if (auto text = ctx_.table->Label(choice.substr(0, first)))
-          label = *text + choice.substr(first);
-      const std::size_t amp = label.rfind('&');
-      std::optional<int> n =
-          amp == std::string::npos ? std::nullopt : ReadInt(label.substr(amp + 1));
-      if (!n) {
-        Error("choice \"" + choice + "\" is not a label, \"&\" and a line number");
-        continue;
-      }
-      if (label.front() == '#') *n += 100;  // A dark button's line lies 100 further.
-      if (auto t = Target(std::to_string(*n), "choice", choice)) flow.next.push_back(*t);
     }
   }
 
   LintContext& ctx_;
   const std::vector<LintScenario>& parts_;
-  const ScnEngine grammar_;
+  std::set<std::string> placed_;
   const LintScenario* part_ = nullptr;
   int line_ = 0;
+  int next_ = 0;
   bool report_ = false;
 };
 

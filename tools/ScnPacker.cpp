@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "scenario/DeCipher.h"
-#include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
+#include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
 
 namespace {
@@ -156,12 +156,10 @@ std::size_t ExhaustiveCompressedSize(std::span<const std::uint8_t> d) {
 }
 
 std::string ScnLnumText(const std::vector<std::string>& lines) {
-  const ScnEngine grammar;
   std::string out = "0\n";
   int last = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
-    const std::optional<ScnLine> line = grammar.SplitLine(lines[k]);
-    if (!line || line->type != 4) continue;
+    if (scn::ReadLine(lines[k]).type != 4) continue;
     // Lines 0 and 1 count alike for the read-line bookkeeping, and 0 is the leading marker.
     const int listed = std::max<int>(1, static_cast<int>(k));
     if (listed == last) continue;

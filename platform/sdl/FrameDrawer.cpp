@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -171,14 +173,46 @@ bool FrameDrawer::copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& t
   SDL_SetTextureColorMod(texture, toByte(tint.r), toByte(tint.g), toByte(tint.b));
   SDL_SetTextureAlphaMod(texture, toByte(tint.a));
   SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-  if (flip)
-    SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, 0, nullptr,
-                     static_cast<SDL_RendererFlip>(flip));
-  else SDL_RenderCopy(renderer_, texture, nullptr, &dst);
   int width = 0, height = 0;
   SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
-  return width == dst.w && height == dst.h;
+  const bool exact = width == dst.w && height == dst.h;
+  SDL_Rect src{0, 0, width, height};
+  SDL_Rect to = dst;
+  if (!exact) cropToScreen(width, height, flipX, flipY, src, to);
+  int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip)
+    SDL_RenderCopyEx(renderer_, texture, &src, &to, 0, nullptr,
+                     static_cast<SDL_RendererFlip>(flip));
+  else SDL_RenderCopy(renderer_, texture, &src, &to);
+  return exact;
+}
+
+// The software renderer scales a copy that reaches past the screen into a temporary surface of
+// the whole destination first: for a zoomed tall picture that is many times the screen, every
+// frame. Copying only the part of the texture that lands on the visible area keeps the work to
+// the screen's size; the source rect is rounded to whole texels, which shifts the result by at
+// most one texel's worth.
+void FrameDrawer::cropToScreen(int width, int height, bool flipX, bool flipY, SDL_Rect& src,
+                               SDL_Rect& dst) const {
+  SDL_Rect visible{0, 0, 0, 0};
+  SDL_GetRendererOutputSize(renderer_, &visible.w, &visible.h);
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  if (!SDL_RectEmpty(&clip)) SDL_IntersectRect(&visible, &clip, &visible);
+  SDL_Rect shown;
+  if (!SDL_IntersectRect(&dst, &visible, &shown) || sameRect(shown, dst)) return;
+  // Texel edges of the shown part, measured from the texture's own left and top.
+  auto span = [](int from, int to, int dstFrom, int dstSize, int texels, bool mirrored) {
+    const double k = static_cast<double>(texels) / dstSize;
+    double a = (from - dstFrom) * k, b = (to - dstFrom) * k;
+    if (mirrored) std::tie(a, b) = std::pair{texels - b, texels - a};
+    const int lo = std::clamp(static_cast<int>(std::lround(a)), 0, texels - 1);
+    const int hi = std::clamp(static_cast<int>(std::lround(b)), lo + 1, texels);
+    return std::pair{lo, hi - lo};
+  };
+  std::tie(src.x, src.w) = span(shown.x, shown.x + shown.w, dst.x, dst.w, width, flipX);
+  std::tie(src.y, src.h) = span(shown.y, shown.y + shown.h, dst.y, dst.h, height, flipY);
+  dst = shown;
 }
 
 }  // namespace plat

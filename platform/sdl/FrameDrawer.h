@@ -49,6 +49,9 @@ class FrameDrawer {
   bool drawItem(const DrawItem& item);
   bool copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& tint, bool flipX, bool flipY,
             bool opaque);
+  /// Narrows a scaled copy to the part of `dst` on screen, and `src` to the texels that land there.
+  void cropToScreen(int width, int height, bool flipX, bool flipY, SDL_Rect& src,
+                    SDL_Rect& dst) const;
 
   SDL_Renderer* renderer_;
   PictureCache pictures_;

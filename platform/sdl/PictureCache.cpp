@@ -142,8 +142,10 @@ std::pair<int, int> PictureCache::textureSize(int width, int height) {
 // draw instead of rasterising every step; the exact one follows once the size holds still.
 PictureCache::Entries::iterator PictureCache::standIn(const Source& s, const std::string& name,
                                                       std::pair<int, int> size) {
+  // Drawn in the last draw, or already in this one (a picture is asked for again to see whether
+  // it hides what lies under it).
   bool resizing =
-      mayApproximate_ && s.lastDraw + 1 == draws_ &&
+      mayApproximate_ && (s.lastDraw == draws_ || s.lastDraw + 1 == draws_) &&
       std::find(s.sizesBefore.begin(), s.sizesBefore.end(), size) == s.sizesBefore.end();
   return resizing ? entries_.find(std::make_tuple(name, s.lastSize.first, s.lastSize.second))
                   : entries_.end();

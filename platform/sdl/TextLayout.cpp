@@ -2,60 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/Utf8.h"
+
 namespace plat {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one sequence at `at`; returns its length (at least 1) and writes the code point.
-size_t decodeOne(std::string_view s, size_t at, char32_t& cp) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char lead = byte(at);
-  size_t length = lead < 0x80           ? 1
-                  : (lead >> 5) == 0x6  ? 2
-                  : (lead >> 4) == 0xE  ? 3
-                  : (lead >> 3) == 0x1E ? 4
-                                        : 0;
-  if (length == 0 || at + length > s.size()) {
-    cp = kReplacement;
-    return 1;
-  }
-  if (length == 1) {
-    cp = lead;
-    return 1;
-  }
-  char32_t value = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      cp = kReplacement;
-      return 1;
-    }
-    value = (value << 6) | (byte(at + i) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  bool valid =
-      value >= kSmallest[length] && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-  cp = valid ? value : kReplacement;
-  return valid ? length : 1;
-}
-
-void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool isSpace(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
@@ -211,10 +161,10 @@ float verticalFactor(TextAlign a) { return static_cast<float>(static_cast<int>(a
 
 std::u32string decodeUtf8(std::string_view utf8) {
   std::u32string out;
-  char32_t cp = 0;
   for (size_t at = 0; at < utf8.size();) {
-    at += decodeOne(utf8, at, cp);
-    out += cp;
+    const CodePoint cp = utf8At(utf8, at);
+    at += cp.size;
+    out += cp.value;
   }
   return out;
 }
@@ -231,9 +181,10 @@ std::vector<PlacedLine> layoutText(const std::vector<TextRun>& runs, const TextB
   int previousFace = -1;
   for (size_t r = 0; r < runs.size(); ++r) {
     const std::string& text = runs[r].text;
-    char32_t cp = 0;
     for (size_t at = 0; at < text.size();) {
-      at += decodeOne(text, at, cp);
+      const CodePoint read = utf8At(text, at);
+      const char32_t cp = read.value;
+      at += read.size;
       if (cp == '\r') continue;
       Glyph g{cp, {}, static_cast<int>(r), previousFace};
       if (cp != '\n') {

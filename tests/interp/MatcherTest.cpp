@@ -5,8 +5,7 @@
 #include <random>
 #include <string>
 
-#include "scenario/ScnEngine.h"
-#include "scenario/ScnSteps.h"
+#include "scenario/ScnLine.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ bool NextTab(std::string_view s, std::string_view& a, std::string_view& b) {
 }
 
 TEST(Matchers, AgreeWithTheLinePatterns) {
-  const ScnEngine e;
+  const scn::Patterns& e = scn::LinePatterns();
   const struct {
     const char* name;
     const RE2& pattern;

@@ -83,11 +83,11 @@ TEST(Skip, RebuildsTheBackgroundRecordOfThePassedLines) {
   } cases[] = {
       {"25\tbgW,1,4,3", 2, 3, 2, 2, "bgW", ""},
       {"25\tbgW,1,3,3", 2, 3, 0, 0, "bgW", ""},
-      {"11\t.,1", 1, 1, 0, 0, "", "sky"},
+      {"11\t.,1", 1, 1, 2, 0, "", "sky"},
       {"11\tstars,4", 1, 2, 5, 0, "", "stars"},
-      {"11\tbgN,2", 0, 0, 0, 0, "bgN", ""},
+      {"11\tbgN,2", 0, 1, 1, 0, "bgN", ""},
       {"11\tdusk,0,2,5", 1, 2, 5, 0, "", "dusk"},
-      {"11\tbgC,3", 0, 0, 0, 0, "bgC", ""},
+      {"11\tbgC,3", 0, 0, 1, 0, "bgC", ""},
       {"1\t2,Morning,room1", 0, 0, 0, 0, "room1", ""},
       {"1\t5,Night,room2", 0, 0, 0, 0, "room2", "room2"},
       // What the stage commands of tokens leave.

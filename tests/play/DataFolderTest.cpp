@@ -72,7 +72,7 @@ TEST(DataFolder, ADamagedStoreIsMovedAsideAndThePlayerStartsWithDefaults) {
   const std::string garbage(5000, '\x07');
   std::ofstream(data.root / "kamishibai.db", std::ios::binary) << garbage;
   std::ofstream(data.root / "kamishibai.db-shm", std::ios::binary) << "shm";
-  const auto run = playtest::Play("", data.root);
+  const auto run = playtest::Play("--scene Game --exec-scn -1", data.root);
   EXPECT_EQ(run.status, 0) << run.errors;
   const auto names = FileNames(data.root);
   ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);

@@ -10,27 +10,18 @@ namespace {
 using playtest::Events;
 using playtest::TempFolder;
 
-TEST(PlayerStart, WithoutASplashTheGameScenePlaysPartOne) {
+TEST(PlayerStart, WithoutASceneThePlayerStartsAtTheSplashAndTheTitleFollowsAt3s) {
   TempFolder data;
   const auto run = playtest::Play("", data.root);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
-  ASSERT_FALSE(run.events.empty());
-  EXPECT_EQ(run.events.front()["name"], "Game");
-  const auto lines = Events(run, "line");
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]["text"], "おはよう！今日はいい天気〜。");
-}
-
-TEST(PlayerStart, ASplashInTheResourcesIsTheFirstScene) {
-  TempFolder data;
-  std::filesystem::create_directories(data.root / "res" / "scenes");
-  std::ofstream(data.root / "res" / "scenes" / "Splash.json")
-      << R"({"name": "Splash", "children": []})";
-  const auto run = playtest::Play("--resources " + (data.root / "res").string(), data.root);
-  EXPECT_EQ(run.status, 0) << run.errors;
-  ASSERT_FALSE(run.events.empty());
-  EXPECT_EQ(run.events.front()["name"], "Splash");
+  const auto scenes = Events(run, "scene");
+  ASSERT_GE(scenes.size(), 2u);
+  EXPECT_EQ(scenes[0]["name"], "Splash");
+  EXPECT_EQ(scenes[0]["t"], 0);
+  EXPECT_EQ(scenes[1]["name"], "Title");
+  // 3 s of 0.0167 s frames: the title is requested in frame 180 and loads at its end.
+  EXPECT_EQ(scenes[1]["t"], 180);
 }
 
 TEST(PlayerStart, FlagsOutsideTheirRangeAreStartupErrors) {

@@ -72,4 +72,14 @@ TEST_F(CacheFixture, SizeThatChangesEveryDrawScalesTheLastTextureUntilItSettles)
   }
 }
 
+TEST_F(CacheFixture, APictureAskedForTwiceInOneMovingDrawStillStandsIn) {
+  // The drawer asks once to see whether the picture hides what lies under it, then to draw it.
+  for (int size : {100, 120, 140}) {
+    cache->beginDraw(true);
+    EXPECT_EQ(draw("pictures/face", size, size), (Size{100, 100})) << size;
+    EXPECT_EQ(draw("pictures/face", size, size), (Size{100, 100})) << size;
+    cache->endDraw();
+  }
+}
+
 }  // namespace

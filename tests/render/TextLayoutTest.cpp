@@ -113,7 +113,8 @@ TEST(TextLayout, AlignsLinesInTheBox) {
 }
 
 TEST(TextLayout, MalformedUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(plat::decodeUtf8("a\xff\xe3\x81"), (std::u32string{U'a', 0xFFFD, 0xFFFD, 0xFFFD}));
+  // A stray byte, then a sequence cut short: one replacement for each.
+  EXPECT_EQ(plat::decodeUtf8("a\xff\xe3\x81"), (std::u32string{U'a', 0xFFFD, 0xFFFD}));
   EXPECT_EQ(plat::decodeUtf8("\xc0\xaf"), (std::u32string{0xFFFD, 0xFFFD}));  // Overlong.
   EXPECT_EQ(plat::decodeUtf8("\xe6\x97\xa5"), std::u32string{U'日'});
 }

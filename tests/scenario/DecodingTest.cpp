@@ -3,6 +3,7 @@
 
 #include <random>
 
+#include "platform/Utf8.h"
 #include "scenario/DeCipher.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
@@ -128,7 +129,9 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Utf8Decode({reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size()}), c.out)
+    EXPECT_EQ(
+        plat::wellFormedUtf8({reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size()}),
+        c.out)
         << c.in;
 }
 

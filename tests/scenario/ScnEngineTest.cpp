@@ -10,6 +10,7 @@
 #include "platform/Resources.h"
 #include "scenario/DeCipher.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
 #include "tools/ScnPacker.h"
 
@@ -94,31 +95,8 @@ TEST_F(ReadScenarioTest, AStreamShortOfItsLengthIsReadWithAWarning) {
   EXPECT_EQ(log.count(plat::LogLevel::Warning), 1);
 }
 
-TEST(ScnGrammar, SplitsLinesIntoTypeAndArguments) {
-  const ScnEngine engine;
-  struct Case {
-    std::string line;
-    std::optional<int> type;
-    std::string prm;
-  };
-  const Case cases[] = {
-      {"4\t\tHello", 4, "\tHello"}, {"7\t1\t3\t= 1\t40", 7, "1\t3\t= 1\t40"},
-      {"-3\tx", -3, "x"},           {"5\t", std::nullopt, ""},
-      {"5", std::nullopt, ""},      {"", std::nullopt, ""},
-      {"x\t1", std::nullopt, ""},   {"4a\t1", std::nullopt, ""},
-  };
-  for (const Case& c : cases) {
-    const auto line = engine.SplitLine(c.line);
-    ASSERT_EQ(line.has_value(), c.type.has_value()) << c.line;
-    if (line) {
-      EXPECT_EQ(line->type, *c.type);
-      EXPECT_EQ(line->prm, c.prm);
-    }
-  }
-}
-
 TEST(ScnGrammar, PatternsGiveTheirGroups) {
-  const ScnEngine e;
+  const scn::Patterns& e = scn::LinePatterns();
   std::string a, b, c;
   ASSERT_TRUE(RE2::PartialMatch("a[b]c[d]", e.regEn, &a, &b));
   EXPECT_EQ(a + "|" + b, "a[b]c|d");
@@ -135,8 +113,9 @@ TEST(ScnGrammar, PatternsGiveTheirGroups) {
   ASSERT_TRUE(RE2::PartialMatch("あ", e.regFace) == false);
   ASSERT_TRUE(RE2::PartialMatch("あいう", e.regFace, &a, &b));
   EXPECT_EQ(a, "あ");  // One character, not one byte.
-  EXPECT_EQ(e.MWait.at(U'。'), 15);
-  EXPECT_EQ(e.MWait.count(U'a'), 0u);
+  const ScnEngine engine;
+  EXPECT_EQ(engine.MWait.at(U'。'), 15);
+  EXPECT_EQ(engine.MWait.count(U'a'), 0u);
 }
 
 }  // namespace

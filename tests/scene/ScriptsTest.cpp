@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "menu/MenuBox.h"
+#include "persist/Save.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
@@ -13,6 +15,9 @@ namespace {
 TEST(GameScripts, ALayoutAttachesTheDriverAndTheMenuPanel) {
   plat::Resources resources;
   resources.mount(KS_TEST_DATA_DIR "/stage");
+  resources.mount(KS_ASSETS_DIR);  // the menu file and the menu templates
+  auto store = plat::KeyValueStore::inMemory();
+  Save::Create(*store);
   plat::World world(resources);
   RegisterGameScripts(world.scripts());
   const int errors = plat::loggedErrorCount();

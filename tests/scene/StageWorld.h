@@ -1,7 +1,8 @@
 #pragma once
 // The headless stage scene with the scene driver on "Main Camera", its menu button and menu
 // panel, for the driver, controller and interpreter tests; the choice-button templates come from
-// tests/data/stage. The stage benchmark builds the same scene (without the test data folder).
+// tests/data/stage, the menu file and the menu templates from the built-in resources behind it.
+// The stage benchmark builds the same scene (without the test data folder).
 
 #include <memory>
 #include <string>
@@ -38,8 +39,10 @@ class StageWorld : public StageScene {
   explicit StageWorld(Options options) : StageScene(options.sceneNum != 0) {
     input.screenWidth = options.screenWidth;
     input.screenHeight = options.screenHeight;
+    resources.mount(KS_ASSETS_DIR);
     Under("BtnMenu").addButton();
     Under("MenuPanel").addBehaviour(std::make_unique<MenuBox>());
+    Under("CloseBtn").addButton();
     plat::SceneObject& camera = world.createObject("Main Camera");
     common_ =
         static_cast<Common*>(&camera.addBehaviour(std::make_unique<Common>(options.sceneNum)));

@@ -1,0 +1,457 @@
+// The menu panel on the real title and game scenes, driven by scripted taps: opening, closing and
+// placing pages, every menu action in both scenes, the save and load screen with its badges,
+// labels, presses and long presses, and the transcript's menu events.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "MenuScene.h"
+#include "content/PersistAsset.h"
+#include "scenario/GString.h"
+#include "stage/AnimEngine.h"
+
+namespace {
+
+using menutest::FillSlot;
+using menutest::json;
+using menutest::MenuScene;
+
+// Every page the system opens is "P<n>" with a "Go" button carrying the action under test and an
+// OK/Cancel pair; the heads of the save and load screens are a bare title.
+std::string ActionMenu(int action) {
+  std::string header = "x", body;
+  for (int p = 0, line = 1; p <= 28; ++p, line += 4) {
+    if (p > 0) header += "#" + std::to_string(line);
+    body += "2\tP" + std::to_string(p) + "\n";
+    if (p == 7 || p == 10) body += "9\t0\n0\t-\n0\t-\n";
+    else body += "6\tGo&" + std::to_string(action) + "\n9\t2\n9\t0\n";
+  }
+  return header + "\n" + body;
+}
+
+/// A scene whose menu file is `ActionMenu(action)`; `more` sets up slots and the like.
+template <class More>
+std::unique_ptr<MenuScene> ActionScene(const char* scene, int action, More more) {
+  return std::make_unique<MenuScene>(scene, [&](MenuScene& s, Save& save) {
+    s.fixtures.put("lumoxImg/scn_jp/KPW_menu.txt", ActionMenu(action));
+    s.fixtures.put("scenes/Loading.json", R"({"name": "Loading", "children": []})");
+    more(s, save);
+  });
+}
+std::unique_ptr<MenuScene> ActionScene(const char* scene, int action) {
+  return ActionScene(scene, action, [](MenuScene&, Save&) {});
+}
+
+/// Opens the scene's menu as the menu button does (the title shows its button only later).
+void OpenMenu(MenuScene& s) {
+  if (s.common().SceneNum == 0) s.common().ClickMenuBtn();
+  else s.Tap("@BtnMenu");
+  s.Idle();
+}
+
+std::vector<std::string> SceneNames(const MenuScene& s) {
+  std::vector<std::string> names;
+  for (const json& e : s.Events("scene")) names.push_back(e["name"]);
+  return names;
+}
+
+/// 100 ns ticks since 0001-01-01 UTC of a Unix time.
+std::int64_t Ticks(std::int64_t unixSeconds) {
+  return 621355968000000000LL + unixSeconds * 10000000LL;
+}
+
+// 2026-03-05 23:07 UTC, and later saves a minute apart.
+constexpr std::int64_t kMarch5 = 1772752020;
+
+/// Fixes the local time zone for the test's slot times.
+struct UtcZone {
+  UtcZone() {
+    if (const char* tz = std::getenv("TZ")) old = tz, had = true;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  ~UtcZone() {
+    if (had) setenv("TZ", old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  std::string old;
+  bool had = false;
+};
+
+TEST(MenuPanel, OpensPlacesAndClosesWithEveryCloseControl) {
+  MenuScene s("Game");
+  EXPECT_EQ(s.Events("menu").size(), 0u) << "no menu event at start-up";
+  EXPECT_FALSE(s.Shown("MenuPanel"));
+  OpenMenu(s);
+  EXPECT_EQ(s.Page(), 1);
+  EXPECT_TRUE(s.Shown("CloseBtn"));
+  EXPECT_FALSE(s.Shown("BtnMenu"));
+  // The panel's place follows the page's height; the close button sits at its upper right.
+  MenuContext context;
+  const float h = static_cast<float>(s.box().Def.Build(1, context).height);
+  EXPECT_EQ(s.box().MenuPanel->rect.anchoredPosition, (plat::Vec2{0, 0.5f * h + 50}));
+  EXPECT_EQ(s.box().CloseBtn->rect.anchoredPosition, (plat::Vec2{297, 0.5f * h + 50 + 19}));
+  const json texts = s.Menu()["texts"];
+  EXPECT_EQ(texts[0], "メニュー");
+  EXPECT_EQ(texts[1], "セーブ");
+
+  s.Tap("@CloseBtn");
+  EXPECT_EQ(s.Page(), -1);
+  EXPECT_TRUE(s.Shown("BtnMenu")) << "the game shows its menu button again";
+  EXPECT_TRUE(s.box().MenuList.empty());
+
+  // The OK of an OK page, and the Cancel of an OK/Cancel page.
+  OpenMenu(s);
+  s.Tap("遊び方");
+  EXPECT_EQ(s.Page(), 2);
+  s.Tap("OK");
+  EXPECT_EQ(s.Page(), -1);
+  EXPECT_TRUE(s.Shown("BtnMenu"));
+  OpenMenu(s);
+  s.Tap("設定");
+  EXPECT_EQ(s.Page(), 15);
+  s.Tap("Cancel");
+  EXPECT_EQ(s.Page(), -1);
+  EXPECT_TRUE(s.Shown("BtnMenu"));
+}
+
+TEST(MenuPanel, ContinuationAndIosMarkersFollowSceneProgressAndPlatform) {
+  {
+    MenuScene late("Game",
+                   [](MenuScene&, Save& save) { save.SysVar[Save::Progress] = Save::Sc2End; });
+    OpenMenu(late);
+    EXPECT_EQ(late.Menu()["texts"][5], "第二部クリアおめでとう！");
+  }
+
+  for (const bool ios : {false, true}) {
+    MenuScene title("Title");
+    title.input.platform = ios ? plat::PlatformKind::Ios : plat::PlatformKind::Desktop;
+    title.Frame();
+    OpenMenu(title);
+    const std::string texts = title.Menu()["texts"].dump();
+    EXPECT_EQ(texts.find("権利表記") != std::string::npos, true) << "the title takes line 5";
+    EXPECT_EQ(texts.find("iOS のかたへ") != std::string::npos, ios);
+    EXPECT_EQ(texts.find("購入の復元\"") != std::string::npos, ios);
+  }
+}
+
+TEST(MenuPanel, FaultyPageLogsFileAndLineAndStillOpensWithItsCloseButton) {
+  MenuScene s("Game", [](MenuScene& scene, Save&) {
+    scene.fixtures.put("lumoxImg/scn_jp/KPW_menu.txt", "x#3\n2\tZero\n9\t0\n2\tOne\n9\tzero\n9\t0");
+  });
+  OpenMenu(s);
+  EXPECT_EQ(s.Page(), 1);
+  EXPECT_TRUE(s.Shown("CloseBtn"));
+  EXPECT_EQ(s.Menu()["texts"], json::array({"One"}));
+  bool logged = false;
+  for (const json& e : s.Events("log"))
+    logged |= e["msg"] ==
+              "lumoxImg/scn_jp/KPW_menu:5: error: page 1: the type-9 value \"zero\" is no number";
+  EXPECT_TRUE(logged);
+  s.box().OpenMenu(40);
+  s.Frame();
+  EXPECT_EQ(s.Page(), 40);
+  EXPECT_TRUE(s.Shown("CloseBtn"));
+  s.Tap("@CloseBtn");
+  EXPECT_EQ(s.Page(), -1);
+}
+
+TEST(MenuActions, EveryActionInTheGameScene) {
+  struct Case {
+    int action;
+    int page;  // the page on screen afterwards (-1: closed)
+    const char* url = nullptr;
+  } cases[] = {
+      {0, -1},
+      {1, 2},
+      {20, 2},
+      {5, 3},
+      {17, 3},
+      {10, 15},
+      {3, 7},
+      {4, 13},
+      {9, -1},
+      {12, -1},
+      {13, -1},
+      {99, -1},
+      {7, -1},
+      {21, -1, "http://127.0.0.1:8080/index.php?url=instructions.html"},
+      {22, -1, "http://127.0.0.1:8080/index.php?url=copyright.html:tokutei"},
+      {23, -1, "http://127.0.0.1:8080/index.php?url=support.html@uid=12ab"},
+      {24, -1, "http://127.0.0.1:8080/index.php?url=support.html@uid=12ab;stat=err"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("action " + std::to_string(c.action));
+    auto s = ActionScene("Game", c.action, [](MenuScene&, Save& save) { save.SetUid("12ab"); });
+    OpenMenu(*s);
+    s->Tap("Go");
+    EXPECT_EQ(s->Page(), c.page);
+    EXPECT_EQ(s->Shown("BtnMenu"), c.page == -1) << "closing tells the controller";
+    if (c.url) EXPECT_EQ(s->urls, std::vector<std::string>{c.url});
+    else EXPECT_TRUE(s->urls.empty());
+    EXPECT_EQ(SceneNames(*s), std::vector<std::string>{"Game"});
+  }
+}
+
+TEST(MenuActions, EveryActionInTheTitleScene) {
+  for (int action : {0, 8, 12, 13, 99}) {
+    SCOPED_TRACE("action " + std::to_string(action));
+    auto s = ActionScene("Title", action);
+    OpenMenu(*s);
+    s->Tap("Go");
+    EXPECT_EQ(s->Page(), -1);
+    EXPECT_EQ(SceneNames(*s), std::vector<std::string>{"Title"}) << "8 has no game to leave";
+  }
+  for (const auto& [action, page] : {std::pair{1, 2}, {5, 3}, {10, 15}, {3, 7}}) {
+    auto s = ActionScene("Title", action);
+    OpenMenu(*s);
+    s->Tap("Go");
+    EXPECT_EQ(s->Page(), page) << "action " << action;
+  }
+}
+
+TEST(MenuActions, ReturnToTheTitleAsksUnlessJustSaved) {
+  // Saving into an empty slot and returning at once; after reading on the game asks first.
+  for (const bool readOn : {false, true}) {
+    auto s = ActionScene("Game", 4);
+    OpenMenu(*s);
+    s->box().Click(3);
+    s->Tap("@SaveBox[0]/Button");
+    EXPECT_EQ(s->Page(), 9);
+    s->Tap("@CloseBtn");
+    if (readOn) s->Play(R"({"tap":[384,900]})");
+    OpenMenu(*s);
+    s->Tap("Go");
+    if (readOn) {
+      EXPECT_EQ(s->Page(), 13);
+      EXPECT_EQ(SceneNames(*s), std::vector<std::string>{"Game"});
+    } else {
+      EXPECT_EQ(SceneNames(*s), (std::vector<std::string>{"Game", "Title"}));
+    }
+  }
+  auto s = ActionScene("Game", 8);
+  OpenMenu(*s);
+  s->Tap("Go");
+  EXPECT_EQ(SceneNames(*s), (std::vector<std::string>{"Game", "Title"}));
+}
+
+TEST(MenuActions, ClearingFlagsAndSlotsIsStoredAndCommitted) {
+  {
+    // The title never read the flags: action 12 reads them, clears them and stores them.
+    auto flags = ActionScene("Title", 12, [](MenuScene& s, Save&) {
+      s.store->set(Save::SkipKey, "stale#stale#stale");
+      s.store->commit();
+    });
+    OpenMenu(*flags);
+    flags->Tap("Go");
+    EXPECT_NE(flags->Committed(Save::SkipKey), "stale#stale#stale");
+    EXPECT_FALSE(Save::Instance().Skip.empty());
+  }
+
+  auto slots = ActionScene("Title", 13, [](MenuScene&, Save& save) {
+    FillSlot(save, 2, "Two", Ticks(kMarch5));
+    FillSlot(save, 6, "Six", Ticks(kMarch5), 1, true);
+    save.Prefs().commit();
+  });
+  OpenMenu(*slots);
+  slots->Tap("Go");
+  for (int n = 0; n < Save::UnitLength; ++n) {
+    EXPECT_EQ(Save::Instance().UnitsDt[n].SaveName, "");
+    SvUnit stored;
+    EXPECT_EQ(stored.LoadString(slots->Committed(SvUnit::Key(n))), "") << "slot " << n;
+  }
+}
+
+TEST(MenuActions, LanguageHandsOverToTheLoadingScene) {
+  for (const auto& [action, lang] : {std::pair{30, "jp"}, {31, "en"}, {32, "th"}}) {
+    auto s = ActionScene("Game", action);
+    OpenMenu(*s);
+    s->Tap("Go");
+    EXPECT_EQ(SceneNames(*s), (std::vector<std::string>{"Game", "Loading"}));
+    PersistAsset* manager = PersistAsset::registered();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->Lang, lang);
+    EXPECT_EQ(manager->task, PersistAsset::Task::ChangeLang);
+  }
+}
+
+TEST(MenuActions, SupportAddressEscapesTheUserIdentifier) {
+  auto s = ActionScene("Game", 24, [](MenuScene&, Save& save) { save.SetUid("a b&c/é"); });
+  OpenMenu(*s);
+  s->Tap("Go");
+  EXPECT_EQ(s->urls, std::vector<std::string>{
+                         "http://127.0.0.1:8080/index.php?url=support.html@uid=a%20b%26c%2F%C3%A9;"
+                         "stat=err"});
+}
+
+TEST(SaveScreen, BadgesMarkTheThreeNewestAndTheLockedSlots) {
+  UtcZone utc;
+  struct Case {
+    int locked;  // -1: none
+    std::vector<std::string> badges;
+  } cases[] = {
+      {-1,
+       {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "", "", "Common/parts/SvOr1", "",
+        ""}},
+      {7,
+       {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "", "", "Common/parts/SvLock", "",
+        ""}},
+      {5,
+       {"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "Common/parts/SvLock", "",
+        "Common/parts/SvOr1", "", ""}},
+  };
+  for (const Case& c : cases) {
+    // Slots 3, 7, 1 and 5 saved in that order from newest to oldest; slot 7 in part two.
+    auto s = ActionScene("Game", 3, [&](MenuScene&, Save& save) {
+      const int order[] = {3, 7, 1, 5};
+      for (int k = 0; k < 4; ++k)
+        FillSlot(save, order[k], "S" + std::to_string(order[k]), Ticks(kMarch5 - 60 * k),
+                 order[k] == 7 ? 1 : 0, order[k] == c.locked);
+    });
+    OpenMenu(*s);
+    s->Tap("Go");
+    const json menu = s->Menu();
+    EXPECT_EQ(menu["page"], 7);
+    EXPECT_EQ(menu["badges"], json(c.badges)) << "locked " << c.locked;
+    const json texts = menu["texts"];
+    // The head's title, then per box its number and its label.
+    EXPECT_EQ(texts[1], "1");
+    EXPECT_EQ(texts[2], "<size=28><color=></color></size> ");
+    EXPECT_EQ(texts[1 + 2 * 7 + 1], "<size=28><color=green>第二部</color></size> S7");
+    EXPECT_EQ(texts[1 + 2 * 3 + 1], "<size=28><color=navy>第一部</color></size> S3");
+  }
+}
+
+TEST(SaveScreen, PressRulesOfTheSaveScreen) {
+  UtcZone utc;
+  auto s = ActionScene("Game", 3, [](MenuScene&, Save& save) {
+    FillSlot(save, 1, "Full", Ticks(kMarch5));
+    FillSlot(save, 2, "Locked", Ticks(kMarch5 - 60), 0, true);
+  });
+  Save& save = Save::Instance();
+  OpenMenu(*s);
+  s->Tap("Go");
+  s->Tap("@SaveBox[2]/Button");
+  EXPECT_EQ(s->Page(), 25) << "a locked slot cannot be saved onto";
+  s->box().Click(3);
+  s->Tap("@SaveBox[1]/Button");
+  EXPECT_EQ(s->Page(), 8);
+  EXPECT_EQ(s->box().TmpSvName, "Full");
+  s->Tap("OK");
+  EXPECT_EQ(s->Page(), 9) << "action 9 after page 8 saves into the picked slot";
+  EXPECT_EQ(save.UnitsDt[1].SaveName, save.sv.SaveName);
+  EXPECT_EQ(s->box().LastSvLn, save.sv.Ln);
+  SvUnit stored;
+  EXPECT_EQ(stored.LoadString(s->Committed(SvUnit::Key(1))), save.sv.SaveName);
+  // An empty slot saves at once.
+  s->box().Click(3);
+  s->Tap("@SaveBox[4]/Button");
+  EXPECT_EQ(s->Page(), 9);
+  EXPECT_EQ(save.UnitsDt[4].SaveName, save.sv.SaveName);
+  EXPECT_NE(save.sv.SaveName, "");
+}
+
+TEST(SaveScreen, LoadScreenResumesAFullSlotLockedOrNot) {
+  for (const int slot : {1, 2, 0}) {
+    auto s = ActionScene("Title", 0, [](MenuScene&, Save& save) {
+      FillSlot(save, 1, "Full", Ticks(kMarch5));
+      FillSlot(save, 2, "Locked", Ticks(kMarch5 - 60), 0, true);
+    });
+    s->box().OpenSave(1);
+    s->Idle();
+    EXPECT_EQ(s->Page(), 10);
+    s->Tap("@SaveBox[" + std::to_string(slot) + "]/Button");
+    if (slot == 0) {
+      EXPECT_EQ(s->Page(), 10) << "an empty slot is ignored and the screen stays";
+      EXPECT_EQ(SceneNames(*s), std::vector<std::string>{"Title"});
+      continue;
+    }
+    EXPECT_EQ(Save::Instance().ExecScn, slot);
+    EXPECT_EQ(SceneNames(*s), (std::vector<std::string>{"Title", "Game"}));
+  }
+}
+
+TEST(SaveScreen, LongPressOpensTheSlotOptionsAndItsActions) {
+  UtcZone utc;
+  auto s = std::make_unique<MenuScene>(
+      "Game", [](MenuScene&, Save& save) { FillSlot(save, 3, "A", Ticks(kMarch5)); });
+  Save& save = Save::Instance();
+  auto saveScreen = [&] {
+    s->box().OpenSave(0);
+    s->Idle();
+  };
+  // 99 ticks are an ordinary press; 100 open page 19 and the release presses nothing.
+  saveScreen();
+  s->Play(R"({"hold":"@SaveBox[3]/Button","frames":99})");
+  EXPECT_EQ(s->Page(), 8);
+  saveScreen();
+  s->Play(R"({"hold":"@SaveBox[3]/Button","frames":100})");
+  EXPECT_EQ(s->Page(), 19);
+  EXPECT_EQ(
+      s->Menu()["texts"][1],
+      "<color=navy>A</color> <size=22><color=grey>(3/5 23:07)</color></size>をどうしますか？");
+  // The press after a fired long press counts, even on an empty slot.
+  saveScreen();
+  s->Tap("@SaveBox[0]/Button");
+  EXPECT_EQ(s->Page(), 9);
+  // Holding an empty slot opens nothing; its release saves into it.
+  saveScreen();
+  s->Play(R"({"hold":"@SaveBox[5]/Button","frames":120})");
+  EXPECT_EQ(s->Page(), 9);
+  EXPECT_NE(save.UnitsDt[5].SaveName, "");
+
+  // Lock, then the locked slot's options, unlock, and the delete requests.
+  saveScreen();
+  s->Play(R"({"hold":"@SaveBox[3]/Button","frames":100})");
+  s->Tap("ロックする");
+  EXPECT_EQ(s->Page(), 23);
+  {
+    SvUnit stored(save);
+    stored.LoadString(s->Committed(SvUnit::Key(3)));
+    EXPECT_TRUE(stored.IsLocked()) << "the lock is committed";
+  }
+  saveScreen();
+  EXPECT_EQ(s->Menu()["badges"][3], "Common/parts/SvLock");
+  s->Play(R"({"hold":"@SaveBox[3]/Button","frames":100})");
+  EXPECT_EQ(s->Page(), 20);
+  s->Tap("削除する");
+  EXPECT_EQ(s->Page(), 25) << "a locked slot cannot be deleted";
+  saveScreen();
+  s->Play(R"({"hold":"@SaveBox[3]/Button","frames":100})");
+  s->Tap("ロックをはずす");
+  EXPECT_EQ(s->Page(), 24);
+  saveScreen();
+  s->Play(R"({"hold":"@SaveBox[3]/Button","frames":100})");
+  s->Tap("削除する");
+  EXPECT_EQ(s->Page(), 21);
+  s->Tap("OK");
+  EXPECT_EQ(s->Page(), 22);
+  EXPECT_EQ(save.UnitsDt[3].SaveName, "");
+  EXPECT_EQ(SvUnit().LoadString(s->Committed(SvUnit::Key(3))), "") << "the delete is committed";
+
+  // A lock toggle on an empty slot stores nothing and closes.
+  const std::string before = s->Committed(SvUnit::Key(3));
+  s->box().TmpSvNum = 3;
+  s->box().Click(15);
+  s->Idle();
+  EXPECT_EQ(s->Page(), -1);
+  EXPECT_EQ(s->Committed(SvUnit::Key(3)), before);
+}
+
+TEST(SaveScreen, ConfirmationDependsOnTheLastPage) {
+  // Action 9 after page 15 and after page 2 closes the panel.
+  for (int page : {15, 2}) {
+    auto s = ActionScene("Game", 0);
+    OpenMenu(*s);
+    s->box().Click(page == 15 ? 10 : 1);
+    s->Idle();
+    EXPECT_EQ(s->Page(), page);
+    s->Tap("OK");
+    EXPECT_EQ(s->Page(), -1);
+    EXPECT_TRUE(s->Shown("BtnMenu"));
+  }
+}
+
+}  // namespace
