@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/BundleList.h"
 #include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
@@ -38,6 +39,7 @@ namespace {
 
 constexpr const char* kSplashScene = "Splash";
 constexpr const char* kGameScene = "Game";
+constexpr const char* kLoadingScene = "Loading";
 
 struct Flags {
   bool headless = false;
@@ -47,6 +49,7 @@ struct Flags {
   bool watch = false;
   std::optional<std::string> dataDir;
   std::optional<std::string> scene;
+  std::optional<std::string> lang;
   std::optional<int> execScn;
   std::optional<std::string> transcript;
   std::optional<AutoplayPolicy> autoplay;
@@ -112,8 +115,14 @@ Flags parseFlags(int argc, char** argv) {
     else if (arg == "--watch") f.watch = true;
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
+    else if (arg == "--lang") {
+      f.lang = std::string(value());
+      if (!IsLanguageCode(*f.lang))
+        throw StartupError{"--lang: expected jp, en or th, got \"" + *f.lang + "\""};
+    }
     // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
-    else if (arg == "--exec-scn") f.execScn = number("--exec-scn", value(), -3, 9);
+    else if (arg == "--exec-scn")
+      f.execScn = number("--exec-scn", value(), -3, 9);
     else if (arg == "--transcript") f.transcript = std::string(value());
     else if (arg == "--server-url") f.settings.serverUrl = std::string(value());
     else if (arg == "--web-url") f.settings.webUrl = std::string(value());
@@ -273,10 +282,19 @@ int run(const Flags& flags) {
     scene = *flags.scene;
     Save& save = CreateSave(world);
     if (flags.execScn) save.ExecScn = *flags.execScn;
+  } else if (flags.lang) {
+    scene = kLoadingScene;
+    CreateSave(world);
   } else {
     if (flags.execScn)
       plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
     scene = kSplashScene;
+  }
+  if (flags.lang) {
+    // As the menu's language action: the loading scene downloads that language's content.
+    PersistAsset& manager = PersistAsset::instance(world);
+    manager.Lang = *flags.lang;
+    manager.task = PersistAsset::Task::ChangeLang;
   }
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
@@ -292,9 +310,10 @@ int run(const Flags& flags) {
         if (auto step = script->takeStartedStep()) out.write("input", {{"step", *step}});
       });
   }
-  Autoplay* bot = flags.autoplay ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay,
-                                                          scene == kGameScene)
-                                 : nullptr;
+  Autoplay* bot = flags.autoplay
+                      ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay,
+                                               scene == kGameScene || scene == kLoadingScene)
+                      : nullptr;
   // The bot waits until the script has played its last step.
   if (bot && script) bot->enabled = false;
   if (bot || script)

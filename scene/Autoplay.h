@@ -5,10 +5,10 @@
 // one frame, the release in the next, so the UI event system and the scene driver see an
 // ordinary tap. Once nothing else is going on it taps the next-line button "NxtBtn", presses
 // one of the choice buttons on screen, picked by its policy, or the loading scene's OK (not on
-// its failure text, which would only start the failed download again). In a run begun in the game scene it
-// leaves the title scene alone, so such a run ends idle there. While it still means to act it
-// reports busy, so `--until-idle` ends only when the game waits for input it will not give.
-// Main thread only.
+// its failure text, which would only start the failed download again). In a run begun in the game
+// scene it leaves the title scene alone, so such a run ends idle there. While it still means to act
+// it reports busy, so `--until-idle` ends only when the game waits for input it will not give. Main
+// thread only.
 
 #include <cstdint>
 #include <optional>
