@@ -1,13 +1,16 @@
 // kamishibai: the player. Flags and start-up only; the game lives in the subsystem folders.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "content/BundleList.h"
@@ -38,10 +41,40 @@
 namespace {
 
 constexpr const char* kSplashScene = "Splash";
-constexpr const char* kGameScene = "Game";
+constexpr const char* kTitleScene = "Title";
 constexpr const char* kLoadingScene = "Loading";
 
+constexpr const char* kUsage =
+    "usage: kamishibai [options]\n"
+    "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
+    "on, Escape for the menu; close the window to quit.\n"
+    "\n"
+    "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
+    "  --story DIR               play a story folder from its sources\n"
+    "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
+    "  --headless                no window; draw offscreen\n"
+    "  --screen WxH              screen (window) size in pixels\n"
+    "  --platform desktop|android|ios\n"
+    "  --scene NAME              start in this scene\n"
+    "  --exec-scn N              with --scene: -1..-3 start part one, two, the afterword;\n"
+    "                            0..9 resume that save slot\n"
+    "  --dt SECONDS              fixed frame time (above 0); runs as fast as it can\n"
+    "  --frames N                stop after N frames\n"
+    "  --until-idle              stop when the game waits for input autoplay will not give\n"
+    "  --autoplay[=POLICY]       tap through; choices by first, last, random:SEED or a list\n"
+    "  --input FILE              scripted input (JSON Lines of tap, hold, drag, pinch)\n"
+    "  --transcript FILE|-       JSON Lines of what the game shows\n"
+    "  --screenshot FILE.png     write the screen at exit\n"
+    "  --screenshot-every N DIR  write a screenshot every N frames into DIR\n"
+    "  --log error|warn|debug    what reaches stderr\n"
+    "  --lang jp|en|th           change the language: download it in the loading scene\n"
+    "  --server-url URL, --web-url URL\n"
+    "  -h, --help                this text\n"
+    "  --version                 the version\n";
+
 struct Flags {
+  bool help = false;
+  bool version = false;
   bool headless = false;
   plat::LoopOptions loop;
   std::vector<std::string> resources;
@@ -70,7 +103,10 @@ template <class T>
 T number(std::string_view flag, std::string_view text, T lo, T hi) {
   T value{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
+  // NaN compares false with both bounds, so it needs its own test.
+  bool finite = true;
+  if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
+  if (ec != std::errc() || end != text.data() + text.size() || !finite || value < lo || value > hi)
     throw StartupError{std::string(flag) + ": not a number in range: \"" + std::string(text) +
                        "\""};
   return value;
@@ -99,14 +135,18 @@ Flags parseFlags(int argc, char** argv) {
       if (i + 1 >= args.size()) throw StartupError{std::string(arg) + ": needs a value"};
       return args[++i];
     };
-    if (arg == "--headless") f.headless = true;
+    if (arg == "--help" || arg == "-h") f.help = true;
+    else if (arg == "--version") f.version = true;
+    else if (arg == "--headless") f.headless = true;
     else if (arg == "--autoplay") {
       // The policy is optional, so it only ever comes after "=".
       std::string error;
       f.autoplay = ParseAutoplayPolicy(inlineValue.value_or(""), error);
       if (!f.autoplay) throw StartupError{error};
     } else if (arg == "--until-idle") f.loop.untilIdle = true;
-    else if (arg == "--dt") f.loop.fixedDt = number("--dt", value(), 0.0001f, 10.0f);
+    // Any frame time above 0 will do; longer than 10 s is no frame.
+    else if (arg == "--dt")
+      f.loop.fixedDt = number("--dt", value(), std::numeric_limits<float>::min(), 10.0f);
     else if (arg == "--frames")
       f.loop.maxFrames = number<std::uint64_t>("--frames", value(), 1, UINT64_MAX);
     else if (arg == "--input") f.input = std::string(value());
@@ -178,6 +218,40 @@ T& addSurvivor(plat::World& world, const char* name, Args&&... args) {
   return static_cast<T&>(holder.addBehaviour(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
+/// Screenshots go into folders that exist when the run starts, not after a long run that ends
+/// on a typing mistake.
+void checkScreenshotFolders(const plat::LoopOptions& loop) {
+  if (!loop.screenshotAtExit.empty()) {
+    const std::filesystem::path file(loop.screenshotAtExit);
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec))
+      throw StartupError{"--screenshot: no folder \"" + folder.string() + "\" to write into"};
+  }
+  if (loop.screenshotEvery > 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(loop.screenshotDir, ec);
+    if (ec)
+      throw StartupError{"--screenshot-every: cannot create \"" + loop.screenshotDir +
+                         "\": " + ec.message()};
+  }
+}
+
+/// A window, or headless the offscreen renderer; headless without SDL a backend that draws
+/// nothing. Without a display the run cannot be what was asked for: a start-up error.
+std::unique_ptr<plat::Backend> createBackend(const Flags& flags) {
+  // A headless run that writes no screenshot has no one to draw for: proofreading a story then
+  // runs at the speed of the game logic. The scene graph, and so the transcript, is the same.
+  const bool wantPixels =
+      !flags.headless || !flags.loop.screenshotAtExit.empty() || flags.loop.screenshotEvery > 0;
+  if (!wantPixels) return plat::createNullBackend(flags.backend);
+  std::string error;
+  if (auto backend = plat::createSdlBackend(flags.backend, &error)) return backend;
+  if (!flags.headless) throw StartupError{error};
+  plat::logError(error);
+  return plat::createNullBackend(flags.backend);
+}
+
 /// A story folder in front of everything, its sources packed in memory as `build` packs them.
 void mountStory(plat::Resources& resources, const std::string& dir) {
   if (!std::filesystem::is_directory(dir))
@@ -188,16 +262,21 @@ void mountStory(plat::Resources& resources, const std::string& dir) {
   }
 }
 
+/// The scene driver of the title or game scene on screen.
+Common* driverOnScreen(plat::World& world) {
+  plat::SceneObject* camera = world.find("Main Camera");
+  return camera ? camera->behaviour<Common>() : nullptr;
+}
+
 /// The game scene's controller while the game scene is on screen.
 GameMain* gameOnScreen(plat::World& world) {
-  plat::SceneObject* camera = world.find("Main Camera");
-  Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  Common* driver = driverOnScreen(world);
   return driver ? driver->GameMain : nullptr;
 }
 
 /// `--watch`: every frame, the watch looks at the story folder (at most twice a second). A
-/// changed label table is read again; a changed scenario of the part on screen reloads the game
-/// at its line as soon as the game waits for a tap.
+/// changed label table or menu file is read again; a changed scenario of the part on screen reloads
+/// the game at its line as soon as the game waits for a tap.
 void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir) {
   auto watch = std::make_shared<StoryWatch>(resources, dir);
   world.addFramePoller([&world, &resources, watch, reloadPending = false]() mutable {
@@ -208,6 +287,10 @@ void watchStory(plat::World& world, plat::Resources& resources, const std::strin
       if (change->Packed("GStrings.txt"))
         if (auto table = resources.load("Common/GStrings", plat::ResourceKind::Text))
           GString::Create(*table, "GStrings.txt");
+      if (Common* driver = driverOnScreen(world);
+          driver && driver->MenuBox && change->Packed("KPW_menu.txt"))
+        if (auto menu = resources.load(MenuDef::ResourceName, plat::ResourceKind::Text))
+          driver->MenuBox->Def = MenuDef::Parse(*menu);
       if (gameOnScreen(world) && change->Packed(ScnSourceName(Save::Instance().sv.Season + 1)))
         reloadPending = true;
     }
@@ -219,27 +302,46 @@ void watchStory(plat::World& world, plat::Resources& resources, const std::strin
 }
 
 int run(const Flags& flags) {
+  if (flags.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (flags.version) {
+    std::puts("kamishibai " KS_VERSION);
+    return 0;
+  }
   plat::setLogThreshold(flags.log);
   plat::forceDiagnosticLog(flags.logForced);
   std::vector<plat::InputStep> steps;
   if (flags.input) steps = readInputScript(*flags.input);
+  checkScreenshotFolders(flags.loop);
 
   plat::Resources resources;
   // Earlier --resources flags win, the built-in resources come last.
-  for (const auto& mount : flags.resources)
+  for (const auto& mount : flags.resources) {
+    // A path that is not there is the usual mistake: say so in one line rather than two.
+    std::error_code ec;
+    if (!std::filesystem::exists(mount, ec))
+      throw StartupError{"cannot mount resources \"" + mount + "\": no such folder or file"};
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
+  }
   if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
   if (flags.story) mountStory(resources, *flags.story);
+  // Before the data folder: a run that cannot show anything leaves nothing behind.
+  std::unique_ptr<plat::Backend> backend = createBackend(flags);
 
-  const std::filesystem::path dataDir = plat::dataDirectory(flags.dataDir);
+  const std::optional<std::filesystem::path> dataDir = plat::dataDirectory(flags.dataDir);
+  if (!dataDir)
+    throw StartupError{
+        "no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give --data-dir DIR"};
   std::string storeError;
-  auto store = plat::KeyValueStore::openInFolder(dataDir, &storeError);
+  auto store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
   if (!store) throw StartupError{"cannot open the data store: " + storeError};
   // The content manager reads both when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
   PersistAsset::WebAssetPath = settings.serverUrl;
   MenuBox::WebUrl = settings.webUrl;
-  PersistAsset::PersistentDataPath = dataDir.string();
+  PersistAsset::PersistentDataPath = dataDir->string();
   // Downloaded bundles go in front of every other mount, before anything is read.
   PersistAsset::MountStoredBundles(*store, resources);
 
@@ -251,15 +353,6 @@ int run(const Flags& flags) {
   RegisterGameScripts(world.scripts());
   if (flags.watch) watchStory(world, resources, *flags.story);
 
-  // A headless run that writes no screenshot has no one to draw for: proofreading a story then
-  // runs at the speed of the game logic. The scene graph, and so the transcript, is the same.
-  const bool wantPixels =
-      !flags.headless || !flags.loop.screenshotAtExit.empty() || flags.loop.screenshotEvery > 0;
-  std::unique_ptr<plat::Backend> backend =
-      wantPixels ? plat::createSdlBackend(flags.backend) : nullptr;
-  const bool drawing = backend != nullptr;
-  if (!backend) backend = plat::createNullBackend(flags.backend);
-
   std::unique_ptr<plat::Transcript> transcript;
   if (flags.transcript) {
     transcript = plat::Transcript::open(world, *flags.transcript);
@@ -268,7 +361,7 @@ int run(const Flags& flags) {
     WatchGameScene(*transcript, world);
   }
 
-  const bool windowed = drawing && !flags.headless;
+  const bool windowed = !flags.headless;
   // Headless runs and tests start no browser: the transcript records the address instead.
   world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {
     if (windowed) return backend->openUrl(address);
@@ -296,11 +389,14 @@ int run(const Flags& flags) {
     manager.Lang = *flags.lang;
     manager.task = PersistAsset::Task::ChangeLang;
   }
+  if (!resources.exists("scenes/" + scene, plat::ResourceKind::Json))
+    throw StartupError{"no scene \"" + scene + "\" in the resources"};
   if (!world.loadSceneNow(scene)) throw StartupError{"cannot load the scene \"" + scene + "\""};
 
   plat::LoopOptions loop = flags.loop;
   loop.windowed = windowed;
   plat::MainLoop mainLoop(world, *backend, loop);
+  plat::endLoopsOnSignals();
   plat::ScriptedInput* script = nullptr;
   if (flags.input) {
     script =
@@ -312,7 +408,7 @@ int run(const Flags& flags) {
   }
   Autoplay* bot = flags.autoplay
                       ? &addSurvivor<Autoplay>(world, "Autoplay", *flags.autoplay,
-                                               scene == kGameScene || scene == kLoadingScene)
+                                               scene == kSplashScene || scene == kTitleScene)
                       : nullptr;
   // The bot waits until the script has played its last step.
   if (bot && script) bot->enabled = false;
@@ -324,9 +420,10 @@ int run(const Flags& flags) {
         bot->Feed(input);
       }
     });
-  mainLoop.run();
+  const plat::LoopResult result = mainLoop.run();
   if (script && !script->failure().empty()) throw StartupError{script->failure()};
-  return 0;
+  // The backend has logged the one line that says why.
+  return result.screenshotFailed ? 1 : 0;
 }
 
 }  // namespace

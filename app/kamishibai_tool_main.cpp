@@ -1,4 +1,4 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build, bundle, serve).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,18 +13,23 @@
 #include "tools/ScnCommands.h"
 #include "tools/ServeCommand.h"
 #include "tools/StoryFolder.h"
+#include "tools/StoryMap.h"
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: kamishibai-tool <command>\n"
+    "  pack SCENARIO.txt --file-number N -o DIR\n"
+    "  unpack scnN_c [--file-number N]   (N from the name when absent)\n"
+    "  lint [STORY_OR_RESOURCE_DIR]\n"
+    "  build STORY_DIR -o RES_DIR\n"
+    "  map STORY_OR_RESOURCE_DIR -o OUT.json|OUT.dot|OUT.svg\n"
+    "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
+    "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n"
+    "  --help, --version\n";
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: kamishibai-tool <command>\n"
-               "  pack SCENARIO.txt --file-number N -o DIR\n"
-               "  unpack scnN_c --file-number N\n"
-               "  lint [STORY_OR_RESOURCE_DIR]\n"
-               "  build STORY_DIR -o RES_DIR\n"
-               "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
-               "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n");
+  std::fputs(kUsage, stderr);
   return 1;
 }
 
@@ -85,16 +90,26 @@ Args ParseArgs(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string_view command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::puts("kamishibai-tool " KS_VERSION);
+    return 0;
+  }
   const Args args = ParseArgs(argc, argv);
   if (!args.ok) return Usage();
   if (command == "pack" && args.positional.size() == 1 && args.fileNumber && !args.outDir.empty())
     return PackCommand(args.positional[0], *args.fileNumber, args.outDir, std::cerr);
-  if (command == "unpack" && args.positional.size() == 1 && args.fileNumber)
-    return UnpackCommand(args.positional[0], *args.fileNumber, std::cout, std::cerr);
+  if (command == "unpack" && args.positional.size() == 1 && args.outDir.empty())
+    return UnpackCommand(args.positional[0], args.fileNumber, std::cout, std::cerr);
   if (command == "lint" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
     return LintCommand(args.positional.empty() ? KS_STORY_DIR : args.positional[0], std::cout);
   if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
     return BuildCommand(args.positional[0], args.outDir, std::cerr);
+  if (command == "map" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
+    return MapCommand(args.positional[0], args.outDir, std::cerr);
   if (command == "bundle" && args.positional.size() == 1 && !args.outDir.empty() &&
       !args.platform.empty())
     return BundleCommand(args.positional[0], args.outDir, args.platform, std::cerr);

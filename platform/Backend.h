@@ -32,7 +32,7 @@ class Backend {
   virtual bool render(const World& world) = 0;
   /// Writes what the screen shows now as a PNG file; false (and a logged error) on failure.
   virtual bool screenshot(const World& world, const std::string& pngPath) = 0;
-  /// Sleeps until an event arrives or `seconds` pass (returns at once when headless).
+  /// Sleeps until an event arrives or `seconds` pass; headless no event comes, so it sleeps.
   virtual void waitForEvents(float seconds) = 0;
   /// Whether the application window has the focus (always true headless).
   virtual bool focused() const = 0;

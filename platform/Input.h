@@ -2,7 +2,8 @@
 // The input of one frame, folded from backend events or from a script.
 //
 // Screen positions are pixels with the origin at the lower left of the window. A touch counts as
-// the primary pointer. The snapshot is rebuilt before the frame's callbacks run.
+// the primary pointer. The snapshot is rebuilt before the frame's callbacks run. Keys are folded
+// into what they stand for on a desktop, so the game never sees a key code.
 
 #include <vector>
 
@@ -28,6 +29,8 @@ struct InputSnapshot {
   bool rightDown = false;
   bool rightHeld = false;
   bool rightUp = false;
+  bool tapKeyDown = false;     ///< Space, Enter or Page Down went down: a tap on the screen.
+  bool backKeyDown = false;    ///< Escape (or a device's back key) went down.
   std::vector<Touch> touches;  ///< Empty on a desktop mouse.
   int screenWidth = 768;
   int screenHeight = 1148;

@@ -1,15 +1,16 @@
 #include "platform/MainLoop.h"
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <system_error>
 #include <thread>
 
 #include "platform/Backend.h"
 #include "platform/HttpClient.h"
-#include "platform/Log.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -19,6 +20,10 @@ constexpr float kMaxClockFrame = 1.0f / 3;  // A stall (debugger, dragged window
 constexpr float kPacedFrame = 1.0f / 60;
 constexpr float kIdleSleep = 0.5f;  // While idle a window wakes on input or at this pace.
 
+volatile std::sig_atomic_t g_signalled = 0;
+
+extern "C" void onEndSignal(int) { g_signalled = 1; }
+
 std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -27,15 +32,15 @@ std::int64_t nowNs() {
 
 }  // namespace
 
-MainLoop::MainLoop(World& world, Backend& backend, LoopOptions options)
-    : world_(world), backend_(backend), options_(std::move(options)) {
-  if (options_.screenshotEvery > 0) {
-    std::error_code ec;
-    std::filesystem::create_directories(options_.screenshotDir, ec);
-    if (ec)
-      logError("screenshots: cannot create \"" + options_.screenshotDir + "\": " + ec.message());
-  }
+void endLoopsOnSignals() {
+  struct sigaction action {};
+  action.sa_handler = onEndSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
 }
+
+MainLoop::MainLoop(World& world, Backend& backend, LoopOptions options)
+    : world_(world), backend_(backend), options_(std::move(options)) {}
 
 float MainLoop::frameSeconds() {
   if (options_.fixedDt) return *options_.fixedDt;
@@ -46,15 +51,36 @@ float MainLoop::frameSeconds() {
   return std::min(dt, kMaxClockFrame);
 }
 
-void MainLoop::screenshots() {
-  if (options_.screenshotEvery == 0 || result_.frames % options_.screenshotEvery != 0) return;
+bool MainLoop::screenshots() {
+  if (options_.screenshotEvery == 0 || result_.frames % options_.screenshotEvery != 0) return true;
   char name[32];
   std::snprintf(name, sizeof name, "frame_%06llu.png",
                 static_cast<unsigned long long>(result_.frames));
-  backend_.screenshot(world_, (std::filesystem::path(options_.screenshotDir) / name).string());
+  return backend_.screenshot(world_,
+                             (std::filesystem::path(options_.screenshotDir) / name).string());
+}
+
+void MainLoop::pace(std::int64_t frameStartedNs, bool idle) {
+  const float frame = options_.fixedDt.value_or(kPacedFrame);
+  const float spent = static_cast<float>(nowNs() - frameStartedNs) * 1e-9f;
+  // A fixed frame time without a window is a reproducible run: as fast as it can go. Only the
+  // network runs on the wall clock: while a transfer is under way, such a run may not outpace
+  // it, or its timeouts (a stall watch counting frame time) would come early.
+  if (options_.fixedDt && !options_.windowed) {
+    if (world_.http() && world_.http()->running() > 0)
+      std::this_thread::sleep_for(std::chrono::duration<float>(std::max(0.0f, frame - spent)));
+    return;
+  }
+  // Keep a steady pace; with nothing to do, wait for the player instead of spinning. Scripted
+  // input and the bot act on their own frames and send no event that would end the wait.
+  backend_.waitForEvents(idle && !inputSource_ ? kIdleSleep : std::max(0.0f, frame - spent));
 }
 
 bool MainLoop::step() {
+  if (g_signalled) {
+    result_.end = LoopEnd::Signal;
+    return false;
+  }
   const std::int64_t started = nowNs();
   if (!backend_.pollInput(input_)) {
     result_.end = LoopEnd::WindowClosed;
@@ -68,7 +94,11 @@ bool MainLoop::step() {
   world_.runFrame(frameSeconds(), input_);
   ++result_.frames;
   backend_.render(world_);
-  screenshots();
+  if (!screenshots()) {
+    result_.end = LoopEnd::ScreenshotFailed;
+    result_.screenshotFailed = true;
+    return false;
+  }
 
   if (world_.quitRequested()) {
     result_.end = LoopEnd::Quit;
@@ -83,24 +113,16 @@ bool MainLoop::step() {
     result_.end = LoopEnd::Idle;
     return false;
   }
-  const float spent = static_cast<float>(nowNs() - started) * 1e-9f;
-  if (options_.windowed) {
-    // Keep a steady pace; with nothing to do, wait for the player instead of spinning.
-    const float frame = options_.fixedDt.value_or(kPacedFrame);
-    backend_.waitForEvents(idle ? kIdleSleep : std::max(0.0f, frame - spent));
-  } else if (options_.fixedDt && world_.http() && world_.http()->running() > 0) {
-    // The network runs on the wall clock: while a transfer is under way, a fixed-step run may not
-    // outpace it, or its timeouts (a stall watch counting frame time) would come early.
-    std::this_thread::sleep_for(
-        std::chrono::duration<float>(std::max(0.0f, *options_.fixedDt - spent)));
-  }
+  pace(started, idle);
   return true;
 }
 
 LoopResult MainLoop::run() {
   while (step()) {
   }
-  if (!options_.screenshotAtExit.empty()) backend_.screenshot(world_, options_.screenshotAtExit);
+  if (!options_.screenshotAtExit.empty() && !result_.screenshotFailed &&
+      !backend_.screenshot(world_, options_.screenshotAtExit))
+    result_.screenshotFailed = true;
   return result_;
 }
 

@@ -2,8 +2,10 @@
 // The frame loop: backend input → (scripted input) → focus → world frame → render → screenshots.
 //
 // With a fixed `dt` every frame lasts exactly that long, so a headless run is reproducible to the
-// frame; otherwise frames last what the clock says (at most a third of a second). A windowed run
-// paces its frames and sleeps in the backend while the world is idle. Main thread only.
+// frame and runs as fast as it can; otherwise frames last what the clock says (at most a third of
+// a second). A window, and any run on the clock, paces its frames and sleeps in the backend while
+// the world is idle (unless scripted input or a bot, which send no events, is feeding it). A
+// screenshot that cannot be written ends the run. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -21,18 +23,23 @@ struct LoopOptions {
   std::optional<float> fixedDt;            ///< `--dt`: seconds per frame instead of the clock.
   std::optional<std::uint64_t> maxFrames;  ///< `--frames`: stop after this many frames.
   bool untilIdle = false;                  ///< `--until-idle`: stop once the world is idle.
-  bool windowed = false;                   ///< Pace frames and sleep while idle.
+  bool windowed = false;                   ///< A window: paced even with a fixed `dt`.
   std::string screenshotAtExit;            ///< `--screenshot FILE.png`.
   std::uint64_t screenshotEvery = 0;       ///< `--screenshot-every N DIR`.
-  std::string screenshotDir;
+  std::string screenshotDir;               ///< Must exist: the loop creates no folder.
 };
 
-enum class LoopEnd { Quit, WindowClosed, Frames, Idle };
+enum class LoopEnd { Quit, WindowClosed, Signal, Frames, Idle, ScreenshotFailed };
 
 struct LoopResult {
   LoopEnd end = LoopEnd::Quit;
   std::uint64_t frames = 0;
+  bool screenshotFailed = false;  ///< A screenshot was not written (the backend logged why).
 };
+
+/// Makes Ctrl+C (SIGINT) and SIGTERM end every loop after the frame that runs, as a closed window
+/// does, so that the game ends cleanly and stores what it holds. For the player's start-up.
+void endLoopsOnSignals();
 
 class MainLoop {
  public:
@@ -51,7 +58,8 @@ class MainLoop {
 
  private:
   float frameSeconds();
-  void screenshots();
+  bool screenshots();
+  void pace(std::int64_t frameStartedNs, bool idle);
 
   World& world_;
   Backend& backend_;

@@ -1,4 +1,7 @@
 // The backend that draws nothing: game-logic tests, benchmarks and runs without a renderer.
+#include <chrono>
+#include <thread>
+
 #include "platform/Backend.h"
 #include "platform/Log.h"
 
@@ -13,6 +16,7 @@ class NullBackend final : public Backend {
     // No events ever arrive: only the edges of the last frame are spent.
     input.pointerDown = input.pointerUp = false;
     input.rightDown = input.rightUp = false;
+    input.tapKeyDown = input.backKeyDown = false;
     input.touches.clear();
     input.screenWidth = options_.screenWidth;
     input.screenHeight = options_.screenHeight;
@@ -24,7 +28,9 @@ class NullBackend final : public Backend {
     logError("screenshot \"" + pngPath + "\": nothing is drawn without a renderer");
     return false;
   }
-  void waitForEvents(float) override {}
+  void waitForEvents(float seconds) override {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<float>(seconds));
+  }
   bool focused() const override { return true; }
   bool openUrl(const std::string& address) override {
     logError("cannot open \"" + address + "\": there is no browser without a window system");

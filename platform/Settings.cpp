@@ -23,11 +23,16 @@ std::optional<std::string> env(const char* name) {
 }
 
 // An XDG base directory from the environment (relative values are ignored, as the XDG rules
-// say), else the given folder under the home directory.
-std::filesystem::path xdgHome(const char* variable, const char* fallbackUnderHome) {
-  if (auto dir = env(variable); dir && std::filesystem::path(*dir).is_absolute()) return *dir;
-  auto home = env("HOME");
-  return std::filesystem::path(home ? *home : ".") / fallbackUnderHome;
+// say), else the given folder under the home directory; nothing without an absolute home, since
+// a relative one would put the folder wherever the program happens to start.
+std::optional<std::filesystem::path> xdgHome(const char* variable, const char* fallbackUnderHome) {
+  auto absolute = [](const std::optional<std::string>& dir) {
+    return dir && std::filesystem::path(*dir).is_absolute();
+  };
+  if (auto dir = env(variable); absolute(dir)) return *dir;
+  if (auto home = env("HOME"); absolute(home))
+    return std::filesystem::path(*home) / fallbackUnderHome;
+  return std::nullopt;
 }
 
 std::string withTrailingSlash(std::string url) {
@@ -75,22 +80,29 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
   return settings;
 }
 
-std::filesystem::path settingsFilePath() {
-  return xdgHome("XDG_CONFIG_HOME", ".config") / "kamishibai" / "settings.conf";
+std::optional<std::filesystem::path> settingsFilePath() {
+  auto home = xdgHome("XDG_CONFIG_HOME", ".config");
+  if (!home) return std::nullopt;
+  return *home / "kamishibai" / "settings.conf";
 }
 
-std::filesystem::path dataDirectory(const std::optional<std::string>& dataDirFlag) {
+std::optional<std::filesystem::path> dataDirectory(const std::optional<std::string>& dataDirFlag) {
   if (dataDirFlag && !dataDirFlag->empty()) return *dataDirFlag;
-  return xdgHome("XDG_DATA_HOME", ".local/share") / "kamishibai";
+  auto home = xdgHome("XDG_DATA_HOME", ".local/share");
+  if (!home) return std::nullopt;
+  return *home / "kamishibai";
 }
 
 Settings loadSettings(const SettingsFlags& flags) {
   Settings fromFile;
-  auto path = settingsFilePath();
-  if (std::ifstream in(path); in) {
+  // Without a config home there is no settings file to read.
+  const auto path = settingsFilePath();
+  std::ifstream in;
+  if (path) in.open(*path);
+  if (in.is_open()) {
     std::stringstream text;
     text << in.rdbuf();
-    fromFile = parseSettingsText(text.str(), path.string());
+    fromFile = parseSettingsText(text.str(), path->string());
   }
   Settings settings;
   // The content server's base URL is joined with a platform folder, so it must end with "/".

@@ -31,10 +31,11 @@ inline constexpr const char* kDefaultWebUrl = "http://127.0.0.1:8080/";
 Settings loadSettings(const SettingsFlags& flags);
 /// The settings a settings file's text gives (empty strings for those it leaves out).
 Settings parseSettingsText(std::string_view text, std::string_view fileName);
-/// $XDG_CONFIG_HOME/kamishibai/settings.conf, or under ~/.config.
-std::filesystem::path settingsFilePath();
+/// $XDG_CONFIG_HOME/kamishibai/settings.conf, or under ~/.config; nothing when neither
+/// XDG_CONFIG_HOME nor HOME is an absolute path.
+std::optional<std::filesystem::path> settingsFilePath();
 /// The data folder: `dataDirFlag` (--data-dir) if given, else $XDG_DATA_HOME/kamishibai or
-/// ~/.local/share/kamishibai.
-std::filesystem::path dataDirectory(const std::optional<std::string>& dataDirFlag);
+/// ~/.local/share/kamishibai; nothing when neither XDG_DATA_HOME nor HOME is an absolute path.
+std::optional<std::filesystem::path> dataDirectory(const std::optional<std::string>& dataDirFlag);
 
 }  // namespace plat

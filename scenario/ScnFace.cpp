@@ -7,6 +7,7 @@
 
 #include "persist/Save.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
@@ -71,8 +72,10 @@ class FaceLine {
         if (motion == 7) Anchor(3, At(-84, 120));
         break;
       case 43:
-        if (!doEffect_) e_.ClearFace1(3);
-        else if (motion == 16) e_.ClearFace(false);
+        // Clearing the whole stage is no motion: the skip, placing without effects, clears it
+        // as play does, or the faces it rebuilds would not be the ones play shows.
+        if (motion == 16) e_.ClearFace(false);
+        else if (!doEffect_) e_.ClearFace1(3);
         else anim_.FaceOut(3, motion);
         break;
       case 44: Neko(motion); break;
@@ -96,12 +99,20 @@ class FaceLine {
   void Show(int p, const std::string& key, const std::string& look, int effect, int motion) {
     const std::string base = Layers(p, key, look);
     plat::SceneObject* face = Face(p);
-    if (face && face->image()) face->image()->picture = "lumoxImg/" + key + base;
+    if (face && face->image()) face->image()->picture = Checked("face", "lumoxImg/" + key + base);
     Size(p, At(ScnEngine::FaceDX[p], ScnEngine::FaceDY[p]));
     int x = ScnEngine::FaceX[p], y = ScnEngine::FaceY[p];
     if (doEffect_ && effect != 0) Entrance(p, effect, motion, x, y);
     Anchor(p, At(x, y));
     if (face) face->setActive(true);
+  }
+
+  /// A picture the face line names; a missing one is the line's error, though the face still
+  /// takes its place (showing nothing).
+  std::string Checked(const char* what, std::string picture) {
+    if (e_.Res && !e_.Res->exists(picture, plat::ResourceKind::Picture))
+      scn::Error(e_, sv_.Ln - 1, std::string(what) + " picture \"" + picture + "\" not found");
+    return picture;
   }
 
   /// The e and m layers of positions 1, 2, 4 and 5; returns the face picture's base name.
@@ -124,7 +135,9 @@ class FaceLine {
       layer->setActive(layered);
       if (!layered) continue;
       layer->rect.anchoredPosition = At(x, y);
-      if (layer->image()) layer->image()->picture = "lumoxImg/" + *picture;
+      if (layer->image())
+        layer->image()->picture =
+            Checked(layer == game_.FaceEImg[p] ? "e layer" : "m layer", "lumoxImg/" + *picture);
     }
     return layered ? layers->base : look;
   }

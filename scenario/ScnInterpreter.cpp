@@ -10,6 +10,7 @@
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
@@ -60,6 +61,14 @@ class Run {
     return Next::Stop;
   }
 
+  /// A background or sky picture the line names; a missing one is the line's error, though the
+  /// line still plays (the stage shows no picture).
+  void Picture(int ln, const std::string& name, const char* what) {
+    const std::string picture = "lumoxImg/bg/" + name;
+    if (e_.Res && !e_.Res->exists(picture, plat::ResourceKind::Picture))
+      scn::Error(e_, ln, std::string(what) + " picture \"" + picture + "\" not found");
+  }
+
   void Queue(const std::vector<std::string>& commands) {
     for (const std::string& c : commands) anim_.Add(c);
   }
@@ -74,7 +83,8 @@ class Run {
     return Next::Stop;
   }
 
-  Next Line(int, const scn::TitleCard& card) {
+  Next Line(int ln, const scn::TitleCard& card) {
+    Picture(ln, card.bg, "background");
     ClearStage();
     sv_.SaveName = card.title;
     sv_.Bg.Dir = 0;
@@ -86,7 +96,8 @@ class Run {
     return Continuation();
   }
 
-  Next Line(int, const scn::Background& line) {
+  Next Line(int ln, const scn::Background& line) {
+    if (line.bg != "_") Picture(ln, line.bg, "background");
     ClearStage();
     sv_.Bg.Dir = 0;
     Queue(scn::Commands(line));
@@ -155,8 +166,8 @@ class Run {
   /// A negative target goes on with the next line; one beyond the file is an error of this line.
   Next JumpTo(int ln, int target) {
     if (target >= static_cast<int>(e_.text.size())) {
-      return Malformed(ln, "jump to line " + std::to_string(target) + ", outside the file (" +
-                               std::to_string(e_.text.size()) + " lines)");
+      return Malformed(ln, scn::LeadsOutside("jump \"" + std::to_string(target) + "\"", target,
+                                             scn::Where(e_, target).file, e_.text));
     }
     e_.ScnJump(target);
     return Next::Continue;
@@ -174,8 +185,8 @@ class Run {
         continue;
       }
       if (read->num < 0 || read->num >= static_cast<int>(e_.text.size())) {
-        return Malformed(ln, "choice \"" + choice + "\" leads outside the file (" +
-                                 std::to_string(e_.text.size()) + " lines)");
+        return Malformed(ln, scn::LeadsOutside("choice \"" + entry + "\"", read->num,
+                                               scn::Where(e_, read->num).file, e_.text));
       }
       choices.push_back(std::move(choice));
     }
@@ -208,27 +219,30 @@ class Run {
     if (!e_.ReadScenario(line.part))
       return Malformed(ln, "the scenario file of part " + part + " could not be read");
     if (line.line < 0 || line.line >= static_cast<int>(e_.text.size())) {
-      const scn::Place to = scn::Where(e_, line.line);
-      const std::size_t shown = e_.text.size() - (e_.text.back().empty() ? 1 : 0);
       scn::Halt(e_, from,
-                "file switch to part " + part + " leads to line index " +
-                    std::to_string(line.line) + " (" + to.file + ":" + std::to_string(to.line) +
-                    "), outside the file (" + std::to_string(shown) + " lines)");
+                scn::LeadsOutside("file switch to part " + part, line.line,
+                                  scn::Where(e_, line.line).file, e_.text));
       return Next::Stop;
     }
     sv_.Ln = line.line;
     return Next::Continue;
   }
 
-  Next Line(int, const scn::Sky& line) {
+  Next Line(int ln, const scn::Sky& line) {
+    if (line.n == 2 || line.n == 3) Picture(ln, line.name, "background");
+    else if (line.n == 0 || line.n == 4 || (line.n == 1 && line.name != "."))
+      Picture(ln, line.name, "sky");
     ClearStage();
     e_.Hooks->DispNxtBtn(false);
     Queue(scn::Commands(line));
     return Continuation();
   }
 
-  Next Line(int, const scn::Scroll& line) {
-    if (line.bg != ".") ClearStage();
+  Next Line(int ln, const scn::Scroll& line) {
+    if (line.bg != ".") {
+      Picture(ln, line.bg, "background");
+      ClearStage();
+    }
     Queue(scn::Commands(line));
     return Continuation();
   }

@@ -55,6 +55,14 @@ void Warning(const ScnEngine& e, int ln, std::string_view why) {
   plat::logAt(plat::LogLevel::Warning, at.file, at.line, why);
 }
 
+std::string LeadsOutside(std::string_view what, int target, std::string_view file,
+                         const std::vector<std::string>& lines) {
+  const std::size_t shown = lines.size() - (!lines.empty() && lines.back().empty() ? 1 : 0);
+  return std::string(what) + " leads to line index " + std::to_string(target) + " (" +
+         std::string(file) + ":" + std::to_string(static_cast<long long>(target) + 1) +
+         "), outside the file (" + std::to_string(shown) + " lines)";
+}
+
 void Halt(ScnEngine& e, int ln, std::string_view why) { Halt(e, Where(e, ln), why); }
 
 void Halt(ScnEngine& e, const Place& where, std::string_view why) {

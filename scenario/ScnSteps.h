@@ -32,6 +32,11 @@ Place Where(const ScnEngine& e, int ln);
 /// Logs "NAME:LINE: error: why" (or warning) about line index ln of the file being played.
 void Error(const ScnEngine& e, int ln, std::string_view why);
 void Warning(const ScnEngine& e, int ln, std::string_view why);
+/// What lint and play say of a target beyond the file: `choice "no&24" leads to line index 24
+/// (scn1.txt:25), outside the file (23 lines)`, with the target as written in `what`, the file's
+/// name in messages and its lines (the empty piece after a final line feed not counted).
+std::string LeadsOutside(std::string_view what, int target, std::string_view file,
+                         const std::vector<std::string>& lines);
 /// Ends a run at line ln: logs an error naming file and line and shows the menu button again, so
 /// the player can still load a game or return to the title.
 void Halt(ScnEngine& e, int ln, std::string_view why);

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scene/Common.h"
+#include "scene/TitleScript.h"
 
 namespace {
 
@@ -47,8 +48,10 @@ std::optional<AutoplayPolicy> ParseAutoplayPolicy(std::string_view text, std::st
   }
 }
 
-Autoplay::Autoplay(AutoplayPolicy policy, bool spareTitle)
-    : policy_(std::move(policy)), spareTitle_(spareTitle), random_(policy_.seed) {}
+Autoplay::Autoplay(AutoplayPolicy policy, bool playTitle)
+    : policy_(std::move(policy)), titleDone_(!playTitle), random_(policy_.seed) {}
+
+bool Autoplay::Spared() const { return titleDone_ && world().sceneName() == "Title"; }
 
 std::vector<plat::SceneObject*> Autoplay::Choices() const {
   std::vector<plat::SceneObject*> shown;
@@ -71,9 +74,18 @@ plat::SceneObject* Autoplay::LoadingButton() const {
   return loading && loading->BotMayPressOK() ? loading->OkButton() : nullptr;
 }
 
+plat::SceneObject* Autoplay::WaitingTitle() const {
+  if (Spared()) return nullptr;
+  plat::SceneObject* camera = world().find("Main Camera");
+  const Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  const TitleScript* title = driver ? driver->TitleScript : nullptr;
+  if (!title || title->TitleSelDisp || !title->TouchScreenImg) return nullptr;
+  return title->TouchScreenImg->activeInHierarchy() ? title->TouchScreenImg : nullptr;
+}
+
 bool Autoplay::HasTarget() const {
-  if (spareTitle_ && world().sceneName() == "Title") return false;
-  return (!refused_ && !Choices().empty()) || NextLineButton() || LoadingButton();
+  if (Spared()) return false;
+  return (!refused_ && !Choices().empty()) || NextLineButton() || LoadingButton() || WaitingTitle();
 }
 
 bool Autoplay::idle() const { return !enabled || probing_ || (!releaseDue_ && !HasTarget()); }
@@ -94,7 +106,7 @@ std::optional<int> Autoplay::PickChoice(int count) {
       return static_cast<int>(random_() % static_cast<unsigned>(count));
     case AutoplayPolicy::Kind::List: break;
   }
-  if (nextIndex_ >= policy_.indices.size()) return std::nullopt;  // the list is used up
+  if (nextIndex_ >= policy_.indices.size()) return 0;  // a used-up list goes on as `first`
   const int index = policy_.indices[nextIndex_++];
   if (index < count) return index;
   plat::logError("autoplay: choice " + std::to_string(index) + " asked for, but only " +
@@ -119,9 +131,12 @@ void Autoplay::Feed(plat::InputSnapshot& input) {
       return;
     }
     target = choices[*pick];
+    if (world().sceneName() == "Title") titleDone_ = true;
+  } else if (plat::SceneObject* next = NextLineButton()) {
+    target = next;
   } else {
-    target = NextLineButton();
-    if (!target) target = LoadingButton();
+    target = LoadingButton();
+    if (!target) target = WaitingTitle();  // the press lands on no control: a tap on the screen
   }
   pressedAt_ = plat::screenCentre(world(), *target);
   plat::pressPointer(input, pressedAt_);

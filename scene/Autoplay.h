@@ -5,10 +5,12 @@
 // one frame, the release in the next, so the UI event system and the scene driver see an
 // ordinary tap. Once nothing else is going on it taps the next-line button "NxtBtn", presses
 // one of the choice buttons on screen, picked by its policy, or the loading scene's OK (not on
-// its failure text, which would only start the failed download again). In a run begun in the game
-// scene it leaves the title scene alone, so such a run ends idle there. While it still means to act
-// it reports busy, so `--until-idle` ends only when the game waits for input it will not give. Main
-// thread only.
+// its failure text, which would only start the failed download again); a list of indices that
+// is used up goes on as `first`. In a run begun at the splash or the title it taps the waiting
+// title once and presses one title choice, the policy's first pick; after that, and in runs
+// begun elsewhere, it leaves the title alone, so a run ends idle at the waiting title. While it
+// still means to act it reports busy, so `--until-idle` ends only when the game waits for input
+// it will not give. Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -34,8 +36,8 @@ std::optional<AutoplayPolicy> ParseAutoplayPolicy(std::string_view text, std::st
 
 class Autoplay : public plat::Behaviour {
  public:
-  /// `spareTitle`: the run began in the game scene, so the title scene is left alone.
-  Autoplay(AutoplayPolicy policy, bool spareTitle);
+  /// `playTitle`: the run began at the splash or the title, so the bot picks a title choice.
+  Autoplay(AutoplayPolicy policy, bool playTitle);
 
   /// The main loop's input source: adds this frame's press or release to `input`.
   void Feed(plat::InputSnapshot& input);
@@ -47,6 +49,10 @@ class Autoplay : public plat::Behaviour {
   std::vector<plat::SceneObject*> Choices() const;
   /// The shown next-line button, or nullptr.
   plat::SceneObject* NextLineButton() const;
+  /// The touch prompt of a title that waits for a tap the bot means to give, or nullptr.
+  plat::SceneObject* WaitingTitle() const;
+  /// Whether the bot leaves this scene alone (the title, once it has played it or never will).
+  bool Spared() const;
   /// The loading scene's OK button when pressing it leads on, or nullptr.
   plat::SceneObject* LoadingButton() const;
   /// Whether the bot has anything to press in this scene (the policy may still refuse a choice).
@@ -57,7 +63,7 @@ class Autoplay : public plat::Behaviour {
   bool WorldQuiet() const;
 
   AutoplayPolicy policy_;
-  bool spareTitle_;
+  bool titleDone_;  ///< The title is left alone from now on.
   std::mt19937 random_;
   std::size_t nextIndex_ = 0;  ///< List: the next entry to use.
   bool refused_ = false;       ///< The policy gave no choice: the bot stops pressing choices.

@@ -59,8 +59,21 @@ void Common::update(float dt) {
     deltaTime -= IntervalSec;
     Anim->Update();
   }
-  if (world().input().pointerDown && !world().eventSystem().selected() && Scene)
+  const plat::InputSnapshot& in = world().input();
+  // A tap key taps the screen where no control is, whatever a press selected before.
+  if (((in.pointerDown && !world().eventSystem().selected()) || in.tapKeyDown) && Scene)
     Scene->TouchScreen();
+  if (in.backKeyDown) PressBack();
+}
+
+void Common::PressBack() {
+  for (plat::SceneObject* object : {MenuBtn, world().find("CloseBtn")}) {
+    const plat::Button* button = object ? object->button() : nullptr;
+    if (button && button->interactable && object->activeInHierarchy()) {
+      button->click();
+      return;
+    }
+  }
 }
 
 void Common::onDisable() {

@@ -4,11 +4,11 @@
 // At start it builds the canvas geometry, the stage command engine and the scene controller
 // (GameMain when SceneNum is not 0, else TitleScript), binds the menu button and the menu panel,
 // and starts the controller. Every frame it gathers time in a single-precision accumulator and
-// runs at most one 0.023 s stage tick, then passes a press that selected no UI control to the
-// controller. It owns the choice buttons on screen, and it is the hooks through which the stage,
-// the scenario engine and the menu reach up to the driver, its controller and the menu panel. A
-// choice entry that is not a label, "&" and an integer is logged and gets no button. Main thread
-// only.
+// runs at most one 0.023 s stage tick, then passes a press that selected no UI control, or a tap
+// key, to the controller; the back key presses the menu button or the menu's close button. It
+// owns the choice buttons on screen, and it is the hooks through which the stage, the scenario
+// engine and the menu reach up to the driver, its controller and the menu panel. A choice entry
+// that is not a label, "&" and an integer is logged and gets no button. Main thread only.
 
 #include <memory>
 #include <string>
@@ -43,6 +43,9 @@ class Common : public plat::Behaviour, public SceneHooks {
   void DispMenuBtn(bool show) override;
   /// Click handler of the menu button.
   void ClickMenuBtn();
+  /// The back key: presses the menu button when it is shown, else the close button of an open
+  /// menu page ("CloseBtn"); nothing when neither is shown.
+  void PressBack();
   /// Closes the menu: the controller hears of it, the choice buttons come back, the panel closes.
   void CloseMenuPanel() override;
   /// One choice button per well-formed entry ("label&number"; "#label" takes the dark button

@@ -1,6 +1,7 @@
 #include "scene/GameMain.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "persist/Save.h"
 #include "platform/Log.h"
@@ -40,8 +41,9 @@ void GameMain::Start() {
   };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
+  bool readable = true;
   if (Save.ExecScn < 0) {
-    Scn->ReadScenario(-Save.ExecScn - 1);
+    readable = Scn->ReadScenario(-Save.ExecScn - 1);
     sv.Parms[0] = 0;
   } else if (Save.ExecScn < ::Save::UnitLength) {
     sv.LoadString(Save.UnitsDt[Save.ExecScn].SaveString());
@@ -49,9 +51,15 @@ void GameMain::Start() {
     Scn->text = ResumeScenario(sv);
   } else {
     plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
+    readable = false;
   }
   sv.Parms[1] = Save.SysVar[::Save::Progress];
   Save.ChangeSeason(sv.Season);
+  // Nothing to play halts play where it starts; the failure has been logged once already.
+  if (!readable) {
+    Common.DispMenuBtn(true);
+    return;
+  }
   Scn->ScnStart();
 }
 
@@ -92,16 +100,19 @@ bool GameMain::Reload() {
     return true;
   }
   const std::vector<std::string> lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
-  // The line on screen, or the last line before it that waits for a tap.
+  // The line on screen; when the file got shorter, its last line that waits for a tap (the
+  // empty piece after a final line feed is no line).
   const int onScreen = sv.Ln - 1;
-  int ln = std::min(onScreen, static_cast<int>(lines.size()) - 1);
-  while (ln > 0 && onScreen >= static_cast<int>(lines.size())) {
-    if (scn::ReadLine(lines[ln]).type == 4) break;
-    --ln;
-  }
-  if (ln < 0 || !scn::ReadLine(lines[ln]).typed) {
+  const int count = static_cast<int>(lines.size()) - (lines.back().empty() ? 1 : 0);
+  int ln = onScreen;
+  if (ln >= count)
+    for (ln = count - 1; ln > 0 && scn::ReadLine(lines[ln]).type != 4;) --ln;
+  if (ln < 0) return true;
+  // A line that would halt the run is reported as play reports it, and nothing changes.
+  if (const scn::ScnLine line = scn::ReadLine(lines[ln]);
+      const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
     plat::logAt(plat::LogLevel::Error, shown, ln + 1,
-                "not a line type, a tab and arguments; the game stays where it was");
+                bad->reason + "; the game stays where it was");
     return true;
   }
   if (ln == onScreen && ln == Scn->LineParmsLn) sv.Parms = Scn->LineParms;

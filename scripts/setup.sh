@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kamishibai needs (only the missing ones) and builds a preset.
-# Usage: scripts/setup.sh [PRESET]   (default: "default"; "asan" for the sanitizer build)
+# Usage: scripts/setup.sh [PRESET [TARGET...]]
+#   PRESET: "default" (the default) or "asan" for the sanitizer build; TARGETs: build only these
+#   (for example "kamishibai"), not everything with the tests and benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
+targets=("${@:2}")
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
@@ -11,7 +14,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libre2-dev libtweeny-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev libharfbuzz-dev libfreetype-dev
   fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core xvfb xauth nginx-light
-  librsvg2-bin imagemagick
+  librsvg2-bin imagemagick graphviz
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,4 +30,8 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+if ((${#targets[@]})); then
+  cmake --build --preset "$preset" --target "${targets[@]}"
+else
+  cmake --build --preset "$preset"
+fi

@@ -47,6 +47,13 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
 
 }  // namespace
 
+std::vector<LintScenario> ReadParts(LintContext& ctx) {
+  std::vector<LintScenario> parts;
+  for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
+    parts.push_back(ReadPart(ctx, fileNumber));
+  return parts;
+}
+
 LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
   if (IsStoryFolder(dir)) {
     StorySources story = PackStory(dir);
@@ -81,10 +88,7 @@ void LintContext::Warning(const std::string& file, int line, std::string message
 std::vector<LintFinding> LintResources(const std::string& dir) {
   LintContext ctx(dir);
   LintLabelTable(ctx);
-  std::vector<LintScenario> parts;
-  for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
-    parts.push_back(ReadPart(ctx, fileNumber));
-  LintScenarios(ctx, parts);
+  LintScenarios(ctx, ReadParts(ctx));
   LintMenu(ctx);
   LintLayouts(ctx);
   // One report per place and message, in file and line order.

@@ -41,6 +41,9 @@ struct LintScenario {
   std::vector<std::string> lines;
 };
 
+/// The scenario files of the three parts as the player would read them (absent ones empty).
+std::vector<LintScenario> ReadParts(LintContext& ctx);
+
 void LintScenarios(LintContext& ctx, const std::vector<LintScenario>& parts);
 void LintLabelTable(LintContext& ctx);
 void LintMenu(LintContext& ctx);

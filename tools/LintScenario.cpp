@@ -32,22 +32,31 @@ class ScenarioLinter {
 
   void Run() {
     FindPlaced();
-    // Entry points: line 0 of every part, then whatever file switches reach.
+    // Entry points: line 0 of every part, then whatever file switches on reached lines reach,
+    // until no file switch adds one.
     std::vector<std::set<int>> entries(parts_.size());
     for (std::size_t s = 0; s < parts_.size(); ++s)
       if (!parts_[s].lines.empty()) entries[s].insert(0);
     std::vector<std::vector<Flow>> flows(parts_.size());
-    for (std::size_t s = 0; s < parts_.size(); ++s) {
-      const LintScenario& part = parts_[s];
-      for (std::size_t k = 0; k < part.lines.size(); ++k) {
-        flows[s].push_back(Examine(part, static_cast<int>(k), /*report=*/false));
-        for (auto [p, ln] : flows[s].back().otherFile)
-          if (p >= 0 && p < static_cast<int>(parts_.size())) entries[p].insert(ln);
+    for (std::size_t s = 0; s < parts_.size(); ++s)
+      for (std::size_t k = 0; k < parts_[s].lines.size(); ++k)
+        flows[s].push_back(Examine(parts_[s], static_cast<int>(k), /*report=*/false));
+    std::vector<std::vector<bool>> reach(parts_.size());
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::size_t s = 0; s < parts_.size(); ++s) {
+        reach[s] = Reach(flows[s], entries[s], parts_[s].lines.size());
+        for (std::size_t k = 0; k < reach[s].size(); ++k) {
+          if (!reach[s][k]) continue;
+          for (auto [p, ln] : flows[s][k].otherFile)
+            if (p >= 0 && p < static_cast<int>(parts_.size()) && entries[p].insert(ln).second)
+              grew = true;
+        }
       }
     }
     for (std::size_t s = 0; s < parts_.size(); ++s) {
       if (parts_[s].file.empty()) continue;
-      const std::vector<bool> reached = Reach(flows[s], entries[s], parts_[s].lines.size());
+      const std::vector<bool>& reached = reach[s];
       for (std::size_t k = 0; k < parts_[s].lines.size(); ++k) {
         if (reached[k]) {
           Examine(parts_[s], static_cast<int>(k), /*report=*/true);
@@ -248,12 +257,8 @@ class ScenarioLinter {
   std::optional<int> Target(int t, const char* what, bool jump, std::string_view written) {
     if (jump && t < 0) return std::nullopt;
     if (t < 0 || t >= static_cast<int>(part_->lines.size())) {
-      // An editor shows no line after the last line feed.
-      const std::size_t shown = part_->lines.size() - (part_->lines.back().empty() ? 1 : 0);
-      Error(std::string(what) + " \"" + std::string(written) + "\" leads to line index " +
-            std::to_string(t) + " (" + part_->file + ":" +
-            std::to_string(static_cast<long long>(t) + 1) + "), outside the file (" +
-            std::to_string(shown) + " lines)");
+      Error(scn::LeadsOutside(std::string(what) + " \"" + std::string(written) + "\"", t,
+                              part_->file, part_->lines));
       return std::nullopt;
     }
     return t;

@@ -62,7 +62,9 @@ PictureCache::Source* PictureCache::source(const std::string& name) {
   auto bytes = resources_.load(name, ResourceKind::Picture);
   if (!file || !bytes) {
     missing_.insert(name);
-    logError("picture not found: " + name);
+    // The scenario reports a picture its line names with the file and line, in runs that draw
+    // and runs that do not alike; here it is only a diagnostic, so both write the same log.
+    logDiagnostic("picture not found: " + name);
     return nullptr;
   }
   auto source = std::make_unique<Source>();

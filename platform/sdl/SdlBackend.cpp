@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -26,21 +27,43 @@ namespace {
 // through the same code and gives the same pixels.
 constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_RGB888;
 
+// Why no display can be used, or nothing when the environment names one. On X11 and Wayland
+// systems a display comes from DISPLAY or WAYLAND_DISPLAY; without either, SDL's probe of Wayland
+// prints its own complaint to stderr, so it is not asked. SDL_VIDEODRIVER leaves it to SDL.
+std::optional<std::string> missingDisplay() {
+#if defined(__unix__) && !defined(__ANDROID__)
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
+    return "DISPLAY and WAYLAND_DISPLAY are unset";
+#endif
+  return std::nullopt;
+}
+
 // SDL and its font library stay started while a backend lives.
 struct SdlLibraries {
   bool video = false;
   bool ttf = false;
+  std::string noVideo;  ///< Why the video subsystem is not running, when it was wanted.
   explicit SdlLibraries(bool wantVideo) {
     ttf = TTF_Init() == 0;
     if (!ttf) logError(std::string("SDL_ttf could not start: ") + TTF_GetError());
-    if (wantVideo) {
-      video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-      std::string_view driver = video ? SDL_GetCurrentVideoDriver() : "";
-      // Drivers without a screen give nothing a person sees: draw offscreen instead.
-      if (video && (driver == "dummy" || driver == "offscreen" || SDL_GetNumVideoDisplays() < 1)) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        video = false;
-      }
+    if (!wantVideo) return;
+    if (auto missing = missingDisplay()) {
+      noVideo = *missing;
+      return;
+    }
+    video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    std::string_view driver = video ? SDL_GetCurrentVideoDriver() : "";
+    if (!video) noVideo = SDL_GetError();
+    // Drivers without a screen give nothing a person sees.
+    else if (driver == "dummy" || driver == "offscreen" || SDL_GetNumVideoDisplays() < 1)
+      noVideo = "the video driver \"" + std::string(driver) + "\" has no screen";
+    if (!noVideo.empty() && video) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      video = false;
     }
   }
   ~SdlLibraries() {
@@ -61,19 +84,22 @@ class SdlBackend final : public Backend {
     if (offscreen_) SDL_FreeSurface(offscreen_);
   }
 
-  bool open() {
-    if (libraries_.video) openWindow();
-    if (!renderer_) {
-      if (!options_.headless) logDiagnostic("no display: drawing offscreen");
-      offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, options_.screenWidth, options_.screenHeight,
-                                                  32, kScreenFormat);
-      if (offscreen_) renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
+  /// False with the reason in `error` when there is no renderer, or no window where one was
+  /// asked for.
+  bool open(std::string& error) {
+    if (!options_.headless) {
+      if (!libraries_.video) {
+        error = "no display to open a window on (" + libraries_.noVideo +
+                "); use --headless to play without one";
+        return false;
+      }
+      return openWindow(error);
     }
-    if (!renderer_) {
-      logError(std::string("cannot create the renderer: ") + SDL_GetError());
-      return false;
-    }
-    return true;
+    offscreen_ = SDL_CreateRGBSurfaceWithFormat(0, options_.screenWidth, options_.screenHeight, 32,
+                                                kScreenFormat);
+    if (offscreen_) renderer_ = SDL_CreateSoftwareRenderer(offscreen_);
+    if (!renderer_) error = std::string("cannot create the renderer: ") + SDL_GetError();
+    return renderer_ != nullptr;
   }
 
   bool pollInput(InputSnapshot& input) override {
@@ -124,9 +150,12 @@ class SdlBackend final : public Backend {
   }
 
   void waitForEvents(float seconds) override {
-    if (!window_ || !(seconds > 0)) return;
+    if (!(seconds > 0)) return;
     double ms = std::ceil(static_cast<double>(seconds) * 1000.0);
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(ms, static_cast<double>(INT_MAX))));
+    const int timeout = static_cast<int>(std::min(ms, static_cast<double>(INT_MAX)));
+    // Offscreen no event ever comes: the wait is a plain sleep.
+    if (window_) SDL_WaitEventTimeout(nullptr, timeout);
+    else SDL_Delay(static_cast<Uint32>(timeout));
   }
 
   bool focused() const override { return events_.focused(); }
@@ -138,7 +167,7 @@ class SdlBackend final : public Backend {
   }
 
  private:
-  void openWindow() {
+  bool openWindow(std::string& error) {
     int width = options_.screenWidth, height = options_.screenHeight;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
@@ -160,10 +189,11 @@ class SdlBackend final : public Backend {
     // The software renderer in a window draws exactly what it draws offscreen.
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
-      logError(std::string("cannot open a window: ") + SDL_GetError());
+      error = std::string("cannot open a window: ") + SDL_GetError();
       if (window_) SDL_DestroyWindow(window_);
       window_ = nullptr;
     }
+    return renderer_ != nullptr;
   }
 
   std::pair<int, int> outputSize() const {
@@ -205,10 +235,13 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options) {
+std::unique_ptr<Backend> createSdlBackend(const BackendOptions& options, std::string* error) {
   auto backend = std::make_unique<SdlBackend>(options);
-  if (!backend->open()) return nullptr;
-  return backend;
+  std::string why;
+  if (backend->open(why)) return backend;
+  if (error) *error = why;
+  else logError(why);
+  return nullptr;
 }
 
 }  // namespace plat

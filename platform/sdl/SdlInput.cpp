@@ -16,6 +16,7 @@ void SdlInput::beginFrame(int screenWidth, int screenHeight) {
   input.screenHeight = screenHeight;
   input.pointerDown = input.pointerUp = false;
   input.rightDown = input.rightUp = false;
+  input.tapKeyDown = input.backKeyDown = false;
   std::erase_if(input.touches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -62,6 +63,19 @@ void SdlInput::apply(const SDL_Event& e, float pixelScale) {
       }
       break;
     }
+    case SDL_KEYDOWN:
+      // A held key repeats; only the first press counts, as one tap is one press of a finger.
+      if (e.key.repeat) break;
+      switch (e.key.keysym.sym) {
+        case SDLK_SPACE:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_PAGEDOWN: input.tapKeyDown = true; break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: input.backKeyDown = true; break;
+        default: break;
+      }
+      break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <tuple>
 
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -33,7 +35,7 @@ class SettingsTest : public ::testing::Test {
     std::ofstream(dir / "kamishibai" / "settings.conf") << text;
   }
 
-  static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME",
+  static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "HOME",
                                                "KAMISHIBAI_SERVER_URL", "KAMISHIBAI_WEB_URL"};
   fs::path dir;
   std::vector<std::pair<std::string, std::string>> saved;
@@ -70,11 +72,26 @@ TEST_F(SettingsTest, ABadLineIsReportedWithFileAndLineAndSkipped) {
 
 TEST_F(SettingsTest, TheDataFolderFollowsTheFlagOrTheXdgDataHome) {
   EXPECT_EQ(plat::dataDirectory(std::string("/srv/save")), fs::path("/srv/save"));
-  setenv("XDG_DATA_HOME", "/xdg/data", 1);
-  EXPECT_EQ(plat::dataDirectory(std::nullopt), fs::path("/xdg/data/kamishibai"));
-  setenv("XDG_DATA_HOME", "relative/ignored", 1);
-  EXPECT_EQ(plat::dataDirectory(std::nullopt).filename(), "kamishibai");
-  EXPECT_TRUE(plat::dataDirectory(std::nullopt).string().ends_with(".local/share/kamishibai"));
+  // XDG_DATA_HOME, HOME ("" unset) and the folder; relative paths are ignored, and without an
+  // absolute one there is no folder at all rather than one in the working directory.
+  const std::tuple<const char*, const char*, std::optional<fs::path>> cases[] = {
+      {"/xdg/data", "/home/u", fs::path("/xdg/data/kamishibai")},
+      {"relative/ignored", "/home/u", fs::path("/home/u/.local/share/kamishibai")},
+      {"", "/home/u", fs::path("/home/u/.local/share/kamishibai")},
+      {"", "", std::nullopt},
+      {"relative/ignored", "", std::nullopt},
+      {"", "relative-home", std::nullopt},
+  };
+  for (const auto& [xdg, home, folder] : cases) {
+    for (auto [name, value] : {std::pair{"XDG_DATA_HOME", xdg}, std::pair{"HOME", home}}) {
+      if (*value) setenv(name, value, 1);
+      else unsetenv(name);
+    }
+    EXPECT_EQ(plat::dataDirectory(std::nullopt), folder) << xdg << " " << home;
+  }
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(plat::settingsFilePath(), std::nullopt) << "HOME is relative here";
+  EXPECT_EQ(plat::loadSettings({}).serverUrl, plat::kDefaultServerUrl);
 }
 
 }  // namespace

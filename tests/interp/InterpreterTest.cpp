@@ -112,13 +112,13 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
       {"13\tanything", "unknown line type 13"},
       {"9\t7", "unknown part end 7"},
       {"5\tsoon", "is not a line number"},
-      {"5\t40", "jump to line 40, outside the file"},
-      {"7\t1\t3\t= 0\t40", "jump to line 40"},
+      {"5\t40", "jump \"40\" leads to line index 40 (lumoxImg/scn_jp/scn1_c:41)"},
+      {"7\t1\t3\t= 0\t40", "jump \"40\" leads to line index 40"},
       {"7\t1\t25\t= 0\t2", "outside 0 to 19"},
       {"8\t1\t0#2", "has no entry 3"},
-      {"6\tyes&2#no&40", "leads outside the file"},
-      {"6\tD&2", "leads outside the file"},  // the dark button adds 100
-      {"6\tyes&2#no&-1", "leads outside the file"},
+      {"6\tyes&2#no&40", "choice \"no&40\" leads to line index 40"},
+      {"6\tD&2", "choice \"D&2\" leads to line index 102"},  // the dark button adds 100
+      {"6\tyes&2#no&-1", "choice \"no&-1\" leads to line index -1"},
       {"1\t2,Morning", "needs number, scene name and background"},
       {"11\tsky,0,2", "needs name, 0, height and layout"},
       {"25\tbg,1,x,3", "not a number"},

@@ -134,6 +134,10 @@ TEST(MenuPanel, ContinuationAndIosMarkersFollowSceneProgressAndPlatform) {
     EXPECT_EQ(texts.find("権利表記") != std::string::npos, true) << "the title takes line 5";
     EXPECT_EQ(texts.find("iOS のかたへ") != std::string::npos, ios);
     EXPECT_EQ(texts.find("購入の復元\"") != std::string::npos, ios);
+    // Nothing assigns the user identifier yet: "[14" shows nothing after "ID:".
+    title.Tap("言語");
+    EXPECT_EQ(title.Page(), 3);
+    EXPECT_EQ(title.Menu()["texts"][4], "ID:");
   }
 }
 
@@ -158,7 +162,8 @@ TEST(MenuPanel, FaultyPageLogsFileAndLineAndStillOpensWithItsCloseButton) {
   EXPECT_EQ(s.Page(), -1);
 }
 
-TEST(MenuActions, EveryActionInTheGameScene) {
+TEST(MenuActions, EveryActionInBothScenes) {
+  // The actions that act on a picked slot, and 8 in the game scene, have tests of their own.
   struct Case {
     int action;
     int page;  // the page on screen afterwards (-1: closed)
@@ -182,34 +187,28 @@ TEST(MenuActions, EveryActionInTheGameScene) {
       {23, -1, "http://127.0.0.1:8080/index.php?url=support.html@uid=12ab"},
       {24, -1, "http://127.0.0.1:8080/index.php?url=support.html@uid=12ab;stat=err"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("action " + std::to_string(c.action));
-    auto s = ActionScene("Game", c.action, [](MenuScene&, Save& save) { save.SetUid("12ab"); });
-    OpenMenu(*s);
-    s->Tap("Go");
-    EXPECT_EQ(s->Page(), c.page);
-    EXPECT_EQ(s->Shown("BtnMenu"), c.page == -1) << "closing tells the controller";
-    if (c.url) EXPECT_EQ(s->urls, std::vector<std::string>{c.url});
-    else EXPECT_TRUE(s->urls.empty());
-    EXPECT_EQ(SceneNames(*s), std::vector<std::string>{"Game"});
+  for (const char* scene : {"Game", "Title"}) {
+    const bool game = std::string(scene) == "Game";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(scene) + ", action " + std::to_string(c.action));
+      auto s = ActionScene(scene, c.action, [](MenuScene&, Save& save) { save.SetUid("12ab"); });
+      OpenMenu(*s);
+      s->Tap("Go");
+      EXPECT_EQ(s->Page(), c.page);
+      if (game) {
+        EXPECT_EQ(s->Shown("BtnMenu"), c.page == -1) << "closing tells the controller";
+      }
+      if (c.url) EXPECT_EQ(s->urls, std::vector<std::string>{c.url});
+      else EXPECT_TRUE(s->urls.empty());
+      EXPECT_EQ(SceneNames(*s), std::vector<std::string>{scene});
+    }
   }
-}
-
-TEST(MenuActions, EveryActionInTheTitleScene) {
-  for (int action : {0, 8, 12, 13, 99}) {
-    SCOPED_TRACE("action " + std::to_string(action));
-    auto s = ActionScene("Title", action);
-    OpenMenu(*s);
-    s->Tap("Go");
-    EXPECT_EQ(s->Page(), -1);
-    EXPECT_EQ(SceneNames(*s), std::vector<std::string>{"Title"}) << "8 has no game to leave";
-  }
-  for (const auto& [action, page] : {std::pair{1, 2}, {5, 3}, {10, 15}, {3, 7}}) {
-    auto s = ActionScene("Title", action);
-    OpenMenu(*s);
-    s->Tap("Go");
-    EXPECT_EQ(s->Page(), page) << "action " << action;
-  }
+  // The title scene has no game to leave: 8 closes as 0 does.
+  auto s = ActionScene("Title", 8);
+  OpenMenu(*s);
+  s->Tap("Go");
+  EXPECT_EQ(s->Page(), -1);
+  EXPECT_EQ(SceneNames(*s), std::vector<std::string>{"Title"});
 }
 
 TEST(MenuActions, ReturnToTheTitleAsksUnlessJustSaved) {
@@ -266,10 +265,11 @@ TEST(MenuActions, ClearingFlagsAndSlotsIsStoredAndCommitted) {
 
 TEST(MenuActions, LanguageHandsOverToTheLoadingScene) {
   for (const auto& [action, lang] : {std::pair{30, "jp"}, {31, "en"}, {32, "th"}}) {
-    auto s = ActionScene("Game", action);
+    auto s = ActionScene(action == 31 ? "Title" : "Game", action);
     OpenMenu(*s);
     s->Tap("Go");
-    EXPECT_EQ(SceneNames(*s), (std::vector<std::string>{"Game", "Loading"}));
+    EXPECT_EQ(SceneNames(*s).back(), "Loading");
+    EXPECT_FALSE(s->Shown("MenuPanel"));
     PersistAsset* manager = PersistAsset::registered();
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->Lang, lang);

@@ -2,21 +2,24 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "TestWorld.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Outcome {
   int status = -1;
   std::string output;  // stdout and stderr together.
 };
 
-Outcome kamishibai(const std::string& args) {
-  kstest::TempFolder data;
-  const std::string command = std::string(KS_BIN_DIR) + "/kamishibai --data-dir " +
-                              data.root.string() + " " + args + " 2>&1";
+/// Runs a shell command line, stdout and stderr together.
+Outcome shell(const std::string& commandLine) {
+  const std::string command = commandLine + " 2>&1";
   Outcome run;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];
@@ -26,8 +29,16 @@ Outcome kamishibai(const std::string& args) {
   return run;
 }
 
+const std::string kPlayer = std::string(KS_BIN_DIR) + "/kamishibai";
+
+Outcome kamishibai(const std::string& args) {
+  kstest::TempFolder data;
+  return shell(kPlayer + " --data-dir " + data.root.string() + " " + args);
+}
+
 TEST(App, HeadlessRunWritesATranscriptAndEndsCleanly) {
-  const Outcome run = kamishibai("--headless --scene PlatformTest --frames 100 --transcript -");
+  const Outcome run =
+      kamishibai("--headless --scene PlatformTest --dt 0.02 --frames 100 --transcript -");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "{\"t\":0,\"ev\":\"scene\",\"name\":\"PlatformTest\"}\n");
 }
@@ -46,11 +57,16 @@ TEST(App, StartupErrorsExitWithOneLineReason) {
       {"--bogus", "kamishibai: unknown option \"--bogus\"\n"},
       {"--dt", "kamishibai: --dt: needs a value\n"},
       {"--dt 0", "kamishibai: --dt: not a number in range: \"0\"\n"},
+      {"--dt nan", "kamishibai: --dt: not a number in range: \"nan\"\n"},
+      {"--dt=-inf", "kamishibai: --dt: not a number in range: \"-inf\"\n"},
+      {"--dt inf", "kamishibai: --dt: not a number in range: \"inf\"\n"},
+      {"--headless --scene PlatformTest --screenshot /no/such/dir/end.png",
+       "kamishibai: --screenshot: no folder \"/no/such/dir\" to write into\n"},
       {"--frames=-3", "kamishibai: --frames: not a number in range: \"-3\"\n"},
       {"--screen 800", "kamishibai: --screen: expected WIDTHxHEIGHT, got \"800\"\n"},
       {"--log loud", "kamishibai: --log: expected error, warn or debug, got \"loud\"\n"},
       {"--platform web", "kamishibai: --platform: expected desktop, android or ios, got \"web\"\n"},
-      {"--headless --scene NoSuchScene", "kamishibai: cannot load the scene \"NoSuchScene\"\n"},
+      {"--headless --scene NoSuchScene", "kamishibai: no scene \"NoSuchScene\" in the resources\n"},
       {"--headless --resources /no/such/dir --scene PlatformTest",
        "kamishibai: cannot mount resources"},
   };
@@ -58,8 +74,51 @@ TEST(App, StartupErrorsExitWithOneLineReason) {
     const Outcome run = kamishibai(args);
     EXPECT_EQ(run.status, 1) << args;
     EXPECT_NE(run.output.find(reason), std::string::npos) << args << ": " << run.output;
-    EXPECT_EQ(run.output.back(), '\n');
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
   }
+}
+
+TEST(App, HelpAndVersionAnswerAndExit) {
+  for (const char* flag : {"--help", "-h", "--scene Nowhere --help"}) {
+    const Outcome run = kamishibai(flag);
+    EXPECT_EQ(run.status, 0) << flag;
+    EXPECT_TRUE(run.output.starts_with("usage: kamishibai [options]\n")) << run.output;
+    EXPECT_NE(run.output.find("--until-idle"), std::string::npos);
+  }
+  const Outcome run = kamishibai("--version");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output.starts_with("kamishibai ")) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+}
+
+TEST(App, WhatTheRunCannotHaveIsAStartupErrorThatLeavesNoFolderBehind) {
+  kstest::TempFolder cwd;
+  const std::string inCwd = "cd " + cwd.root.string() + " && ";
+  const fs::path data = cwd.root / "data";
+  // No display and no --headless; then no data folder at all.
+  Outcome run = shell(inCwd + "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kPlayer +
+                      " --frames 1 --data-dir " + data.string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "kamishibai: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+            "use --headless to play without one\n");
+  run = shell(inCwd + "env -u HOME -u XDG_DATA_HOME " + kPlayer + " --headless --frames 1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "kamishibai: no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give "
+            "--data-dir DIR\n");
+  EXPECT_TRUE(fs::is_empty(cwd.root)) << "nothing is made in the working directory";
+}
+
+TEST(App, AScreenshotThatCannotBeWrittenIsExitOne) {
+  kstest::TempFolder out;
+  fs::create_directories(out.root / "taken.png");  // A folder where the picture should go.
+  const Outcome run =
+      kamishibai("--headless --scene PlatformTest --dt 0.02 --frames 2 --screenshot " +
+                 (out.root / "taken.png").string());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.output.starts_with("error: cannot write the screenshot ")) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 
 TEST(App, EarlierResourcesWinOverLaterAndBuiltIn) {

@@ -18,9 +18,11 @@ class FakeBackend : public plat::Backend {
 
   bool pollInput(plat::InputSnapshot&) override { return ++polls != closeAtPoll; }
   bool render(const plat::World&) override { return true; }
+  int failingShot = -1;  ///< The index of the screenshot that cannot be written.
+
   bool screenshot(const plat::World&, const std::string& path) override {
     shots.push_back(path);
-    return true;
+    return static_cast<int>(shots.size()) - 1 != failingShot;
   }
   void waitForEvents(float seconds) override { waits.push_back(seconds); }
   bool focused() const override { return blurFromPoll < 0 || polls < blurFromPoll; }
@@ -124,6 +126,64 @@ TEST(MainLoop, ScreenshotsFocusAndSleepingWhenWindowed) {
   EXPECT_EQ(t.worker.focus, (std::vector<bool>{false}));
   ASSERT_EQ(t.backend.waits.size(), 3u);  // Not after the last frame.
   EXPECT_EQ(t.backend.waits[0], 0.5f);    // Idle: sleep until input comes.
+}
+
+TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
+  // Options, and whether an input source feeds the loop; the worker is busy in the first of
+  // four frames, then idle.
+  struct Case {
+    bool fixedDt, windowed, fed;
+    std::vector<float> waits;  // 0 stands for a paced wait: the rest of a frame at most.
+  };
+  const Case cases[] = {
+      {true, false, false, {}},
+      {false, false, false, {0, 0.5f, 0.5f}},
+      {false, true, false, {0, 0.5f, 0.5f}},
+      {true, true, false, {0, 0.5f, 0.5f}},
+      {false, false, true, {0, 0, 0}},  // Scripted input or a bot sends no event to wake on.
+  };
+  for (const Case& c : cases) {
+    LoopWorld t;
+    t.worker.busyFrames = 2;
+    plat::LoopOptions options = fixed(4);
+    if (!c.fixedDt) options.fixedDt.reset();
+    options.windowed = c.windowed;
+    plat::MainLoop loop(t.world, t.backend, options);
+    if (c.fed) loop.setInputSource([](plat::InputSnapshot&) {});
+    loop.run();
+    const std::string label =
+        std::to_string(c.fixedDt) + std::to_string(c.windowed) + std::to_string(c.fed);
+    ASSERT_EQ(t.backend.waits.size(), c.waits.size()) << label;
+    for (std::size_t i = 0; i < c.waits.size(); ++i) {
+      if (c.waits[i] > 0) EXPECT_EQ(t.backend.waits[i], c.waits[i]) << label << " " << i;
+      else EXPECT_LE(t.backend.waits[i], 0.02f) << label << " " << i;
+    }
+  }
+}
+
+TEST(MainLoop, AScreenshotThatCannotBeWrittenEndsTheRun) {
+  {
+    LoopWorld t;
+    t.backend.failingShot = 1;
+    plat::LoopOptions options = fixed(10);
+    options.screenshotEvery = 2;
+    options.screenshotDir = "shots";
+    options.screenshotAtExit = "end.png";
+    auto r = t.run(options);
+    EXPECT_EQ(r.end, plat::LoopEnd::ScreenshotFailed);
+    EXPECT_TRUE(r.screenshotFailed);
+    EXPECT_EQ(r.frames, 4u);
+    EXPECT_EQ(t.backend.shots.size(), 2u) << "no screenshot at exit after a failed one";
+  }
+  {
+    LoopWorld t;
+    t.backend.failingShot = 0;
+    plat::LoopOptions options = fixed(3);
+    options.screenshotAtExit = "end.png";
+    auto r = t.run(options);
+    EXPECT_EQ(r.end, plat::LoopEnd::Frames);
+    EXPECT_TRUE(r.screenshotFailed);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,25 @@ TEST(PlayerStart, WithoutASceneThePlayerStartsAtTheSplashAndTheTitleFollowsAt3s)
   EXPECT_EQ(scenes[1]["t"], 180);
 }
 
+TEST(PlayerStart, AScenarioThatCannotBeDecodedIsReportedOnceAndHaltsThere) {
+  TempFolder data;
+  // Part two's file in part one's place: its mask is another one, so the stream is corrupt.
+  const auto folder = data.root / "res" / "lumoxImg" / "scn_jp";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(playtest::PackedStory() / "lumoxImg" / "scn_jp" / "scn2_c",
+                             folder / "scn1_c");
+  // Not through Play: its test story is mounted in front.
+  const std::string command =
+      std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle --frames 1000 " +
+      "--scene Game --exec-scn -1 " + "--resources " + (data.root / "res").string() +
+      " --data-dir " + data.root.string() + " 2>" + (data.root / "err.txt").string();
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  const std::string errors = playtest::ReadFile(data.root / "err.txt");
+  EXPECT_TRUE(errors.starts_with("lumoxImg/scn_jp/scn1_c:1: error: corrupt stream")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
 TEST(PlayerStart, FlagsOutsideTheirRangeAreStartupErrors) {
   TempFolder data;
   std::ofstream(data.root / "bad.jsonl")

@@ -167,7 +167,7 @@ TEST(Autoplay, ThePolicyPicksTheChoiceThroughTheButtons) {
   EXPECT_TRUE(sawHome(second));
 }
 
-TEST(Autoplay, AListThatIsUsedUpLeavesTheRunIdleAtTheChoice) {
+TEST(Autoplay, AChoiceBeyondThoseOnScreenLeavesTheRunIdleAtTheChoice) {
   TempFolder data;
   const Playback run = Play("--scene Game --exec-scn -1 --autoplay=7", data.root);
   EXPECT_EQ(run.status, 0);

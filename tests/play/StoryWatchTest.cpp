@@ -145,8 +145,8 @@ TEST(StoryWatch, EditsReloadTheLineOnScreenAndBrokenEditsKeepTheGame) {
   ASSERT_TRUE(player.WaitFor([](const nlohmann::json& e) {
     return e.value("ev", "") == "log" &&
            e.value("msg", "") ==
-               "scn1.txt:3: error: not a line type, a tab and arguments; the game stays where it "
-               "was";
+               "scn1.txt:3: error: not a line type, a tab and arguments: the line type \"4A\" is "
+               "not a number; the game stays where it was";
   }));
   Edit(story, "4A\tこんばんは！", "4\tA\tまた会えたね！");
   ASSERT_TRUE(player.WaitForLine("また会えたね！今日はいい天気〜。"));

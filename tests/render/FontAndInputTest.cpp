@@ -2,6 +2,8 @@
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/sdl/FontSet.h"
 #include "platform/sdl/SdlInput.h"
 
@@ -101,6 +103,32 @@ TEST(Input, TouchesGoThroughTheirPhases) {
   ASSERT_EQ(s.touches.size(), 1u);
   in.apply(finger(SDL_FINGERDOWN, 79, 0.2f, 0.2f), 1);
   EXPECT_EQ(s.touches.back().fingerId, 0) << "a freed id is used again";
+}
+
+TEST(Input, TapKeysAndTheBackKeyLastOneFrameAndIgnoreRepeats) {
+  plat::SdlInput in;
+  const plat::InputSnapshot& s = in.snapshot();
+  // Key, repeat, then whether it taps and whether it goes back.
+  const std::tuple<SDL_Keycode, bool, bool, bool> cases[] = {
+      {SDLK_SPACE, false, true, false},    {SDLK_RETURN, false, true, false},
+      {SDLK_KP_ENTER, false, true, false}, {SDLK_PAGEDOWN, false, true, false},
+      {SDLK_ESCAPE, false, false, true},   {SDLK_AC_BACK, false, false, true},
+      {SDLK_SPACE, true, false, false},    {SDLK_ESCAPE, true, false, false},
+      {SDLK_a, false, false, false},       {SDLK_PAGEUP, false, false, false},
+  };
+  for (const auto& [key, repeat, tap, back] : cases) {
+    in.beginFrame(100, 200);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.repeat = repeat;
+    in.apply(e, 1);
+    EXPECT_EQ(s.tapKeyDown, tap) << SDL_GetKeyName(key) << " repeat " << repeat;
+    EXPECT_EQ(s.backKeyDown, back) << SDL_GetKeyName(key) << " repeat " << repeat;
+    EXPECT_FALSE(s.pointerDown) << "a key is no pointer press";
+  }
+  in.beginFrame(100, 200);
+  EXPECT_FALSE(s.tapKeyDown || s.backKeyDown);
 }
 
 TEST(Input, MinimisedOrHiddenWindowLosesTheFocus) {

@@ -1,5 +1,5 @@
-// The built-in title and game scenes carry every object the driver, the controllers and the
-// stage command engine bind by name.
+// The built-in scenes carry every object the driver, the controllers, the stage command engine,
+// the splash and the making viewer bind by name.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,7 @@
 namespace {
 
 TEST(BuiltInScenes, BindEveryObjectByName) {
-  for (const char* scene : {"Title", "Game"}) {
+  for (const char* scene : {"Splash", "Title", "Game", "ShowMaking"}) {
     auto store = plat::KeyValueStore::inMemory();
     plat::Resources resources;
     resources.mount(KS_ASSETS_DIR);
@@ -24,18 +24,21 @@ TEST(BuiltInScenes, BindEveryObjectByName) {
     Save::Instance().ExecScn = -1;
     std::vector<std::string> bindingErrors;
     plat::setLogObserver([&](plat::LogLevel level, std::string_view message) {
-      for (const char* who : {"Common:", "GameMain:", "AnimEngine:", "Vpos:", "MenuBox:"})
+      for (const char* who : {"Common:", "GameMain:", "AnimEngine:", "Vpos:", "MenuBox:",
+                              "TitleScript:", "SplashAnim:", "scenes/"})
         if (level == plat::LogLevel::Error && message.starts_with(who))
           bindingErrors.emplace_back(message);
     });
     {
       plat::World world(resources);
+      world.setStore(store.get());
       RegisterGameScripts(world.scripts());
       ASSERT_TRUE(world.loadSceneNow(scene)) << scene;
       world.runFrame(0, {});
+      // The splash and the viewer run from a component of their own, without the driver.
+      const bool driven = std::string_view(scene) == "Title" || std::string_view(scene) == "Game";
       plat::SceneObject* camera = world.find("Main Camera");
-      ASSERT_NE(camera, nullptr) << scene;
-      EXPECT_NE(camera->behaviour<Common>(), nullptr) << scene;
+      EXPECT_EQ(camera && camera->behaviour<Common>(), driven) << scene;
     }
     plat::setLogObserver(nullptr);
     EXPECT_EQ(bindingErrors, std::vector<std::string>{}) << scene;

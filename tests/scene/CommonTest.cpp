@@ -48,6 +48,34 @@ TEST(SceneDriver, APressOutsideControlsReachesTheController) {
   EXPECT_EQ(scene.calls.size(), 1u) << "a held pointer is no new tap";
 }
 
+TEST(SceneDriver, TapKeysTapTheScreenAndTheBackKeyPressesTheMenuOrItsCloseButton) {
+  StageWorld w({.sceneNum = 0});
+  RecordingScene& scene = w.Record();
+  Common& c = w.common();
+  // A button left selected by an earlier press does not swallow a key.
+  w.world.eventSystem().setSelected(c.MenuBtn);
+  w.input.tapKeyDown = true;
+  w.Frame();
+  w.Frame();
+  EXPECT_EQ(scene.calls, (Calls{"TouchScreen"}));
+
+  plat::SceneObject& close = w.world.createObject("CloseBtn", c.MenuPanel);
+  close.addButton().addListener([&scene] { scene.calls.push_back("CloseBtn"); });
+  scene.calls.clear();
+  w.input.backKeyDown = true;
+  w.Frame();
+  EXPECT_EQ(scene.calls, Calls{}) << "neither button is shown";
+  c.DispMenuBtn(true);
+  for (int i = 0; i < 3; ++i) {
+    w.input.backKeyDown = true;
+    w.Frame();
+  }
+  // The menu button opens the panel and hides itself; the close button hides nothing, so it
+  // is pressed again.
+  EXPECT_EQ(scene.calls, (Calls{"ClickMenuBefore", "CloseBtn", "CloseBtn"}));
+  EXPECT_TRUE(c.MenuPanel->activeSelf());
+}
+
 /// The screen pixel that the canvas maps to `canvas` (the mapping is linear).
 plat::Vec2 ScreenPoint(const plat::World& world, plat::Vec2 canvas) {
   const plat::Vec2 o = world.screenToCanvas({0, 0}), u = world.screenToCanvas({1, 1});

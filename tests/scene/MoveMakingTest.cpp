@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "persist/Save.h"
-#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
 #include "platform/World.h"
 #include "scene/MoveMaking.h"
-#include "scene/Scripts.h"
+#include "tests/scene/AssetWorld.h"
 
 namespace {
 
@@ -26,13 +24,10 @@ constexpr float kFrame = 1.0f / 60;
 
 /// The built-in viewer on a screen of the given size, its picture rect resized and centred before
 /// it starts.
-class Viewer {
+class Viewer : public AssetWorld {
  public:
   Viewer(int width, int height, Vec2 picture, int execScn = 1) {
-    resources.mount(KS_ASSETS_DIR);
-    world.setStore(store.get());
     Save::Create(*store).ExecScn = execScn;
-    RegisterGameScripts(world.scripts());
     errors_ = plat::loggedErrorCount();
     if (!world.loadSceneNow("ShowMaking")) throw std::runtime_error("no ShowMaking layout");
     Obj("MakingImg").rect.sizeDelta = picture;
@@ -43,7 +38,6 @@ class Viewer {
   }
 
   MoveMaking& mm() const { return *world.find("MakingImg")->behaviour<MoveMaking>(); }
-  plat::SceneObject& Obj(const char* name) const { return *world.find(name); }
   int Errors() const { return plat::loggedErrorCount() - errors_; }
   float Alpha() const { return Obj("BtnBack").image()->color.a; }
 
@@ -81,11 +75,6 @@ class Viewer {
   void RunTo(Events event) {
     for (int i = 0; i < 600 && mm().IsEvent != event; ++i) Frame();
   }
-
-  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
-  plat::Resources resources;
-  plat::World world{resources};
-  plat::InputSnapshot input;
 
  private:
   int errors_ = 0;

@@ -7,12 +7,10 @@
 
 #include "content/PersistAsset.h"
 #include "persist/Save.h"
-#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
-#include "platform/Resources.h"
 #include "platform/World.h"
-#include "scene/Scripts.h"
 #include "scene/SplashAnim.h"
+#include "tests/scene/AssetWorld.h"
 
 namespace {
 
@@ -25,12 +23,8 @@ struct SplashRun {
 };
 
 SplashRun PlaySplash(float dt, int frames) {
-  auto store = plat::KeyValueStore::inMemory();
-  plat::Resources resources;
-  resources.mount(KS_ASSETS_DIR);
-  plat::World world(resources);
-  world.setStore(store.get());
-  RegisterGameScripts(world.scripts());
+  AssetWorld assets;
+  plat::World& world = assets.world;
   SplashRun run;
   EXPECT_TRUE(world.loadSceneNow("Splash"));
   world.setSceneObserver([&] { ++run.loads; });

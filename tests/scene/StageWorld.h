@@ -43,6 +43,10 @@ class StageWorld : public StageScene {
     Under("BtnMenu").addButton();
     Under("MenuPanel").addBehaviour(std::make_unique<MenuBox>());
     Under("CloseBtn").addButton();
+    if (options.sceneNum == 0) {
+      Under("KPW_Title").addImage();
+      Under("TouchScreen").addImage();
+    }
     plat::SceneObject& camera = world.createObject("Main Camera");
     common_ =
         static_cast<Common*>(&camera.addBehaviour(std::make_unique<Common>(options.sceneNum)));

@@ -60,7 +60,7 @@ class StageScene {
   /// One frame with no input; by default exactly one stage tick long.
   void Frame(float dt = AnimEngine::IntervalSec) {
     world.runFrame(dt, input);
-    input.pointerDown = false;
+    input.pointerDown = input.tapKeyDown = input.backKeyDown = false;
   }
   /// n frames of one stage tick each.
   void Ticks(int n) {

@@ -1,12 +1,17 @@
 // kamishibai-tool pack and unpack: exact round trips, the optimal parse, the line-number file.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "scenario/DeCipher.h"
+#include "scenario/ScnFile.h"
+#include "scenario/TextCodec.h"
 #include "tools/ScnCommands.h"
 #include "tools/ScnPacker.h"
 
@@ -54,13 +59,19 @@ TEST(ScnLnumText, ListsDialogueLinesWithLineZeroAsOne) {
   EXPECT_EQ(ScnLnumText({"9\t1"}), "0\n9999\n");
 }
 
-TEST_F(PackCommandTest, RoundTripsRandomBytes) {
+TEST(PackScn, RoundTripsRandomBytes) {
+  // Through the codec: unpack itself refuses noise, as the next tests show.
   std::mt19937 rng(3);
   for (int n : {0, 1, 2, 3, 65, 700, 5000, 70000}) {
     std::string text(n, '\0');
     const int alphabet = n % 2 ? 256 : 3;  // Random noise, and long repeats.
     for (char& c : text) c = static_cast<char>(rng() % alphabet);
-    EXPECT_EQ(RoundTrip(text, 1 + n % 3), text) << n;
+    std::string error;
+    const std::optional<PackedScn> packed = PackScn(text, 1 + n % 3, error);
+    ASSERT_TRUE(packed) << error;
+    const std::optional<ScnDecoded> decoded = DecodeScnFile(packed->scnC, 1 + n % 3, error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(std::string(decoded->bytes.begin(), decoded->bytes.end()), text) << n;
   }
 }
 
@@ -86,12 +97,78 @@ TEST_F(PackCommandTest, RefusesTextsTheFilesCannotHold) {
   EXPECT_EQ(PackCommand(tall.string(), 1, (dir / "out").string(), err), 0) << err.str();
 }
 
+// A packed file of a stream written as it is: `stream` is scrambled for `fileNumber`.
+void WriteStream(const fs::path& path, std::vector<std::uint8_t> stream, int fileNumber) {
+  DeCipher(fileNumber).execInPlace(stream);
+  std::ofstream(path, std::ios::binary) << Base64Encode(stream);
+}
+
+TEST_F(PackCommandTest, UnpackTakesTheNumberFromTheNameAndRefusesWhatAWrongOneMakes) {
+  const std::string text = "1\t1,朝,room1\n4\tA\tおはよう。\n";
+  ASSERT_EQ(RoundTrip(text, 2), text);
+  const fs::path scn2 = dir / "out" / "scn2_c";
+  // A stream that a seed of 3 reads as a 6 MB text of noise: its tokens stop after 64 bytes.
+  std::vector<std::uint8_t> noise{0x60, 0x00, 0x00, 0x3F};
+  std::mt19937 rng(5);
+  for (int i = 0; i < 64; ++i) noise.push_back(static_cast<std::uint8_t>(rng()));
+  WriteStream(dir / "scn3_c", noise, 3);
+  // A short stream, zero-filled, is still text: a warning, then the bytes.
+  std::vector<std::uint8_t> short_{0x00, 0x00, 0x09, 0x05, '9', '\t', '1', '\n', '\n', '\n'};
+  WriteStream(dir / "scn1_c", short_, 1);
+  fs::copy_file(scn2, dir / "story.bin");
+  std::ofstream(dir / "notes.txt") << "hello\n";
+  std::ostringstream packErr;
+  ASSERT_EQ(PackCommand((dir / "notes.txt").string(), 4, (dir / "out").string(), packErr), 0);
+
+  const struct {
+    fs::path file;
+    std::optional<int> number;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {scn2, std::nullopt, 0, text, ""},
+      {scn2, 6, 0, text, ""},  // Only the number's two low bits seed the mask.
+      {scn2, 1, 1, "",
+       "scn2_c:1: error: decoded with file number 1, this is no scenario text (corrupt stream"},
+      {scn2, 1, 1, "", "); file number 1 is likely wrong: the name says 2\n"},
+      {dir / "scn3_c", std::nullopt, 1, "", "(from the name), this is no scenario text (bytes"},
+      {dir / "scn3_c", std::nullopt, 1, "", "than its name's 3, or is no packed scenario"},
+      {dir / "scn1_c", std::nullopt, 0, std::string("9\t1\n\n\n\0\0\0\0", 9),
+       "scn1_c:1: warning: the stream ends"},
+      {dir / "out" / "scn4_c", std::nullopt, 1, "", "(line 1 is not a line type, a tab and"},
+      {dir / "story.bin", std::nullopt, 1, "", "story.bin:1: error: the name is not scnN_c"},
+      {dir / "story.bin", 2, 0, text, ""},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    const std::string label =
+        c.file.filename().string() + " " + std::to_string(c.number.value_or(0));
+    EXPECT_EQ(UnpackCommand(c.file.string(), c.number, out, err), c.status) << label;
+    const std::string said = err.str();
+    EXPECT_EQ(out.str(), c.out) << label;
+    if (c.err.empty()) EXPECT_EQ(said, "") << label;
+    else EXPECT_NE(said.find(c.err), std::string::npos) << label << ": " << said;
+    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << label;
+  }
+}
+
 TEST_F(PackCommandTest, UnpackReportsCorruptFiles) {
   const fs::path bad = dir / "scn1_c";
   std::ofstream(bad) << "%%%";
   std::ostringstream out, err;
   EXPECT_EQ(UnpackCommand(bad.string(), 1, out, err), 1);
   EXPECT_NE(err.str().find("scn1_c:1: error: not valid Base64"), std::string::npos);
+}
+
+TEST(ToolCommandLine, HelpAndVersionExitZeroAndAMistakeOne) {
+  const std::string tool = std::string(KS_BIN_DIR) + "/kamishibai-tool";
+  const std::pair<std::string, int> cases[] = {
+      {"--help", 0}, {"-h", 0}, {"--version", 0}, {"", 1}, {"unpack", 1}, {"pack x.txt", 1},
+  };
+  for (const auto& [args, status] : cases) {
+    const int raw = std::system((tool + " " + args + " >/dev/null 2>&1").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, status) << args;
+  }
 }
 
 TEST(Compressor, ReachesTheSmallestStreamTheTokensAllow) {

@@ -1,0 +1,118 @@
+// kamishibai-tool map: the test story's known branches, reachability across file switches, SVG.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "../platform/TestWorld.h"
+#include "tools/Lint.h"
+#include "tools/ScnCommands.h"
+#include "tools/StoryMap.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kstest::TempFolder;
+using nlohmann::json;
+
+json MapOf(const std::string& dir) {
+  TempFolder out;
+  const fs::path file = out.root / "map.json";
+  std::ostringstream err;
+  EXPECT_EQ(MapCommand(dir, file.string(), err), 0) << err.str();
+  std::string text;
+  EXPECT_TRUE(ReadWholeFile(file.string(), text));
+  return json::parse(text);
+}
+
+json At(int file, int line) { return {{"file", file}, {"line", line}}; }
+
+/// The edges that leave one line, as (kind, label, to).
+std::vector<std::tuple<std::string, std::string, json>> From(const json& map, int file, int line) {
+  std::vector<std::tuple<std::string, std::string, json>> out;
+  for (const json& e : map["edges"])
+    if (e["from"] == At(file, line)) out.emplace_back(e["kind"], e.value("label", ""), e["to"]);
+  return out;
+}
+
+TEST(StoryMap, TheTestStorysBranchesAreItsChoicesConditionsSwitchesAndPartEnds) {
+  const json map = MapOf(KS_TEST_DATA_DIR "/story");
+  using Edges = std::vector<std::tuple<std::string, std::string, json>>;
+  EXPECT_EQ(From(map, 1, 30),
+            (Edges{{"choice", "神社へ行く", At(1, 31)}, {"choice", "家に帰る", At(1, 33)}}));
+  EXPECT_EQ(From(map, 1, 34),
+            (Edges{{"condition", "parameter 0 > 1", At(1, 36)}, {"condition", "else", At(1, 35)}}));
+  EXPECT_EQ(From(map, 1, 36),
+            (Edges{{"condition", "flag 3 = 1", At(1, 38)}, {"condition", "else", At(1, 37)}}));
+  Edges cases;
+  for (int v = 0; v < 6; ++v) cases.emplace_back("switch", std::to_string(v), At(1, 39 + 2 * v));
+  EXPECT_EQ(From(map, 1, 38), cases);
+  EXPECT_EQ(From(map, 1, 52), (Edges{{"file switch", "", At(1, 53)}}));
+  EXPECT_EQ(From(map, 2, 98), (Edges{{"choice", "ネコ神さまを信じる", At(2, 99)},
+                                     {"choice", "ぶんたを呼ぶ", At(2, 102)}}));
+  for (auto [file, line, end] :
+       {std::tuple{1, 57, "1"}, {2, 101, "3"}, {2, 105, "2"}, {3, 11, "4"}})
+    EXPECT_EQ(From(map, file, line), (Edges{{"part end", end, "title"}})) << file << ":" << line;
+
+  // The blocks cover every line once, in order, and a run reaches each of them.
+  std::vector<int> next(4, 0);
+  for (const json& b : map["blocks"]) {
+    const int file = b["file"];
+    EXPECT_EQ(b["first"], next[file]);
+    next[file] = b["last"].get<int>() + 1;
+    EXPECT_TRUE(b["reachable"]) << b.dump();
+  }
+  EXPECT_EQ(next, (std::vector<int>{0, 58, 106, 12}));
+  EXPECT_EQ(map["blocks"][0]["text"], "おはよう！今日はいい天気〜。");
+}
+
+// Part two's line 2 is reached only through part one's file switch; part three's line 1 only
+// through a file switch that no run reaches.
+void PutSwitchStory(const TempFolder& story) {
+  story.put("scn1.txt", "4\t_\tone\n10\t1\t2\n9\t4\n10\t2\t1\n");
+  story.put("scn2.txt", "4\t_\ttwo\n9\t4\n4\t_\tswitched into\n9\t4\n");
+  story.put("scn3.txt", "9\t4\n4\t_\tnever\n9\t4\n");
+}
+
+TEST(StoryMap, AFileSwitchCountsForReachingTheOtherFileOnlyWhenARunReachesIt) {
+  TempFolder story;
+  PutSwitchStory(story);
+  const json map = MapOf(story.root.string());
+  std::map<std::pair<int, int>, bool> reachable;
+  for (const json& b : map["blocks"]) reachable[{b["file"], b["first"]}] = b["reachable"];
+  EXPECT_TRUE(reachable.at({2, 2}));
+  EXPECT_FALSE(reachable.at({1, 2}));
+  EXPECT_FALSE(reachable.at({1, 3}));
+  EXPECT_FALSE(reachable.at({3, 1}));
+  EXPECT_EQ(
+      From(map, 1, 1),
+      (std::vector<std::tuple<std::string, std::string, json>>{{"file switch", "", At(2, 2)}}));
+
+  // Lint agrees line for line (LINE counted from 1).
+  std::vector<std::string> unreached;
+  for (const LintFinding& f : LintResources(story.root.string()))
+    if (f.message == "no run ever reaches this line")
+      unreached.push_back(f.file + ":" + std::to_string(f.line));
+  EXPECT_EQ(unreached,
+            (std::vector<std::string>{"scn1.txt:3", "scn1.txt:4", "scn3.txt:2", "scn3.txt:3"}));
+}
+
+TEST(StoryMap, SvgThroughGraphvizGreysUnreachableBlocks) {
+  TempFolder story, out;
+  PutSwitchStory(story);
+  std::ostringstream err;
+  const fs::path svg = out.root / "map.svg";
+  ASSERT_EQ(MapCommand(story.root.string(), svg.string(), err), 0) << err.str();
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(svg.string(), text));
+  EXPECT_NE(text.find("<svg"), std::string::npos);
+  EXPECT_NE(text.find("scn2.txt"), std::string::npos);
+  EXPECT_NE(text.find("#cccccc"), std::string::npos);  // grey80, the unreachable blocks
+  EXPECT_FALSE(fs::exists(out.root / "map.svg.dot"));
+
+  EXPECT_EQ(MapCommand(story.root.string(), (out.root / "map.png").string(), err), 1);
+  EXPECT_NE(err.str().find("map.png:1: error: the map is written as .json, .dot or .svg"),
+            std::string::npos);
+}
+
+}  // namespace
