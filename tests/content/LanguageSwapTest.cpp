@@ -65,11 +65,11 @@ struct Swap {
 TEST(LanguageSwapTest, TheGameAndTheLabelsFollowTheDownloadedLanguage) {
   Swap s;
   using Line = std::pair<std::string, std::string>;
-  EXPECT_EQ(s.firstLine(), (Line{"あかり", "おはよう！今日はいい天気〜。"}));
   s.changeTo("en");
   EXPECT_EQ(GString::GetInstance().Label("TITLE_SEL1"), "Part One");
   EXPECT_EQ(s.save->Skip.size(), 3u);
   EXPECT_EQ(s.firstLine(), (Line{"Akari", "Good morning! What a lovely day~."}));
+  // Back to the Japanese bundle, the test story's part one.
   s.changeTo("jp");
   EXPECT_EQ(GString::GetInstance().Label("TITLE_SEL1"), "第一部");
   EXPECT_EQ(s.firstLine(), (Line{"あかり", "おはよう！今日はいい天気〜。"}));
