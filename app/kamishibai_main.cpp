@@ -253,16 +253,21 @@ void mountStory(plat::Resources& resources, const std::string& dir) {
   }
 }
 
+/// The scene driver of the title or game scene on screen.
+Common* driverOnScreen(plat::World& world) {
+  plat::SceneObject* camera = world.find("Main Camera");
+  return camera ? camera->behaviour<Common>() : nullptr;
+}
+
 /// The game scene's controller while the game scene is on screen.
 GameMain* gameOnScreen(plat::World& world) {
-  plat::SceneObject* camera = world.find("Main Camera");
-  Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  Common* driver = driverOnScreen(world);
   return driver ? driver->GameMain : nullptr;
 }
 
 /// `--watch`: every frame, the watch looks at the story folder (at most twice a second). A
-/// changed label table is read again; a changed scenario of the part on screen reloads the game
-/// at its line as soon as the game waits for a tap.
+/// changed label table or menu file is read again; a changed scenario of the part on screen reloads
+/// the game at its line as soon as the game waits for a tap.
 void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir) {
   auto watch = std::make_shared<StoryWatch>(resources, dir);
   world.addFramePoller([&world, &resources, watch, reloadPending = false]() mutable {
@@ -273,6 +278,10 @@ void watchStory(plat::World& world, plat::Resources& resources, const std::strin
       if (change->Packed("GStrings.txt"))
         if (auto table = resources.load("Common/GStrings", plat::ResourceKind::Text))
           GString::Create(*table, "GStrings.txt");
+      if (Common* driver = driverOnScreen(world);
+          driver && driver->MenuBox && change->Packed("KPW_menu.txt"))
+        if (auto menu = resources.load(MenuDef::ResourceName, plat::ResourceKind::Text))
+          driver->MenuBox->Def = MenuDef::Parse(*menu);
       if (gameOnScreen(world) && change->Packed(ScnSourceName(Save::Instance().sv.Season + 1)))
         reloadPending = true;
     }

@@ -72,8 +72,10 @@ class FaceLine {
         if (motion == 7) Anchor(3, At(-84, 120));
         break;
       case 43:
-        if (!doEffect_) e_.ClearFace1(3);
-        else if (motion == 16) e_.ClearFace(false);
+        // Clearing the whole stage is no motion: the skip, placing without effects, clears it
+        // as play does, or the faces it rebuilds would not be the ones play shows.
+        if (motion == 16) e_.ClearFace(false);
+        else if (!doEffect_) e_.ClearFace1(3);
         else anim_.FaceOut(3, motion);
         break;
       case 44: Neko(motion); break;

@@ -47,7 +47,10 @@ class Skip {
       if (ln < 0 || ln >= size || !e_.Save->IsSkip(ln)) return ln;
       const scn::ScnLine& line = e_.Statement(ln);
       // A malformed line stops the skip; the interpreter plays it next and halts there.
-      if (std::holds_alternative<scn::Malformed>(line.statement)) return ln;
+      if (std::holds_alternative<scn::Malformed>(line.statement)) {
+        malformed_ = true;
+        return ln;
+      }
       const std::optional<int> next =
           std::visit([&](const auto& statement) { return Pass(ln, statement); }, line.statement);
       // A target beyond the file stops at the line that jumps, which the interpreter reports.
@@ -81,7 +84,7 @@ class Skip {
   /// The line the interpreter resumes at, from the stop line.
   int ResumeLine(int ln) const {
     const int size = static_cast<int>(e_.text.size());
-    if (ln < 0 || ln >= size) return ln;
+    if (ln < 0 || ln >= size || malformed_) return ln;
     auto fields = scn::Split(e_.text[ln], '\t');
     if (fields[0] == "11") return ln + 1;
     if (fields[0] == "6" && ln > 0) fields = scn::Split(e_.text[--ln], '\t');
@@ -219,6 +222,7 @@ class Skip {
   // Resuming steps back at most three lines (a choice's question, two continuations).
   std::array<Before, 4> recent_{};
   int passed_ = 0;
+  bool malformed_ = false;  ///< The skip stopped at a malformed line.
 };
 
 }  // namespace

@@ -122,7 +122,13 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
           bg.Len = 2;
           bg.Now = 5;
           break;
-        case 6: bg.SkyName = "sky"; break;
+        case 6:
+          // The reset leaves a one-screen background with the sky above it and no overlay,
+          // whatever the layout was: a record that still named a pan or a wide background
+          // would bring that back on resume.
+          bg.Dir = 0;
+          bg.SkyName = "sky";
+          break;
         default: break;
       }
       break;
@@ -159,11 +165,9 @@ std::optional<BgPlacement> PlaceFor(const BgInfo& bg, int page) {
       if (bg.Len == 1) return BgPlacement{{0, -kScreenH}, screen, {0, 0}, screen};
       return BgPlacement{{0, 0}, screen, {0, bg::kSkyTopY}, {kScreenW, 2 * kScreenH}};
     case 2: {
+      // The sky stays one screen above, as the wide background's commands leave it.
       const float len = static_cast<float>(bg.Len);
-      return BgPlacement{{bg::PageX(page), 0},
-                         {kScreenW * len, kScreenH},
-                         {0, kScreenH},
-                         {kScreenW, kScreenH * len}};
+      return BgPlacement{{bg::PageX(page), 0}, {kScreenW * len, kScreenH}, {0, kScreenH}, screen};
     }
     default: return std::nullopt;
   }

@@ -8,7 +8,8 @@
 //
 // The record's fields (`BgInfo`):
 // - `Dir`: 0 one-screen background; 1 vertical pan between background and sky; 2 a wide
-//   background of `Len` screens; 3 a one-screen background with an overlay.
+//   background of `Len` screens; 3 a one-screen background with an overlay. The layout reset
+//   (27 6) sets 0.
 // - `BgName`, `SkyName`: picture names under "lumoxImg/bg/". With `Dir` 3, `SkyName` holds the
 //   overlay's stage command without its "$" ("22 6", "22 0" or "24 file x y"), which a resumed
 //   game and the skip queue again to bring the overlay back.

@@ -116,11 +116,15 @@ TEST(Faces, ImmediateEffects) {
   EXPECT_EQ(w.sv().FaceAt(1), "");
   EXPECT_EQ(w.sv().FaceAt(4), "");
   EXPECT_EQ(w.sv().FaceAt(2), "B");
-  w.scn().SetFace("0[43 16]", false);  // without effects it clears position 3 only
+  w.scn().SetFace("0[43 3]", false);  // without effects the centre exit clears position 3
   EXPECT_EQ(w.sv().FaceAt(3), "");
   EXPECT_EQ(w.sv().FaceAt(2), "B");
-  w.scn().SetFace("0[43 16]", true);
-  EXPECT_EQ(w.sv().FaceAt(2), "");
+  // Clearing the stage is no motion: with or without effects every position goes.
+  for (bool effects : {true, false}) {
+    w.scn().SetFace("2&Bx", false);
+    w.scn().SetFace("0[43 16]", effects);
+    EXPECT_EQ(w.sv().FaceAt(2), "") << effects;
+  }
   w.scn().SetFace("3&Nx\t0[42 8]", true);
   EXPECT_EQ(w.Face(3).rect.anchoredPosition, (plat::Vec2{84, 120}));
 }

@@ -73,6 +73,8 @@ class InterpWorld : public StageWorld {
     for (const char* name : kPictures)
       resources.putFile(std::string("lumoxImg/") + name + ".svg", "<svg/>");
     Obj("TalkWaku").addAnimator();  // the name box's "Wide" state
+    Obj("EyeC").addAnimator();      // the eye-catch's fades
+    Obj("SaveName").addAnimator();
     GString::Create(kTable);
     Save::Instance().SkipInit();
     anim().ClearCmd();
@@ -98,10 +100,10 @@ class InterpWorld : public StageWorld {
     scn().Skipping();
   }
 
-  /// Marks exactly `lines` of the current part as read; every line up to 99 is listed.
+  /// Marks exactly `lines` of the current part as read; every line up to 199 is listed.
   void MarkRead(const std::vector<int>& lines) {
     std::vector<int> listed;
-    for (int k = 0; k < 100; ++k) listed.push_back(k);
+    for (int k = 0; k < 200; ++k) listed.push_back(k);
     SkipFlag set = Listed(listed);
     for (int k : lines) set.Flag[k] = true;
     Save::Instance().Skip.assign(3, set);
@@ -111,6 +113,35 @@ class InterpWorld : public StageWorld {
     SkipFlag set = Listed(listed);
     set.Flag.assign(set.Flag.size(), true);
     Save::Instance().Skip.assign(3, set);
+  }
+
+  /// Marks `read` read and runs the interpreter over `lines` from line 0.
+  void Begin(Lines lines, const std::vector<int>& read) {
+    MarkRead(read);
+    Play(std::move(lines));
+  }
+  /// Plays on as the autoplay bot does (a tap when a dialogue line is on screen, the first button
+  /// at a choice) until the next dialogue line is on screen: its index, or -1 when play stops.
+  int NextLineShown() {
+    if (game().NxtBtn->activeSelf()) game().ClcikNxtBtn();
+    for (int frame = 0; frame < 50000; ++frame) {
+      if (!anim().Drained()) {
+        Frame();
+      } else if (game().NxtBtn->activeSelf()) {
+        return sv().Ln - 1;
+      } else if (common().SelList.empty()) {
+        return -1;
+      } else {
+        common().SelList.front()->button()->click();
+      }
+    }
+    return -1;
+  }
+  /// Plays on until dialogue line `line` is on screen; false when play stops before.
+  bool PlayTo(int line) {
+    for (int shown = NextLineShown(); shown >= 0; shown = NextLineShown())
+      if (shown == line) return true;
+    return false;
   }
 
   const Lines& Queued() const { return anim().cmd; }

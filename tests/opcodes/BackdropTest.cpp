@@ -111,7 +111,7 @@ TEST(Layout, ImmediateLayoutsPlaceBackgroundAndSkyAndRecordTheView) {
       {"$27 3", bgAt, bgSize, bgPivot, skyAt, skySize, -7, -7, -7, "mark"},
       {"$27 4", {0, 0}, bgSize, bgPivot, {0, 1723}, {768, 2296}, -7, -7, -7, "mark"},
       {"$27 5", {0, 0}, bgSize, bgPivot, {0, -575}, skySize, 1, 2, 5, "mark"},
-      {"$27 6", {0, 0}, {768, 1148}, {0.5f, 0.5f}, {0, 1148}, {768, 1148}, -7, -7, -7, "sky"},
+      {"$27 6", {0, 0}, {768, 1148}, {0.5f, 0.5f}, {0, 1148}, {768, 1148}, 0, -7, -7, "sky"},
       {"$27 7", bgAt, bgSize, bgPivot, skyAt, skySize, -7, -7, -7, "mark"},
       {"$27 -1", bgAt, bgSize, bgPivot, skyAt, skySize, -7, -7, -7, "mark"},
   };
