@@ -3,6 +3,7 @@
 // nothing in them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -57,6 +58,17 @@ TEST_P(DemoPart, AutoplayIsCleanAndShowsEveryDialogueLineOfTheSource) {
     EXPECT_TRUE(seen.contains(line)) << "never shown: " << line.speaker << ": " << line.text;
 }
 
+TEST(DemoPlay, FromTheSplashTheTitleStartsPartOne) {
+  playtest::TempFolder data;
+  const Playback run =
+      playtest::Play("--log warn --autoplay=1 --story " + StoryDir("jp"), data.root);
+  playtest::ExpectCleanEndAtTitle(run);
+  std::vector<std::string> scenes;
+  for (const auto& event : Events(run, "scene")) scenes.push_back(event["name"]);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "Title", "Game", "Title"}));
+  EXPECT_GT(Events(run, "line").size(), 100u);
+}
+
 std::vector<Part> AllParts() {
   std::vector<Part> parts;
   for (const char* lang : {"jp", "en", "th"})
@@ -72,6 +84,17 @@ TEST(DemoLint, EachStoryFolderIsClean) {
   for (const char* lang : {"jp", "en", "th"})
     for (const LintFinding& f : LintResources(StoryDir(lang)))
       ADD_FAILURE() << lang << ": " << FormatFinding(f);
+}
+
+TEST(DemoLint, EachBundleIsClean) {
+  for (const char* platform : {"and", "ios", "mac"})
+    for (const char* lang : {"jp", "en", "th"}) {
+      const std::string bundle =
+          std::string(KS_BIN_DIR) + "/../demo-bundles/" + platform + "/scn_" + lang + ".lumoxweb";
+      ASSERT_TRUE(std::filesystem::exists(bundle)) << bundle;
+      for (const LintFinding& f : LintResources(bundle))
+        ADD_FAILURE() << bundle << ": " << FormatFinding(f);
+    }
 }
 
 TEST(DemoLint, TheThreeLanguagesAgreeLineForLine) {
