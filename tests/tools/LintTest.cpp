@@ -101,4 +101,17 @@ TEST(Lint, ACleanFolderPrintsNothingPlainOrPacked) {
   fs::remove_all(copy);
 }
 
+TEST(Lint, AFolderWithOnlyAPackedScenarioFindsTheBuiltInPictures) {
+  // The player layers the folder over the built-in resources, so lint does too.
+  const fs::path dir = fs::temp_directory_path() / ("ks_lint_only_" + std::to_string(::getpid()));
+  std::ostringstream err;
+  ASSERT_EQ(
+      PackCommand(KS_TEST_DATA_DIR "/story/scn1.txt", 1, (dir / "lumoxImg/scn_jp").string(), err),
+      0)
+      << err.str();
+  for (const LintFinding& f : LintResources(dir.string()))
+    EXPECT_EQ(f.message.find("does not exist"), std::string::npos) << FormatFinding(f);
+  fs::remove_all(dir);
+}
+
 }  // namespace
