@@ -47,6 +47,7 @@ class Run {
       e_.Save->IsSkipSet(ln);
       sv_.Ln = ln + 1;
       scn::LogFindings(e_, ln, line.errors);
+      anim_.From(File(), ln + 1);
       const Next next =
           std::visit([&](const auto& statement) { return Line(ln, statement); }, line.statement);
       if (next == Next::Stop) return;
@@ -55,6 +56,15 @@ class Run {
 
  private:
   Next Line(int, const scn::Malformed&) { return Next::Stop; }  // halted before
+
+  /// The name messages give the file being played; a file switch changes it.
+  const std::string& File() {
+    if (fileSeason_ != sv_.Season) {
+      fileSeason_ = sv_.Season;
+      file_ = scn::Where(e_, 0).file;
+    }
+    return file_;
+  }
 
   Next Malformed(int ln, const std::string& why) {
     scn::Halt(e_, ln, why);
@@ -251,6 +261,8 @@ class Run {
   SvUnit& sv_;
   AnimEngine& anim_;
   GameObjects& game_;
+  int fileSeason_ = -1;
+  std::string file_;
 };
 
 }  // namespace

@@ -145,6 +145,27 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
   }
 }
 
+TEST(Interpreter, MalformedStageCommandsNameTheLineTheyCameFrom) {
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"4\t_\t[42 x]y", "stage command \"$42 x\": argument 1 is not an integer"},
+      {"4\t_\t[6 A x]y", "stage command \"$6 A x\": argument 2 is not an integer"},
+      {"2\troom1[22 x]", "stage command \"$22 x\": argument 1 is not an integer"},
+      {"25\troom1,0,4,x", "stage command \"$26 x\": argument 1 is not a number"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.Begin({"4\t_\tbefore", c.line, "4\t_\tafter"}, {});
+    LogCapture log;
+    w.PlayTo(2);
+    EXPECT_EQ(log.errorsContaining(std::string("lumoxImg/scn_jp/scn1_c:2: error: ") + c.says), 1)
+        << c.line << "\n"
+        << log.text();
+  }
+}
+
 TEST(Interpreter, RunStartingOutsideTheFileHalts) {
   InterpWorld w;
   w.Play({"4\tA\tx"}, 5);
