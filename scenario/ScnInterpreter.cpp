@@ -48,6 +48,7 @@ class Run {
       sv_.Ln = ln + 1;
       scn::LogFindings(e_, ln, line.errors);
       anim_.From(File(), ln + 1);
+      commands_ = &line.commands;
       const Next next =
           std::visit([&](const auto& statement) { return Line(ln, statement); }, line.statement);
       if (next == Next::Stop) return;
@@ -98,7 +99,7 @@ class Run {
     ClearStage();
     sv_.SaveName = card.title;
     sv_.Bg.Dir = 0;
-    Queue(scn::Commands(card));
+    Queue(*commands_);
     if (card.number >= 4) {
       anim_.SkyChg(card.bg);
       anim_.Add("#40");
@@ -110,7 +111,7 @@ class Run {
     if (line.bg != "_") Picture(ln, line.bg, "background");
     ClearStage();
     sv_.Bg.Dir = 0;
-    Queue(scn::Commands(line));
+    Queue(*commands_);
     return Continuation();
   }
 
@@ -244,7 +245,7 @@ class Run {
       Picture(ln, line.name, "sky");
     ClearStage();
     e_.Hooks->DispNxtBtn(false);
-    Queue(scn::Commands(line));
+    Queue(*commands_);
     return Continuation();
   }
 
@@ -253,7 +254,7 @@ class Run {
       Picture(ln, line.bg, "background");
       ClearStage();
     }
-    Queue(scn::Commands(line));
+    Queue(*commands_);
     return Continuation();
   }
 
@@ -263,6 +264,7 @@ class Run {
   GameObjects& game_;
   int fileSeason_ = -1;
   std::string file_;
+  const std::vector<std::string>* commands_ = nullptr;  ///< Of the line being played.
 };
 
 }  // namespace

@@ -151,6 +151,9 @@ struct ScnLine {
   Statement statement;
   /// Findings that do not stop the line (a separator replaced in a kept name).
   std::vector<std::string> errors;
+  /// The stage commands a title card, background, sky or scroll line queues, in order (the
+  /// continuation "$0 next" not included).
+  std::vector<std::string> commands;
 };
 
 /// Reads one scenario line.
