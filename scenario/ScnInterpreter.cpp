@@ -44,7 +44,7 @@ class Run {
       if (const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
         return scn::Halt(e_, ln, bad->reason);
       }
-      e_.Save->IsSkipSet(ln);
+      if (!e_.Resuming) e_.Save->IsSkipSet(ln);
       sv_.Ln = ln + 1;
       scn::LogFindings(e_, ln, line.errors);
       anim_.From(File(), ln + 1);
