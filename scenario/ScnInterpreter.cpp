@@ -123,16 +123,21 @@ class Run {
 
   Next Line(int ln, const scn::Dialogue& line) {
     if (game_.SerifuWaku) game_.SerifuWaku->setActive(true);
-    if (game_.TalkWaku) game_.TalkWaku->setActive(true);
     switch (line.kind) {
-      case scn::Dialogue::Kind::Speaker: Speaker(line); break;
+      case scn::Dialogue::Kind::Speaker:
+        if (game_.TalkWaku) game_.TalkWaku->setActive(true);
+        Speaker(line);
+        break;
       case scn::Dialogue::Kind::Continuation:
-        // The new text is revealed below what the previous line showed.
+        // The new text is revealed below what the previous line showed; the name box stays as
+        // that line left it (hidden after a line without a speaker).
         if (game_.serifu) anim_.Scn = game_.serifu->text + "\n";
         break;
       case scn::Dialogue::Kind::Narration:
         if (game_.talk) game_.talk->text.clear();
         if (game_.TalkWaku) game_.TalkWaku->setActive(false);
+        // No chunk will replace what the window shows: the line shows an empty text.
+        if (line.noText && game_.serifu) game_.serifu->text.clear();
         break;
     }
     const int next = sv_.Ln;

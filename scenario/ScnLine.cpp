@@ -89,11 +89,14 @@ Faces FacesAt(std::string_view prm, std::vector<std::string>& errors, int at) {
     const std::string_view item =
         prm.substr(start, tab == std::string_view::npos ? tab : tab - start);
     FaceItem face;
-    if (auto bad = FaceItemOf(k, item, at + static_cast<int>(start), errors, face)) {
-      faces.bad = std::move(bad);
-      return faces;
+    // An empty item (a tab too many) addresses nothing.
+    if (!item.empty()) {
+      if (auto bad = FaceItemOf(k, item, at + static_cast<int>(start), errors, face)) {
+        faces.bad = std::move(bad);
+        return faces;
+      }
+      faces.items.push_back(std::move(face));
     }
-    faces.items.push_back(std::move(face));
     if (tab == std::string_view::npos) return faces;
     start = tab + 1;
   }
@@ -236,10 +239,12 @@ class LineReader {
           line.colorKey = key == "." || key == "o" ? shown : key;
         }
       }
-    } else if (MatchNextTab(prm, text)) {
-      line.kind = Dialogue::Kind::Narration;
     } else {
-      return Bad("a dialogue line needs a speaker field or a leading tab, then text");
+      // Neither a speaker field and text nor a leading tab and text ("A\t"): a line without a
+      // speaker whose text is what follows a leading tab, or nothing.
+      line.kind = Dialogue::Kind::Narration;
+      line.noText = !MatchNextTab(prm, text);
+      if (line.noText) text = prm.substr(prm.size());
     }
     const int textAt = at_ + static_cast<int>(text.data() - prm.data());
     DialogueTextAt(text, textAt, line, errors_);

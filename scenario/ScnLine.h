@@ -89,6 +89,9 @@ struct Dialogue {
   std::string name, positionKey, colorKey;
   std::optional<Directive> directive;
   std::string text;  ///< Without the directive.
+  /// The arguments have neither a speaker field and text nor a leading tab and text ("A\t"):
+  /// the line shows an empty text without a name box.
+  bool noText = false;
   std::vector<Token> tokens;
   /// The first malformed token (or directive): the text before `badAt` plays, then the line
   /// fails.

@@ -224,7 +224,7 @@ class Skip {
   // Resuming steps back at most three lines (a choice's question, two continuations).
   std::array<Before, 4> recent_{};
   int passed_ = 0;
-  bool malformed_ = false;  ///< The skip stopped at a malformed line.
+  bool malformed_ = false;                              ///< The skip stopped at a malformed line.
   const std::vector<std::string>* commands_ = nullptr;  ///< Of the line being passed.
 };
 

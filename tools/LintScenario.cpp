@@ -163,6 +163,8 @@ class ScenarioLinter {
 
   void Check(const scn::Dialogue& line, Flow& flow) {
     if (line.kind == scn::Dialogue::Kind::Speaker) Character(line.colorKey, "speaker");
+    if (line.noText)
+      Warning("no speaker field and tab before a text: the line shows an empty text and waits");
     for (const scn::Token& token : line.tokens) Token(token, flow);
     if (line.bad) Bad(*line.bad);
     flow.next.push_back(next_);

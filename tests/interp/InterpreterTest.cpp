@@ -130,7 +130,6 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
       {"3\t1&Asmile[4x 2]", "is not an effect and a motion"},
       {"3\t[44 5]", "Neko layout"},
       {"5\t1", "passed 100000 lines"},
-      {"4\tabc", "needs a speaker field or a leading tab"},
   };
   for (const auto& c : cases) {
     InterpWorld w;
