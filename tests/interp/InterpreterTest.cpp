@@ -62,6 +62,29 @@ TEST(Interpreter, NamesThatASaveKeepsLoseTheirSeparators) {
   EXPECT_EQ(w.NewErrors(), 1);
 }
 
+TEST(Interpreter, TokensKeepSeparatorsOutOfTheBackgroundRecordToo) {
+  const struct {
+    const char* line;
+    bool halts;
+  } cases[] = {
+      {"4\t_\t[20 room#2]x", false},        // the background is "room", as "$20 room 2" reads
+      {"4\t_\t[24 mos,a 10 20]x", true},    // the space leaves no number for x
+      {"4\t_\t[27 0 sky,x 1]x", true},      // nor for the height
+      {"2\troom1[24 mos,a 10 20]", false},  // the overlay command fails when it plays
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.Begin({"4\t_\tstart", c.line, "4\t_\tend"}, {});
+    LogCapture log;
+    EXPECT_EQ(w.PlayTo(2), !c.halts) << c.line;
+    EXPECT_GE(log.errorsContaining("lumoxImg/scn_jp/scn1_c:2: error: \"#\" or \",\""), 1)
+        << c.line << "\n"
+        << log.text();
+    const BgInfo& bg = w.sv().Bg;
+    EXPECT_EQ((bg.BgName + bg.SkyName).find_first_of("#,"), std::string::npos) << c.line;
+  }
+}
+
 TEST(Interpreter, JumpsConditionsAndSwitches) {
   // Each case ends on the dialogue line whose text is the case's expectation.
   const struct {
