@@ -1,5 +1,5 @@
 // The scenario interpreter on a headless game scene: face and dialogue lines interpreted per
-// second, and one fast skip over 10,000 read lines.
+// second, and one fast skip over the read lines of a long file.
 #include <benchmark/benchmark.h>
 
 #include "tests/interp/InterpWorld.h"
@@ -33,11 +33,11 @@ void BM_InterpretLines(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(lines));
 }
 
-/// 10,000 read lines of dialogue with tokens, faces, backgrounds, jumps and conditions, then a
+/// `count` read lines of dialogue with tokens, faces, backgrounds, jumps and conditions, then a
 /// choice where the skip stops.
-Lines ReadStory() {
+Lines ReadStory(std::size_t count) {
   Lines lines;
-  while (lines.size() < 10000) {
+  while (lines.size() < count) {
     const int n = static_cast<int>(lines.size());
     lines.push_back("4\tA\tそう、[1 3 = 1]わかった[2 1 = +1]。");
     lines.push_back("3\t1&Asmile\t2&Bcalm");
@@ -48,14 +48,17 @@ Lines ReadStory() {
     lines.push_back("25\tbgW,1,4,3");
     lines.push_back("4\t\tナレーション[6 B 4]");
   }
-  lines.resize(10000);
+  lines.resize(count);
   lines.push_back("6\tyes&0#no&1");
   return lines;
 }
 
+// 8,000 lines, as a file may hold (line indices stay below 9,000), and 10,000, whose lines beyond
+// the block index are found by searching the whole line-number file.
 void BM_Skip(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
   InterpWorld w;
-  w.scn().text = ReadStory();
+  w.scn().text = ReadStory(static_cast<std::size_t>(count));
   // As in a line-number file, the lines listed are those that wait for the player.
   std::vector<int> listed{0};
   for (int k = 1; k < static_cast<int>(w.scn().text.size()); ++k) {
@@ -72,11 +75,11 @@ void BM_Skip(benchmark::State& state) {
     w.scn().Skipping();
   }
   // The skip stops at the closing choice and resumes at the line before it.
-  if (w.sv().Ln != 9999) state.SkipWithError("the skip stopped early");
-  state.counters["lines"] = 10000;
+  if (w.sv().Ln != count - 1) state.SkipWithError("the skip stopped early");
+  state.counters["lines"] = count;
 }
 
 BENCHMARK(BM_InterpretLines);
-BENCHMARK(BM_Skip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Skip)->Arg(8000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -205,6 +205,12 @@ bool PersistAsset::CommitDownload() {
   // is undone in reverse when a later one fails: either every new file is in place or none is,
   // and the mounts come back in their order.
   std::vector<std::string> unmounted, setAside, placed;
+  // The new files reach the disk before they replace anything.
+  for (std::size_t i = 0; ok && i < started_.size(); ++i)
+    if (!plat::syncToDisk(TempFileOf(started_[i]))) {
+      error = "cannot write \"" + TempFileOf(started_[i]) + "\" to the disk";
+      ok = false;
+    }
   const auto mounts = resources.mounts();
   for (const std::string& key : started_) {
     const std::string dest = plat::joinPath(SavePath, key);
@@ -235,6 +241,7 @@ bool PersistAsset::CommitDownload() {
     plat::removeFolder(TempPath);
     return false;
   }
+  plat::syncToDisk(SavePath);  // the renames too
   for (const std::string& dest : placed) resources.mount(dest, true);
   plat::removeFolder(TempPath);
   for (const std::string& key : started_) Bundles.find(key)->NeedLoad = false;

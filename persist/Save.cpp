@@ -1,5 +1,6 @@
 #include "persist/Save.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "persist/Records.h"
@@ -146,11 +147,20 @@ const SkipFlag* Save::CurrentSkip() const {
 }
 
 int Save::FindLnum(const SkipFlag& skipFlag, int ln) const {
-  int n = static_cast<int>(skipFlag.Lnum.size());
+  const std::vector<int>& lnum = skipFlag.Lnum;
+  const int n = static_cast<int>(lnum.size());
   if (ln >= 0 && ln / 100 < static_cast<int>(skipFlag.Ldic.size())) {
-    for (int i = skipFlag.Ldic[ln / 100]; i < n; ++i) {
-      if (skipFlag.Lnum[i] == ln) return i;
-      if (skipFlag.Lnum[i] > ln) return i - 1;
+    if (skipFlag.Sorted()) {
+      // In an ascending list the first entry not below ln is where the scan from the block
+      // index would stop too, however many entries share a block or lie beyond the index.
+      const auto end = lnum.end() - 1;
+      const auto at = std::lower_bound(lnum.begin(), end, ln);
+      if (at != end) return static_cast<int>(at - lnum.begin()) - (*at == ln ? 0 : 1);
+    } else {
+      for (int i = skipFlag.Ldic[ln / 100]; i < n; ++i) {
+        if (lnum[i] == ln) return i;
+        if (lnum[i] > ln) return i - 1;
+      }
     }
   }
   plat::logDiagnostic("Error:Skip行番号を探せなかった");

@@ -1,5 +1,7 @@
 #include "persist/SkipFlag.h"
 
+#include <algorithm>
+
 #include "persist/Records.h"
 #include "platform/Log.h"
 
@@ -78,6 +80,8 @@ SkipFlag SkipFlag::FromText(std::string_view text, std::string_view fileName) {
       previousBlock = b;
     }
   }
+  // The entry after the end marker is the empty one that the last line break leaves.
+  set.sorted_ = std::is_sorted(set.Lnum.begin(), set.Lnum.end() - 1);
   return set;
 }
 

@@ -43,7 +43,11 @@ class SkipFlag {
   std::string StoredForm() const;
   /// Every flag becomes false, and a kept field is dropped.
   void Clear();
+  /// Whether the line-number file listed its numbers in ascending order (checked once when it
+  /// was read), so that a look-up may search the list instead of scanning it.
+  bool Sorted() const { return sorted_; }
 
  private:
   std::string kept_;
+  bool sorted_ = false;
 };

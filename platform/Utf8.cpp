@@ -1,5 +1,8 @@
 #include "platform/Utf8.h"
 
+#include <bit>
+#include <cstring>
+
 namespace plat {
 
 namespace {
@@ -62,17 +65,45 @@ void appendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+namespace {
+
+// Where a 4-byte word read from memory holds byte `position` of the text.
+constexpr std::uint32_t inWord(int position, std::uint32_t byte) {
+  return byte << 8 * (std::endian::native == std::endian::little ? position : 3 - position);
+}
+// 1110xxxx 10xxxxxx 10xxxxxx: a three-byte sequence's top bits.
+constexpr std::uint32_t kThreeMask = inWord(0, 0xF0) | inWord(1, 0xC0) | inWord(2, 0xC0);
+constexpr std::uint32_t kThreeBits = inWord(0, 0xE0) | inWord(1, 0x80) | inWord(2, 0x80);
+
+}  // namespace
+
 std::string wellFormedUtf8(std::span<const std::uint8_t> bytes) {
   const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::size_t n = s.size();
   std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
+  out.reserve(n);
+  std::size_t kept = 0;  // s[kept, i) is well-formed and copied in one go.
+  for (std::size_t i = 0; i < n;) {
+    // ASCII eight bytes at a time, then three-byte sequences (kana, kanji) whose lead byte
+    // allows any second byte, each run with a fixed stride so that the next load need not wait
+    // for this one. Everything else goes one character at a time.
+    std::uint64_t word;
+    while (i + 8 <= n && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080u) == 0))
+      i += 8;
+    std::uint32_t w;
+    while (i + 4 <= n && (std::memcpy(&w, s.data() + i, 4), (w & kThreeMask) == kThreeBits) &&
+           bytes[i] != 0xE0 && bytes[i] != 0xED)
+      i += 3;
+    if (i == n) break;
     const CodePoint cp = utf8At(s, i);
-    if (cp.value == kReplacement && s.substr(i, cp.size) != "\xEF\xBF\xBD")
+    if (cp.value == kReplacement && s.substr(i, cp.size) != "\xEF\xBF\xBD") {
+      out.append(s.substr(kept, i - kept));
       appendUtf8(out, cp.value);
-    else out.append(s.substr(i, cp.size));
+      kept = i + cp.size;
+    }
     i += cp.size;
   }
+  out.append(s.substr(kept));
   return out;
 }
 

@@ -3,9 +3,10 @@
 // decompressor that expands a small LZ-style token stream.
 //
 // One instance serves one file, since the descrambler's state moves on with every byte. The
-// decompressor checks every token against the input and output before applying it: a corrupt
-// stream yields nothing and a reason in `Error`, never a read or write outside a buffer. Both
-// steps are single passes over memory; the output is allocated once, at the header's size.
+// decompressor checks every token against the input and output before applying it (far from both
+// ends one check covers any token): a corrupt stream yields nothing and a reason in `Error`, never
+// a read or write outside a buffer. Both steps are single passes over memory, which the decoder
+// runs as one; the output is allocated once, at the header's size.
 
 #include <array>
 #include <cstdint>
@@ -39,6 +40,9 @@ class DeCipher {
   /// The decompressor: exactly the header's length of bytes, or nothing when the stream is
   /// corrupt (`Error` says why). Bytes the tokens leave unwritten stay 0 (`ZeroFilled` is set).
   std::optional<std::vector<std::uint8_t>> DeCompress(std::span<const std::uint8_t> s);
+  /// `exec` over `bytes` in place and then `DeCompress`, in one pass with the same result and
+  /// state: the descrambler runs a little ahead of the decompressor, so that the two overlap.
+  std::optional<std::vector<std::uint8_t>> DecodeInPlace(std::span<std::uint8_t> bytes);
 
   int IRead = 0;
   std::vector<std::uint8_t> Out;
@@ -51,4 +55,9 @@ class DeCipher {
   std::string Error;
   /// Whether the last `DeCompress` ended on a token boundary before the header's length.
   bool ZeroFilled = false;
+
+ private:
+  /// The decompressor, calling ahead(n) before it reads below byte n of `s`.
+  template <class Ahead>
+  std::optional<std::vector<std::uint8_t>> Expand(std::span<const std::uint8_t> s, Ahead&& ahead);
 };

@@ -19,8 +19,7 @@ std::optional<ScnDecoded> DecodeScnFile(std::string_view base64, int fileNumber,
     return std::nullopt;
   }
   DeCipher cipher(fileNumber);
-  cipher.exec(&*bytes, &*bytes);
-  std::optional<std::vector<std::uint8_t>> out = cipher.DeCompress(*bytes);
+  std::optional<std::vector<std::uint8_t>> out = cipher.DecodeInPlace(*bytes);
   if (!out) {
     error = cipher.Error;
     return std::nullopt;

@@ -21,26 +21,44 @@ bool IsSpace(char c) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
+  std::vector<std::uint8_t> out(text.size() / 4 * 3 + 3);
+  std::uint8_t* o = out.data();
+  const std::size_t n = text.size();
+  const auto at = [&text](std::size_t i) { return kDecode[static_cast<unsigned char>(text[i])]; };
   unsigned acc = 0;
   int bits = 0;
   int digits = 0;   // Alphabet characters seen.
   int padding = 0;  // "=" seen; only white space may follow the padding.
-  for (char c : text) {
-    if (IsSpace(c)) continue;
-    if (c == '=') {
+  std::size_t i = 0;
+  while (i < n) {
+    // Whole groups of four alphabet characters while the groups line up with the text.
+    if (bits == 0 && padding == 0) {
+      for (; i + 4 <= n; i += 4) {
+        const int a = at(i), b = at(i + 1), c = at(i + 2), d = at(i + 3);
+        if ((a | b | c | d) < 0) break;
+        const unsigned v = static_cast<unsigned>(a << 18 | b << 12 | c << 6 | d);
+        *o++ = static_cast<std::uint8_t>(v >> 16);
+        *o++ = static_cast<std::uint8_t>(v >> 8);
+        *o++ = static_cast<std::uint8_t>(v);
+        digits += 4;
+      }
+      if (i == n) break;
+    }
+    // One character at a time around white space, padding and the last group.
+    const char ch = text[i++];
+    if (IsSpace(ch)) continue;
+    if (ch == '=') {
       ++padding;
       continue;
     }
-    const int v = kDecode[static_cast<unsigned char>(c)];
+    const int v = kDecode[static_cast<unsigned char>(ch)];
     if (v < 0 || padding > 0) return std::nullopt;
     ++digits;
     acc = (acc << 6) | static_cast<unsigned>(v);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(acc >> bits));
+      *o++ = static_cast<std::uint8_t>(acc >> bits);
       acc &= (1u << bits) - 1;
     }
   }
@@ -48,6 +66,7 @@ std::optional<std::vector<std::uint8_t>> Base64Decode(std::string_view text) {
   if ((digits + padding) % 4 != 0 || padding > 2 || (padding > 0 && digits % 4 + padding != 4))
     return std::nullopt;
   if (digits % 4 == 1) return std::nullopt;
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

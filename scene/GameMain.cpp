@@ -101,13 +101,13 @@ bool GameMain::Reload() {
     return true;
   }
   const std::vector<std::string> lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
-  // The line on screen, or the last line before it that waits for a tap.
+  // The line on screen; when the file got shorter, its last line that waits for a tap (the
+  // empty piece after a final line feed is no line).
   const int onScreen = sv.Ln - 1;
-  int ln = std::min(onScreen, static_cast<int>(lines.size()) - 1);
-  while (ln > 0 && onScreen >= static_cast<int>(lines.size())) {
-    if (scn::ReadLine(lines[ln]).type == 4) break;
-    --ln;
-  }
+  const int count = static_cast<int>(lines.size()) - (lines.back().empty() ? 1 : 0);
+  int ln = onScreen;
+  if (ln >= count)
+    for (ln = count - 1; ln > 0 && scn::ReadLine(lines[ln]).type != 4;) --ln;
   if (ln < 0) return true;
   // A line that would halt the run is reported as play reports it, and nothing changes.
   if (const scn::ScnLine line = scn::ReadLine(lines[ln]);

@@ -52,6 +52,7 @@ class Packer {
       std::string text;
       if (!Read(source, text)) continue;
       Shadow(source, ScnResourceName(n));
+      Shadow(source, ScnLnumResourceName(n));
       std::string error;
       std::optional<PackedScn> packed = PackScn(text, n, error);
       if (!packed) {

@@ -1,5 +1,7 @@
 #include "platform/sdl/TextLayout.h"
 
+#include <thai/thwbrk.h>
+
 #include <algorithm>
 
 #include "platform/Utf8.h"
@@ -102,11 +104,36 @@ class LineBuilder {
   TextMeasurer& measurer_;
 };
 
+bool isThai(char32_t c) { return c >= 0x0E01 && c <= 0x0E5B; }
+
+// Thai writes no spaces between words: the word starts inside a run of Thai letters
+// [begin, end) come from libthai's dictionary, as glyph indices after begin.
+void thaiWordStarts(const std::vector<Glyph>& g, size_t begin, size_t end,
+                    std::vector<size_t>& breaks) {
+  std::wstring run;
+  for (size_t i = begin; i < end; ++i) run += static_cast<wchar_t>(g[i].cp);
+  std::vector<int> positions(run.size());
+  // A null breaker is libthai's shared one, which loads the dictionary on first use.
+  int found = th_brk_wc_find_breaks(nullptr, run.c_str(), positions.data(), positions.size());
+  for (int k = 0; k < found; ++k)
+    if (positions[k] > 0 && static_cast<size_t>(positions[k]) < run.size())
+      breaks.push_back(begin + static_cast<size_t>(positions[k]));
+}
+
 // Break positions of one paragraph [begin, end): the glyph indices a line may start at.
 std::vector<size_t> breakOpportunities(const std::vector<Glyph>& g, size_t begin, size_t end) {
   std::vector<size_t> breaks;
-  for (size_t i = begin + 1; i < end; ++i)
+  for (size_t i = begin + 1; i < end; ++i) {
+    if (isThai(g[i - 1].cp) && isThai(g[i].cp)) {
+      size_t runStart = i - 1, runEnd = i;
+      while (runEnd < end && isThai(g[runEnd].cp)) ++runEnd;
+      thaiWordStarts(g, runStart, runEnd, breaks);
+      i = runEnd;  // The loop's step then looks at the pair after the run.
+      if (i < end && canBreakBetween(g[i - 1].cp, g[i].cp)) breaks.push_back(i);
+      continue;
+    }
     if (canBreakBetween(g[i - 1].cp, g[i].cp)) breaks.push_back(i);
+  }
   breaks.push_back(end);
   return breaks;
 }

@@ -1,5 +1,5 @@
-// The built-in story's menu file: lint finds nothing in it, and its pages offer what the game
-// needs: every page the system opens, every menu action, every marker.
+// The story folders' menu files (one per language): lint finds nothing in them, and their pages
+// offer what the game needs: every page the system opens, every menu action, every marker.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,22 +11,26 @@
 
 namespace {
 
-const std::string kMenuFile = KS_ASSETS_DIR "/lumoxImg/scn_jp/KPW_menu.txt";
+std::string StoryDir(const std::string& lang) {
+  return std::string(KS_TEST_DATA_DIR) + "/../../story/" + lang;
+}
 
-MenuDef StoryMenu() {
-  std::ifstream in(kMenuFile, std::ios::binary);
+MenuDef ReadStoryMenu(const std::string& lang) {
+  std::ifstream in(StoryDir(lang) + "/KPW_menu.txt", std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return MenuDef::Parse(text.str());
 }
 
-TEST(StoryMenu, LintFindsNothingInIt) {
-  for (const LintFinding& f : LintResources(KS_ASSETS_DIR))
-    EXPECT_NE(f.file, kMenuFile) << f.line << ": " << f.message;
+class StoryMenu : public testing::TestWithParam<std::string> {};
+
+TEST_P(StoryMenu, LintFindsNothingInIt) {
+  for (const LintFinding& f : LintResources(StoryDir(GetParam())))
+    EXPECT_EQ(f.file.find("KPW_menu"), std::string::npos) << FormatFinding(f);
 }
 
-TEST(StoryMenu, OffersEveryActionAndMarkerOnThePagesTheSystemOpens) {
-  const MenuDef def = StoryMenu();
+TEST_P(StoryMenu, OffersEveryActionAndMarkerOnThePagesTheSystemOpens) {
+  const MenuDef def = ReadStoryMenu(GetParam());
   MenuContext title, early, late;
   title.titleScene = true;
   late.partTwoDone = true;
@@ -65,5 +69,7 @@ TEST(StoryMenu, OffersEveryActionAndMarkerOnThePagesTheSystemOpens) {
     if (def.Menu[line] && def.Menu[line]->type == 7) return;
   ADD_FAILURE() << "page 0 has no type-7 line before line 10";
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoryMenu, testing::Values("jp", "en", "th"));
 
 }  // namespace

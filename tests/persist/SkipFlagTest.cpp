@@ -1,6 +1,8 @@
 // Read-line flags: the line-number file, look-up, marking order, the stored string form.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -50,6 +52,42 @@ TEST_F(SkipFlagTest, FindLnumFindsTheLineOrTheNearestBefore) {
   EXPECT_EQ(save->FindLnum(set, 9999), -1);
   EXPECT_EQ(save->FindLnum(set, -3), -1);
   EXPECT_EQ(save->FindLnum(SkipFlag(), 5), -1);
+}
+
+// The look-up as the line-number format defines it: a scan from the block index entry.
+int ScanFromBlockIndex(const SkipFlag& set, int ln) {
+  if (ln < 0 || ln / 100 >= static_cast<int>(set.Ldic.size())) return -1;
+  for (int i = set.Ldic[ln / 100]; i < static_cast<int>(set.Lnum.size()); ++i) {
+    if (set.Lnum[i] == ln) return i;
+    if (set.Lnum[i] > ln) return i - 1;
+  }
+  return -1;
+}
+
+TEST_F(SkipFlagTest, SortedAndUnsortedFilesAnswerAsTheScanDoes) {
+  // Ascending files with gaps, empty blocks, repeated numbers, a leading empty line and numbers
+  // beyond the block index before the end marker; and files out of order.
+  std::mt19937 rng(3);
+  std::vector<std::pair<std::string, bool>> files = {
+      {"0\n\n5\n5\n9\n250\n9000\n", true},
+      {"0\n150\n160\n\n420\n9000\n", false},  // an empty line in the middle reads as 0
+      {"0\n50\n20\n700\n9500\n", false},
+      {"0\n9000\n8000\n12000\n", false},
+  };
+  for (int f = 0; f < 20; ++f) {
+    std::string text = "0\n";
+    for (int ln = 1; ln < 11000; ln += 1 + static_cast<int>(rng() % (f % 2 ? 400 : 12)))
+      text += std::to_string(ln) + "\n" + (rng() % 9 == 0 ? std::to_string(ln) + "\n" : "");
+    files.emplace_back(text + "19000\n", true);
+  }
+  for (const auto& [text, sorted] : files) {
+    const SkipFlag set = SkipFlag::FromText(text, "scn_lnum");
+    ASSERT_FALSE(set.Lnum.empty()) << text;
+    EXPECT_EQ(set.Sorted(), sorted) << text;
+    const int last = 100 * static_cast<int>(set.Ldic.size()) + 1;
+    for (int ln = -2; ln <= last; ++ln)
+      ASSERT_EQ(save->FindLnum(set, ln), ScanFromBlockIndex(set, ln)) << text << " line " << ln;
+  }
 }
 
 TEST_F(SkipFlagTest, AListedLineIsMarkedWhenTheNextListedLineIsReached) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ struct TempFolder {
     std::ofstream(root / name, std::ios::binary) << bytes;
   }
 };
+
+/// Puts a file of a story folder into the resources under `resource`, so that a test does not
+/// lean on the texts and pages of the built-in game.
+inline void PutStoryFile(plat::Resources& resources, const std::string& path,
+                         const std::string& resource) {
+  std::ifstream in(path, std::ios::binary);
+  resources.putFile(resource, std::string(std::istreambuf_iterator<char>(in), {}));
+}
 
 struct TestWorld {
   TempFolder folder;             // Mounted: tests put their layouts and clips here.

@@ -28,20 +28,16 @@ inline std::string StoryFile(int fileNumber) {
   return std::string(KS_TEST_DATA_DIR) + "/story/scn" + std::to_string(fileNumber) + ".txt";
 }
 
-/// The test story packed from its source, as a resource folder to mount over the built-in one.
+/// The test story built from its story folder (scenarios, label table, menu), as a resource
+/// folder to mount over the built-in one.
 inline const std::filesystem::path& PackedStory() {
   static TempFolder folder;
-  static const bool packed = [] {
-    const std::string out = (folder.root / "lumoxImg" / "scn_jp").string();
-    for (int n = 1; n <= 3; ++n) {
-      const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool pack " +
-                                  StoryFile(n) + " --file-number " + std::to_string(n) + " -o " +
-                                  out;
-      if (std::system(command.c_str()) != 0) return false;
-    }
-    return true;
+  static const bool built = [] {
+    const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool build " +
+                                KS_TEST_DATA_DIR + "/story -o " + folder.root.string();
+    return std::system(command.c_str()) == 0;
   }();
-  if (!packed) throw std::runtime_error("kamishibai-tool pack failed on the test story");
+  if (!built) throw std::runtime_error("kamishibai-tool build failed on the test story");
   return folder.root;
 }
 
@@ -51,14 +47,15 @@ struct Playback {
   std::string errors;                  ///< What the player wrote to stderr.
 };
 
-/// Plays with a fixed frame time until idle (with a frame cap, so a hang still ends).
+/// Plays with a fixed frame time until idle (with a frame cap, so a hang still ends). Resources
+/// that `args` mount win over the test story, which wins over the built-in ones.
 inline Playback Play(const std::string& args, const std::filesystem::path& dataDir) {
   TempFolder scratch;
   const std::filesystem::path errors = scratch.root / "stderr.txt";
   const std::string command =
       std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle " +
-      "--frames 100000 --transcript - --resources " + PackedStory().string() + " --data-dir " +
-      dataDir.string() + " " + args + " 2>" + errors.string();
+      "--frames 100000 --transcript - --data-dir " + dataDir.string() + " " + args +
+      " --resources " + PackedStory().string() + " 2>" + errors.string();
   Playback run;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;

@@ -224,4 +224,33 @@ TEST(Render, MissingPictureDrawsNothingAndLogsOnce) {
   EXPECT_TRUE(near(shot.at(644, 154), {0x20, 0x30, 0x60})) << str(shot.at(644, 154));
 }
 
+TEST(Render, APictureZoomedFarPastTheScreenShowsTheRightPartEvenMirrored) {
+  // 60 times its size the picture is 6000 px square, drawn from a smaller texture: only the part
+  // on screen is copied, which must be the part around the picture's centre, mirrored by a
+  // negative scale.
+  struct Case {
+    float scaleX, scaleY;
+    Rgb upperLeft, upperRight, lowerLeft;
+  };
+  const Rgb red{255, 0, 0}, blue{0, 0, 255}, green{0, 255, 0}, yellow{255, 255, 0};
+  for (const Case& c : {Case{60, 60, red, blue, green}, Case{-60, 60, blue, red, yellow},
+                        Case{60, -60, green, yellow, red}}) {
+    RenderWorld w;
+    plat::SceneObject& canvas = w.world.createObject("Canvas");
+    canvas.addCanvasScaler().referenceResolution = {768, 1148};
+    plat::SceneObject& picture = w.world.createObject("Quarters", &canvas);
+    picture.rect.sizeDelta = {100, 100};
+    picture.rect.anchoredPosition = {100, -50};  // its centre at screen pixel (484, 624)
+    picture.rect.scale = {c.scaleX, c.scaleY, 1};
+    picture.addImage().picture = "pictures/quarters";
+    w.play(1);
+    const Picture shot = w.shoot("zoomed-quarters.png");
+    ASSERT_EQ(shot.width, 768);
+    EXPECT_TRUE(near(shot.at(478, 618), c.upperLeft, 8)) << c.scaleX << " " << c.scaleY;
+    EXPECT_TRUE(near(shot.at(490, 618), c.upperRight, 8)) << c.scaleX << " " << c.scaleY;
+    EXPECT_TRUE(near(shot.at(478, 630), c.lowerLeft, 8)) << c.scaleX << " " << c.scaleY;
+    EXPECT_TRUE(near(shot.at(20, 20), c.upperLeft, 8)) << "the whole screen is covered";
+  }
+}
+
 }  // namespace

@@ -70,6 +70,16 @@ TEST(TextLayout, JapaneseBreaksBetweenCharactersButNotBeforeClosingMarks) {
   EXPECT_EQ(lines("abc日本", 60), (Lines{"abc日", "本"}));
 }
 
+TEST(TextLayout, ThaiWrapsOnlyAtDictionaryWordBoundaries) {
+  // Thai writes no spaces: a line ends only where libthai's dictionary ends a word
+  // (เครื่องบิน|กระดาษ|ลำ|สุดท้าย|ถูก|ดูด|หาย|เข้า|ไป|ใน|ท้อง|ฟ้า|ยาม|พระ|อาทิตย์|ตก).
+  EXPECT_EQ(
+      lines("เครื่องบินกระดาษลำสุดท้ายถูกดูดหายเข้าไปในท้องฟ้ายามพระอาทิตย์ตก", 100),
+      (Lines{"เครื่องบิน", "กระดาษลำ", "สุดท้ายถูก", "ดูดหายเข้า", "ไปในท้อง", "ฟ้ายามพระ", "อาทิตย์ตก"}));
+  // Around a Thai run the other rules still hold: a space breaks, a full stop stays put.
+  EXPECT_EQ(lines("ab ฉันชอบกิน.", 50), (Lines{"ab", "ฉัน", "ชอบ", "กิน."}));
+}
+
 TEST(TextLayout, ThaiMarksStayOnTheirBase) {
   // "กี่" is one base with two marks: an emergency break never separates them.
   EXPECT_EQ(lines("กี่กี่กี่", 15), (Lines{"กี่", "กี่", "กี่"}));

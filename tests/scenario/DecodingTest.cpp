@@ -34,6 +34,16 @@ TEST(DeCompress, TokenStreams) {
       {{0, 0, 8, 0x02, 'a', 'b', 'c', 0xB0, 0x00}, std::nullopt},  // Long match past the length.
       {{0, 0, 9, 0x02, 'a', 'b', 'c', 0x41, 'x'}, std::nullopt},   // Short match distance 4 > 3.
   };
+  // Word copies in the bulk of a stream write ahead of the last token; a short stream's tail still
+  // reads as zeros: 49 literals copied as 64 bytes, then 14 more, in a header of 73.
+  Bytes ahead{0, 0, 73, 48};
+  ahead.insert(ahead.end(), 49, 'a');
+  ahead.push_back(13);
+  ahead.insert(ahead.end(), 14, 'b');
+  Bytes expected(49, 'a');
+  expected.insert(expected.end(), 14, 'b');
+  expected.resize(73, 0);
+  EXPECT_EQ(DeCipher(1).DeCompress(ahead), expected);
   for (const Case& c : cases) {
     DeCipher cipher(1);
     const auto out = cipher.DeCompress(c.stream);
@@ -45,6 +55,100 @@ TEST(DeCompress, TokenStreams) {
   EXPECT_TRUE(cipher.ZeroFilled);
   cipher.DeCompress(cases[0].stream);
   EXPECT_FALSE(cipher.ZeroFilled);
+}
+
+// The token stream read one byte at a time, as plainly as it is defined: the reference for the
+// decompressor, which copies whole words away from the ends of its buffers.
+std::optional<Bytes> ReferenceDecompress(const Bytes& s) {
+  if (s.size() < 3) return std::nullopt;
+  Bytes out(s[0] * 65536 + s[1] * 256 + s[2], 0);
+  std::size_t r = 3, w = 0;
+  while (r < s.size()) {
+    const int c = s[r];
+    if (c < 0x40) {
+      for (int i = 0; i <= c; ++i) {
+        if (r + 1 + i >= s.size() || w >= out.size()) return std::nullopt;
+        out[w++] = s[r + 1 + i];
+      }
+      r += c + 2;
+      continue;
+    }
+    if (r + 1 >= s.size()) return std::nullopt;
+    const bool isShort = c < 0x80;
+    const std::size_t length = isShort ? 2 : ((c >> 4) & 7) + 3;
+    const std::size_t distance = isShort ? (c & 0x3F) + 3 : (((c & 0x0F) << 8) | s[r + 1]) + 3;
+    if (distance > w || w + length + (isShort ? 1 : 0) > out.size()) return std::nullopt;
+    for (std::size_t i = 0; i < length; ++i, ++w) out[w] = out[w - distance];
+    if (isShort) out[w++] = s[r + 1];
+    r += 2;
+  }
+  return out;
+}
+
+// Random token streams: long literal runs, matches of every length at short and long distances
+// (overlapping ones too), headers that fit, fall short or run over.
+Bytes RandomStream(std::mt19937& rng, int tokens) {
+  Bytes s{0, 0, 0};
+  std::size_t produced = 0;
+  for (int t = 0; t < tokens; ++t) {
+    const unsigned kind = rng() % 4;
+    if (kind == 0 || produced < 3) {
+      const int n = 1 + static_cast<int>(rng() % 64);
+      s.push_back(static_cast<std::uint8_t>(n - 1));
+      for (int i = 0; i < n; ++i) s.push_back(static_cast<std::uint8_t>('a' + rng() % 26));
+      produced += n;
+    } else if (kind == 1) {
+      const std::size_t d = 3 + rng() % std::min<std::size_t>(64, produced - 2);
+      s.push_back(static_cast<std::uint8_t>(0x40 | (d - 3)));
+      s.push_back(static_cast<std::uint8_t>(rng()));
+      produced += 3;
+    } else {
+      const std::size_t far = std::min<std::size_t>(4096, produced - 2);
+      const std::size_t d = 3 + (kind == 2 ? rng() % std::min<std::size_t>(14, far) : rng() % far);
+      s.push_back(static_cast<std::uint8_t>(0x80 | (rng() % 8) << 4 | (d - 3) >> 8));
+      s.push_back(static_cast<std::uint8_t>((d - 3) & 0xFF));
+      produced += ((s[s.size() - 2] >> 4) & 7) + 3;
+    }
+  }
+  const std::size_t size = produced + (rng() % 3 == 0 ? rng() % 100 : 0);
+  s[0] = static_cast<std::uint8_t>(size >> 16);
+  s[1] = static_cast<std::uint8_t>(size >> 8);
+  s[2] = static_cast<std::uint8_t>(size);
+  return s;
+}
+
+TEST(DeCompress, AgreesWithTheByteByByteReadingOnRandomStreams) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 300; ++round) {
+    Bytes s = RandomStream(rng, 1 + static_cast<int>(rng() % 400));
+    if (round % 3 == 1) s[3 + rng() % (s.size() - 3)] = static_cast<std::uint8_t>(rng());
+    if (round % 5 == 2) s.resize(3 + rng() % (s.size() - 3));
+    if (round % 7 == 3) s[2] = static_cast<std::uint8_t>(s[2] - 1 - rng() % 20);
+    DeCipher cipher(1);
+    EXPECT_EQ(cipher.DeCompress(s), ReferenceDecompress(s)) << "round " << round;
+  }
+}
+
+TEST(DecodeInPlace, EqualsTheDescramblerThenTheDecompressor) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 100; ++round) {
+    Bytes stream = RandomStream(rng, 1 + static_cast<int>(rng() % 300));
+    if (round % 4 == 1) stream[3 + rng() % (stream.size() - 3)] ^= 0x5A;
+    if (round % 9 == 2) stream.resize(rng() % 3);
+    const int seed = static_cast<int>(rng() % 4);
+    DeCipher(seed).exec(&stream, &stream);  // as a file holds it
+
+    Bytes twoSteps = stream, onePass = stream;
+    DeCipher a(seed), b(seed);
+    a.exec(&twoSteps, &twoSteps);
+    const auto expected = a.DeCompress(twoSteps);
+    EXPECT_EQ(b.DecodeInPlace(onePass), expected) << "round " << round;
+    EXPECT_EQ(onePass, twoSteps);
+    EXPECT_EQ(b.Error, a.Error);
+    EXPECT_EQ(b.ZeroFilled, a.ZeroFilled);
+    EXPECT_EQ(b.Add, a.Add);
+    EXPECT_EQ(b.place, a.place);
+  }
 }
 
 TEST(Descrambler, IsItsOwnInverseAndUsesTheLowTwoSeedBits) {
@@ -128,11 +232,33 @@ TEST(Utf8, IllFormedSequencesBecomeReplacementCharacters) {
       {"\xF4\x90\x80\x80", r + r + r + r},  // Above U+10FFFF.
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(
-        plat::wellFormedUtf8({reinterpret_cast<const std::uint8_t*>(c.in.data()), c.in.size()}),
-        c.out)
-        << c.in;
+  const auto decode = [](const std::string& in) {
+    return plat::wellFormedUtf8({reinterpret_cast<const std::uint8_t*>(in.data()), in.size()});
+  };
+  // Each case alone, and between runs of ASCII and of kana, where the decoder reads by words.
+  const std::string ascii = "line 42\tA\t", kana = "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86";
+  for (const Case& c : cases) {
+    EXPECT_EQ(decode(c.in), c.out) << c.in;
+    for (const std::string& around : {ascii, kana, ascii + kana, kana + ascii})
+      EXPECT_EQ(decode(around + c.in + around + c.in + kana),
+                around + c.out + around + c.out + kana)
+          << around << c.in;
+  }
+}
+
+TEST(Base64, LineBreaksAnywhereDecodeAlike) {
+  std::mt19937 rng(11);
+  Bytes bytes(3000);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
+  const std::string plain = Base64Encode(bytes);
+  std::string wrapped;
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    wrapped += plain[i];
+    if (rng() % 37 == 0) wrapped += rng() % 2 ? "\r\n" : " ";
+  }
+  EXPECT_EQ(Base64Decode(wrapped), bytes);
+  EXPECT_EQ(Base64Decode(wrapped + "*"), std::nullopt);
+  EXPECT_EQ(Base64Decode(wrapped.substr(0, wrapped.size() - 5)), std::nullopt);
 }
 
 TEST(ScnFile, SplitsAtLineFeedsOnly) {

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Log.h"
+#include "scenario/ScnFile.h"
 #include "tests/scene/StageWorld.h"
+#include "tools/ScnPacker.h"
 
 namespace {
 
@@ -123,6 +126,62 @@ TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
     EXPECT_EQ(::Save::Instance().UnitsDt[0].Ln, c.saved) << "Ln " << c.ln;
     EXPECT_EQ(sv.Ln, c.ln);
   }
+}
+
+/// Part one's file packed in front of the resources, as a story folder's source is.
+void PutPartOne(StageWorld& w, const std::string& text) {
+  std::string error;
+  const std::optional<PackedScn> packed = PackScn(text, 1, error);
+  ASSERT_TRUE(packed) << error;
+  w.resources.putFile(ScnResourceName(1), packed->scnC, "scn1.txt");
+}
+
+/// Frames until the next-line button shows; false when it never does.
+bool UntilTap(StageWorld& w) {
+  for (int k = 0; k < 5000; ++k) {
+    if (w.Obj("NxtBtn").activeSelf()) return true;
+    w.Frame();
+  }
+  return false;
+}
+
+TEST(GameMain, ReloadGoesOnAtTheLineOnScreenOnceTheGameWaitsForATap) {
+  StageWorld w;
+  PutPartOne(w, "1\t1,Room,room1\n4\tA\tone\n4\tA\t[2 0 = +1]two\n9\t4\n");
+  SvUnit& sv = ::Save::Instance().sv;
+  ASSERT_TRUE(w.scn().ReadScenario(0));
+  w.scn().ScnStart();
+  ASSERT_TRUE(UntilTap(w));
+  w.Press();
+  ASSERT_TRUE(UntilTap(w));
+  EXPECT_EQ(w.Serifu(), "two");
+  EXPECT_EQ(sv.Parms[0], 1);
+
+  // While the game does not wait for a tap (a choice, the menu, a skip), the reload waits.
+  PutPartOne(w, "1\t1,Room,room1\n4\tA\tone\n4\tA\t[2 0 = +1]deux\n9\t4\n");
+  w.game().ClickMenuBefore();
+  EXPECT_FALSE(w.game().Reload());
+  w.game().CloseMenuAfter();
+  ASSERT_TRUE(w.game().Reload());
+  ASSERT_TRUE(UntilTap(w));
+  EXPECT_EQ(w.Serifu(), "deux");
+  EXPECT_EQ(sv.Ln, 3);
+  EXPECT_EQ(sv.Parms[0], 1);  // The line's token is not counted twice.
+
+  // A shorter file: its last line that waits for a tap.
+  PutPartOne(w, "1\t1,Room,room1\n4\tA\tone\n");
+  ASSERT_TRUE(w.game().Reload());
+  ASSERT_TRUE(UntilTap(w));
+  EXPECT_EQ(w.Serifu(), "one");
+  EXPECT_EQ(sv.Ln, 2);
+
+  // A malformed line on screen: reported with the source's line; the game stays.
+  const int errors = plat::loggedErrorCount();
+  PutPartOne(w, "1\t1,Room,room1\n4A\tone\n");
+  EXPECT_TRUE(w.game().Reload());
+  EXPECT_EQ(plat::loggedErrorCount(), errors + 1);
+  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
+  EXPECT_EQ(w.Serifu(), "one");
 }
 
 /// The stage reaches the controller and its scenario engine through the driver's hooks.

@@ -9,13 +9,16 @@
 #include "platform/World.h"
 #include "scene/Common.h"
 #include "scene/Scripts.h"
+#include "tests/platform/TestWorld.h"
 
 namespace {
 
 TEST(GameScripts, ALayoutAttachesTheDriverAndTheMenuPanel) {
   plat::Resources resources;
   resources.mount(KS_TEST_DATA_DIR "/stage");
-  resources.mount(KS_ASSETS_DIR);  // the menu file and the menu templates
+  resources.mount(KS_ASSETS_DIR);  // the menu templates
+  kstest::PutStoryFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt",
+                       "lumoxImg/scn_jp/KPW_menu.txt");
   auto store = plat::KeyValueStore::inMemory();
   Save::Create(*store);
   plat::World world(resources);

@@ -14,6 +14,7 @@
 #include "scene/GameMain.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
+#include "tests/platform/TestWorld.h"
 #include "tests/stage/StageScene.h"
 
 /// A scene controller that records what the driver asks of it.
@@ -40,6 +41,13 @@ class StageWorld : public StageScene {
     input.screenWidth = options.screenWidth;
     input.screenHeight = options.screenHeight;
     resources.mount(KS_ASSETS_DIR);
+#ifdef KS_TEST_DATA_DIR
+    kstest::PutStoryFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt",
+                         "lumoxImg/scn_jp/KPW_menu.txt");
+#else
+    kstest::PutStoryFile(resources, KS_ASSETS_DIR "/../story/jp/KPW_menu.txt",
+                         "lumoxImg/scn_jp/KPW_menu.txt");
+#endif
     Under("BtnMenu").addButton();
     Under("MenuPanel").addBehaviour(std::make_unique<MenuBox>());
     Under("CloseBtn").addButton();

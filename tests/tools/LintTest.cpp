@@ -27,6 +27,7 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"Common/GStrings.txt", 1, true, "no \"?\" entry"},
       {"Common/GStrings.txt", 1, true, "no label \"ZENPEN\""},
       {"Common/GStrings.txt", 1, true, "no label \"TITLE_SEL5\""},
+      {"Common/GStrings.txt", 1, true, "label \"TITLE_SEL0\" must end with \"&0\""},
       {"Common/GStrings.txt", 2, false, "character \"B\""},
       {"lumoxImg/scn_jp/KPW_menu.txt", 1, true, "page 2: missing from the header"},
       {"lumoxImg/scn_jp/KPW_menu.txt", 5, true, "page 1: runs past the end"},
@@ -99,6 +100,19 @@ TEST(Lint, ACleanFolderPrintsNothingPlainOrPacked) {
             std::string::npos)
       << out.str();
   fs::remove_all(copy);
+}
+
+TEST(Lint, AFolderWithOnlyAPackedScenarioFindsTheBuiltInPictures) {
+  // The player layers the folder over the built-in resources, so lint does too.
+  const fs::path dir = fs::temp_directory_path() / ("ks_lint_only_" + std::to_string(::getpid()));
+  std::ostringstream err;
+  ASSERT_EQ(
+      PackCommand(KS_TEST_DATA_DIR "/story/scn1.txt", 1, (dir / "lumoxImg/scn_jp").string(), err),
+      0)
+      << err.str();
+  for (const LintFinding& f : LintResources(dir.string()))
+    EXPECT_EQ(f.message.find("does not exist"), std::string::npos) << FormatFinding(f);
+  fs::remove_all(dir);
 }
 
 }  // namespace

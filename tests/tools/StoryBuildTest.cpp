@@ -36,11 +36,14 @@ TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesByteForByte) {
   story.put("KPW_menu.txt", "menu\n");
   story.put("lumoxImg/bg/room1.svg", "<svg/>");
   story.put("lumoxImg/scn_jp/scn1_c", "stale packed file");
+  story.put("lumoxImg/scn_jp/scn1_lnum", "0\n9999\n");
   story.put(".scn1.txt.swp", "editor");
   std::ostringstream err;
   ASSERT_EQ(BuildCommand(story.root.string(), out.root.string(), err), 0) << err.str();
   EXPECT_EQ(err.str(),
             "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/scn1_c; this source "
+            "replaces it\n"
+            "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/scn1_lnum; this source "
             "replaces it\n");
 
   EXPECT_EQ(Unpack(out.root / ScnResourceName(1), 1), scn1);

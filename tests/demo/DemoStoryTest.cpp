@@ -1,0 +1,94 @@
+// The demo game's story folders: every part in every language plays through with autoplay
+// without an error or a warning and shows every dialogue line of its source, and lint finds
+// nothing in them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tests/play/StorySource.h"
+#include "tools/Lint.h"
+
+namespace {
+
+using playtest::Dialogue;
+using playtest::Events;
+using playtest::Playback;
+
+std::string StoryDir(const std::string& lang) {
+  return std::string(KS_TEST_DATA_DIR) + "/../../story/" + lang;
+}
+
+struct Part {
+  std::string lang;
+  int fileNumber;
+};
+
+class DemoPart : public testing::TestWithParam<Part> {};
+
+TEST_P(DemoPart, AutoplayIsCleanAndShowsEveryDialogueLineOfTheSource) {
+  const std::string dir = StoryDir(GetParam().lang);
+  const std::string file = dir + "/scn" + std::to_string(GetParam().fileNumber) + ".txt";
+  const auto table = GString::Parse(playtest::ReadFile(dir + "/GStrings.txt"), nullptr);
+  const std::vector<Dialogue> source = playtest::SourceDialogue(*table, file);
+  const std::set<Dialogue> known(source.begin(), source.end());
+  const auto choices = playtest::SourceChoices(*table, file);
+
+  // The first, the second and the last button of every choice reach every branch.
+  std::set<Dialogue> seen;
+  for (const char* policy : {"first", "1", "last"}) {
+    SCOPED_TRACE(policy);
+    playtest::TempFolder data;
+    const Playback run = playtest::Play("--log warn --scene Game --exec-scn " +
+                                            std::to_string(-GetParam().fileNumber) +
+                                            " --autoplay=" + policy + " --story " + dir,
+                                        data.root);
+    playtest::ExpectCleanEndAtTitle(run);
+    for (const auto& line : Events(run, "line")) {
+      EXPECT_TRUE(known.contains(playtest::Said(line))) << "not in the source: " << line.dump();
+      seen.insert(playtest::Said(line));
+    }
+    for (const auto& event : Events(run, "choices"))
+      EXPECT_TRUE(choices.contains(event["labels"].get<std::vector<std::string>>()))
+          << event.dump();
+  }
+  for (const Dialogue& line : source)
+    EXPECT_TRUE(seen.contains(line)) << "never shown: " << line.speaker << ": " << line.text;
+}
+
+std::vector<Part> AllParts() {
+  std::vector<Part> parts;
+  for (const char* lang : {"jp", "en", "th"})
+    for (int n = 1; n <= 3; ++n) parts.push_back({lang, n});
+  return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Story, DemoPart, testing::ValuesIn(AllParts()), [](const auto& info) {
+  return info.param.lang + "_File" + std::to_string(info.param.fileNumber);
+});
+
+TEST(DemoTitle, EachStoryFolderOffersTheSixTitleChoicesAfterTheSplash) {
+  for (const char* lang : {"jp", "en", "th"}) {
+    SCOPED_TRACE(lang);
+    playtest::TempFolder data;
+    const Playback run =
+        playtest::Play(std::string("--log warn --autoplay=1 --story ") + StoryDir(lang), data.root);
+    playtest::ExpectCleanEndAtTitle(run);
+    const auto scenes = Events(run, "scene");
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0]["name"], "Splash");
+    EXPECT_EQ(scenes[1]["name"], "Title");
+    EXPECT_EQ(scenes[2]["name"], "Game");
+    const auto choices = Events(run, "choices");
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(choices[0]["labels"].size(), 6u) << choices[0].dump();
+  }
+}
+
+TEST(DemoLint, EachStoryFolderIsClean) {
+  for (const char* lang : {"jp", "en", "th"})
+    for (const LintFinding& f : LintResources(StoryDir(lang)))
+      ADD_FAILURE() << lang << ": " << FormatFinding(f);
+}
+
+}  // namespace
