@@ -51,6 +51,7 @@ constexpr const char* kUsage =
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
+    "  --watch                   with --story: reload it when a file changes\n"
     "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
     "  --headless                no window; draw offscreen\n"
     "  --screen WxH              screen (window) size in pixels\n"
