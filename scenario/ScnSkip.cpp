@@ -51,6 +51,7 @@ class Skip {
         malformed_ = true;
         return ln;
       }
+      commands_ = &line.commands;
       const std::optional<int> next =
           std::visit([&](const auto& statement) { return Pass(ln, statement); }, line.statement);
       // A target beyond the file stops at the line that jumps, which the interpreter reports.
@@ -124,8 +125,9 @@ class Skip {
     e_.ClearFace(false);
   }
 
-  void Rebuild(int ln, const std::vector<std::string>& commands) {
-    for (const std::string& c : commands) scn::Rebuild(e_, c, ln);
+  /// What the stage commands of the line being passed leave behind.
+  void Rebuild(int ln) {
+    for (const std::string& c : *commands_) scn::Rebuild(e_, c, ln);
   }
 
   // What each line leaves behind: the line to go on with, or nothing to stop at it.
@@ -135,15 +137,15 @@ class Skip {
     ClearStage();
     sv_.SaveName = card.title;
     bg_.Dir = 0;
-    Rebuild(ln, scn::Commands(card));
+    Rebuild(ln);
     if (card.number >= 4) anim_.SkyChg(card.bg);
     return ln + 1;
   }
 
-  std::optional<int> Pass(int ln, const scn::Background& line) {
+  std::optional<int> Pass(int ln, const scn::Background&) {
     ClearStage();
     bg_.Dir = 0;
-    Rebuild(ln, scn::Commands(line));
+    Rebuild(ln);
     return ln + 1;
   }
 
@@ -203,15 +205,15 @@ class Skip {
     return *target < 0 ? ln + 1 : *target;
   }
 
-  std::optional<int> Pass(int ln, const scn::Sky& line) {
+  std::optional<int> Pass(int ln, const scn::Sky&) {
     ClearStage();
-    Rebuild(ln, scn::Commands(line));
+    Rebuild(ln);
     return ln + 1;
   }
 
   std::optional<int> Pass(int ln, const scn::Scroll& line) {
     if (line.bg != ".") ClearStage();
-    Rebuild(ln, scn::Commands(line));
+    Rebuild(ln);
     return ln + 1;
   }
 
@@ -222,7 +224,8 @@ class Skip {
   // Resuming steps back at most three lines (a choice's question, two continuations).
   std::array<Before, 4> recent_{};
   int passed_ = 0;
-  bool malformed_ = false;  ///< The skip stopped at a malformed line.
+  bool malformed_ = false;                              ///< The skip stopped at a malformed line.
+  const std::vector<std::string>* commands_ = nullptr;  ///< Of the line being passed.
 };
 
 }  // namespace

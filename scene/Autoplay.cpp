@@ -138,6 +138,7 @@ void Autoplay::Feed(plat::InputSnapshot& input) {
     target = LoadingButton();
     if (!target) target = WaitingTitle();  // the press lands on no control: a tap on the screen
   }
+  if (!target) return;
   pressedAt_ = plat::screenCentre(world(), *target);
   plat::pressPointer(input, pressedAt_);
   releaseDue_ = true;

@@ -80,6 +80,24 @@ INSTANTIATE_TEST_SUITE_P(Story, DemoPart, testing::ValuesIn(AllParts()), [](cons
   return info.param.lang + "_File" + std::to_string(info.param.fileNumber);
 });
 
+TEST(DemoTitle, EachStoryFolderOffersTheSixTitleChoicesAfterTheSplash) {
+  for (const char* lang : {"jp", "en", "th"}) {
+    SCOPED_TRACE(lang);
+    playtest::TempFolder data;
+    const Playback run =
+        playtest::Play(std::string("--log warn --autoplay=1 --story ") + StoryDir(lang), data.root);
+    playtest::ExpectCleanEndAtTitle(run);
+    const auto scenes = Events(run, "scene");
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0]["name"], "Splash");
+    EXPECT_EQ(scenes[1]["name"], "Title");
+    EXPECT_EQ(scenes[2]["name"], "Game");
+    const auto choices = Events(run, "choices");
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(choices[0]["labels"].size(), 6u) << choices[0].dump();
+  }
+}
+
 TEST(DemoLint, EachStoryFolderIsClean) {
   for (const char* lang : {"jp", "en", "th"})
     for (const LintFinding& f : LintResources(StoryDir(lang)))
