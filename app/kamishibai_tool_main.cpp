@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "tools/BundleCommand.h"
 #include "tools/Lint.h"
+#include "tools/LintLanguages.h"
 #include "tools/ScnCommands.h"
 #include "tools/ServeCommand.h"
 #include "tools/StoryFolder.h"
@@ -23,7 +24,7 @@ constexpr const char* kUsage =
     "usage: kamishibai-tool <command>\n"
     "  pack SCENARIO.txt --file-number N -o DIR\n"
     "  unpack scnN_c [--file-number N]   (N from the name when absent)\n"
-    "  lint [STORY_OR_RESOURCE_DIR]\n"
+    "  lint [STORY_OR_RESOURCE_DIR ...]\n"
     "  build STORY_DIR -o RES_DIR\n"
     "  map STORY_OR_RESOURCE_DIR -o OUT.json|OUT.dot|OUT.svg\n"
     "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     return UnpackCommand(args.positional[0], args.fileNumber, std::cout, std::cerr);
   if (command == "lint" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
     return LintCommand(args.positional.empty() ? BuiltInStory() : args.positional[0], std::cout);
+  if (command == "lint" && !args.fileNumber && args.outDir.empty())
+    return LintLanguagesCommand(args.positional, std::cout);
   if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())
     return BuildCommand(args.positional[0], args.outDir, std::cerr);
   if (command == "map" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())

@@ -25,7 +25,7 @@ TEST(Skip, StopsAndResumes) {
       {"at a file switch", {"4\t_\ta", "10\t1\t0", "4\t_\tb"}, all, 1},
       {"at a malformed line", {"4\t_\ta", "5\tsoon", "4\t_\tb"}, all, 1},
       {"at a line without a tab", {"4\t_\ta", "oops", "4\t_\tb"}, all, 1},
-      {"at a dialogue line without text", {"4\t_\ta", "4\tA\t", "4\t_\tb"}, all, 1},
+      {"over a dialogue line without text", {"4\t_\ta", "4\tA\t", "4\t_\tb"}, {0, 1}, 2},
       {"at a jump beyond the file", {"4\t_\ta", "5\t99", "4\t_\tb"}, all, 1},
       {"at a switch without the entry", {"4\t_\ta", "8\t1\t2", "4\t_\tb"}, all, 1},
       {"at a malformed token", {"4\t_\ta", "4\t_\tb[2 0 = 5]", "4\t_\tc"}, all, 1},
