@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view stored = input.substr(0, split);
   const std::string_view server =
       split == std::string_view::npos ? std::string_view() : input.substr(split + 4);
-  for (PersistAsset::Task task : {PersistAsset::Task::FirstDl, PersistAsset::Task::Update,
-                                  PersistAsset::Task::ChangeLang}) {
+  for (PersistAsset::Task task :
+       {PersistAsset::Task::FirstDl, PersistAsset::Task::Update, PersistAsset::Task::ChangeLang}) {
     PersistAsset catalogue;  // detached from any world: the merge needs none
     catalogue.Lang = task == PersistAsset::Task::ChangeLang ? "th" : "en";
     catalogue.task = task;

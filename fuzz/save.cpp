@@ -2,6 +2,8 @@
 // system record, lines 2 to 11 the ten slots, line 12 the read-line record and the rest the
 // line-number file of every scenario file. Whatever they hold, the store opens, and what it
 // writes back reads back as itself.
+#include "persist/Save.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "persist/Records.h"
-#include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 
 namespace {
