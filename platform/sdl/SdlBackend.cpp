@@ -132,8 +132,11 @@ class SdlBackend final : public Backend {
     std::uint64_t signature = list_.signature(itemSignatures_);
     if (lastSignature_ == signature) return false;
     const InputSnapshot& input = world.input();
-    drawer_->draw(list_, itemSignatures_,
-                  !world.idle() || input.pointerHeld || !input.touches.empty());
+    // A finger lifted in this frame holds nothing down: what it moved is drawn as it stays.
+    const bool fingerDown = std::any_of(input.touches.begin(), input.touches.end(), [](auto& t) {
+      return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+    });
+    drawer_->draw(list_, itemSignatures_, !world.idle() || input.pointerHeld || fingerDown);
     // A stand-in texture is replaced on the next call, even if nothing else changes.
     lastSignature_ = drawer_->wantsRedraw() ? std::nullopt : std::optional(signature);
     return true;
