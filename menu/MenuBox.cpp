@@ -52,8 +52,13 @@ void MenuBox::start() {
   plat::World& w = world();
   const std::optional<std::string> text =
       w.resources().load(MenuDef::ResourceName, plat::ResourceKind::Text);
-  if (!text)
-    plat::logError(std::string(MenuDef::ResourceName) + ":1: error: the menu file is missing");
+  // Messages name the file as lint does: its source in a story folder, else the file found.
+  FileName = w.resources().displayName(
+      w.resources().resolve(MenuDef::ResourceName, plat::ResourceKind::Text).value_or(""));
+  if (!text) {
+    FileName = MenuDef::ResourceName;
+    plat::logAt(plat::LogLevel::Error, FileName, 1, "the menu file is missing");
+  }
   Def = MenuDef::Parse(text.value_or(""));
   save = &Save::Instance();
   LastSvLn = -1;
@@ -123,8 +128,7 @@ float MenuBox::BdyEngine(int num) {
   context.uid = save->Uid;
   const MenuPage page = Def.Build(num, context);
   for (const MenuIssue& issue : page.issues)
-    plat::logError(std::string(MenuDef::ResourceName) + ":" + std::to_string(issue.line) +
-                   ": error: " + issue.message);
+    plat::logAt(plat::LogLevel::Error, FileName, issue.line, issue.message);
 
   auto onClick = [this](plat::SceneObject* object, const char* child, int action) {
     plat::SceneObject* target = object && *child ? object->findChild(child) : object;
