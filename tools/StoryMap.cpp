@@ -304,6 +304,7 @@ int MapCommand(const std::string& dir, const std::string& out, std::ostream& err
   LintContext ctx(dir);
   // What packing a story folder's sources found; the rest is lint's to report.
   for (const LintFinding& f : ctx.findings) err << FormatFinding(f) << "\n";
+  if (!ctx.mounted) return 1;
   LintLabelTable(ctx);  // For the labels of choices.
   std::vector<std::vector<std::string>> parts;
   std::vector<std::string> names;
