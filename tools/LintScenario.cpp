@@ -224,9 +224,9 @@ class ScenarioLinter {
       Error("file switch to part " + part + ", which has no scenario file");
       return;
     }
-    if (line.line < 0 || line.line >= static_cast<int>(parts_[line.part].lines.size()))
-      Error("file switch to line " + std::to_string(line.line) + ", outside part " + part + " (" +
-            std::to_string(parts_[line.part].lines.size()) + " lines)");
+    const LintScenario& to = parts_[line.part];
+    if (line.line < 0 || line.line >= static_cast<int>(to.lines.size()))
+      Error(scn::LeadsOutside("file switch to part " + part, line.line, to.file, to.lines));
     flow.otherFile.push_back({line.part, line.line});
   }
 
