@@ -116,6 +116,20 @@ TEST(StoryMap, SvgThroughGraphvizGreysUnreachableBlocks) {
             std::string::npos);
 }
 
+TEST(StoryMap, ANegativeTargetGoesOnWithTheNextLineAsPlayDoes) {
+  // A jump or a switch entry to -1 changes nothing: the run reads the next line.
+  TempFolder story;
+  story.put("scn1.txt",
+            "4\t_\tone\n5\t-1\n4\t_\ttwo\n8\t1\t-1#-1#-1#-1#-1#-1\n"
+            "4\t_\tthree\n9\t4\n");
+  const json map = MapOf(story.root.string());
+  for (const json& b : map["blocks"]) EXPECT_TRUE(b["reachable"]) << b.dump();
+  for (const json& e : map["edges"])
+    EXPECT_TRUE(e["to"] != "title" || e["kind"] == "part end") << e.dump();
+  for (const LintFinding& f : LintResources(story.root.string()))
+    EXPECT_NE(f.message, "no run ever reaches this line") << FormatFinding(f);
+}
+
 TEST(StoryMap, AFolderThatIsNotThereIsAnErrorForLintAndMapAlike) {
   // Not the built-in story in its place, reported as a success.
   TempFolder out;
