@@ -123,10 +123,13 @@ class InterpWorld : public StageWorld {
   /// Plays on as the autoplay bot does (a tap when a dialogue line is on screen, the first button
   /// at a choice) until the next dialogue line is on screen: its index, or -1 when play stops.
   int NextLineShown() {
+    const std::string scene = world.sceneName();
     if (game().NxtBtn->activeSelf()) game().ClcikNxtBtn();
     for (int frame = 0; frame < 50000; ++frame) {
       if (!anim().Drained()) {
         Frame();
+        // A part end leads to the title: the game scene's objects are gone.
+        if (world.sceneName() != scene) return -1;
       } else if (game().NxtBtn->activeSelf()) {
         return sv().Ln - 1;
       } else if (common().SelList.empty()) {
