@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "content/BundleList.h"
 #include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
@@ -41,6 +42,7 @@ namespace {
 
 constexpr const char* kSplashScene = "Splash";
 constexpr const char* kTitleScene = "Title";
+constexpr const char* kLoadingScene = "Loading";
 
 constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
@@ -49,6 +51,7 @@ constexpr const char* kUsage =
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
+    "  --watch                   with --story: reload it when a file changes\n"
     "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
     "  --headless                no window; draw offscreen\n"
     "  --screen WxH              screen (window) size in pixels\n"
@@ -65,6 +68,7 @@ constexpr const char* kUsage =
     "  --screenshot FILE.png     write the screen at exit\n"
     "  --screenshot-every N DIR  write a screenshot every N frames into DIR\n"
     "  --log error|warn|debug    what reaches stderr\n"
+    "  --lang jp|en|th           change the language: download it in the loading scene\n"
     "  --server-url URL, --web-url URL\n"
     "  -h, --help                this text\n"
     "  --version                 the version\n";
@@ -79,6 +83,7 @@ struct Flags {
   bool watch = false;
   std::optional<std::string> dataDir;
   std::optional<std::string> scene;
+  std::optional<std::string> lang;
   std::optional<int> execScn;
   std::optional<std::string> transcript;
   std::optional<AutoplayPolicy> autoplay;
@@ -151,8 +156,14 @@ Flags parseFlags(int argc, char** argv) {
     else if (arg == "--watch") f.watch = true;
     else if (arg == "--data-dir") f.dataDir = std::string(value());
     else if (arg == "--scene") f.scene = std::string(value());
+    else if (arg == "--lang") {
+      f.lang = std::string(value());
+      if (!IsLanguageCode(*f.lang))
+        throw StartupError{"--lang: expected jp, en or th, got \"" + *f.lang + "\""};
+    }
     // -3..-1 start a part, 0..9 resume a slot; anything else has no meaning to the game scene.
-    else if (arg == "--exec-scn") f.execScn = number("--exec-scn", value(), -3, 9);
+    else if (arg == "--exec-scn")
+      f.execScn = number("--exec-scn", value(), -3, 9);
     else if (arg == "--transcript") f.transcript = std::string(value());
     else if (arg == "--server-url") f.settings.serverUrl = std::string(value());
     else if (arg == "--web-url") f.settings.webUrl = std::string(value());
@@ -365,10 +376,19 @@ int run(const Flags& flags) {
     scene = *flags.scene;
     Save& save = CreateSave(world);
     if (flags.execScn) save.ExecScn = *flags.execScn;
+  } else if (flags.lang) {
+    scene = kLoadingScene;
+    CreateSave(world);
   } else {
     if (flags.execScn)
       plat::logWarning("--exec-scn is for a run that starts with --scene; it is ignored");
     scene = kSplashScene;
+  }
+  if (flags.lang) {
+    // As the menu's language action: the loading scene downloads that language's content.
+    PersistAsset& manager = PersistAsset::instance(world);
+    manager.Lang = *flags.lang;
+    manager.task = PersistAsset::Task::ChangeLang;
   }
   if (!resources.exists("scenes/" + scene, plat::ResourceKind::Json))
     throw StartupError{"no scene \"" + scene + "\" in the resources"};

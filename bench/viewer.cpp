@@ -1,5 +1,5 @@
 // The making viewer offscreen at 1080 × 1920: one frame of a pinch, the tall SVG picture's scale
-// changing every frame, game step and drawing included.
+// changing every frame, game step and drawing included; and the frames once the fingers lift.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -71,5 +71,25 @@ void BM_ViewerPinchFrame(benchmark::State& state) {
       screen.world.find(MoveMaking::ObjectName)->behaviour<MoveMaking>()->Scale;
 }
 BENCHMARK(BM_ViewerPinchFrame)->Unit(benchmark::kMillisecond);
+
+// The frames after the fingers lift at a zoom not drawn before: the picture is rasterised once
+// at the size it now has, in place of the stand-in.
+void BM_ViewerSettleFrame(benchmark::State& state) {
+  ViewerScreen screen;
+  float apart = 200;
+  for (auto _ : state) {
+    state.PauseTiming();
+    screen.Fingers(plat::TouchPhase::Began, 200);
+    screen.Frame();
+    apart += 7;  // a new zoom every time
+    screen.Fingers(plat::TouchPhase::Moved, apart);
+    screen.Frame();
+    screen.input.touches.clear();
+    state.ResumeTiming();
+    screen.Frame();
+    screen.Frame();
+  }
+}
+BENCHMARK(BM_ViewerSettleFrame)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace

@@ -31,7 +31,7 @@ class FileDownloadHandler : public plat::DownloadSink {
   void ReceiveContentLength(std::uint64_t contentLength);
   void CompleteContent();
   float GetProgress() const;
-  /// Flushes the file to the disk and closes it; a second call does nothing.
+  /// Flushes the file and closes it; a second call does nothing.
   void Close();
   /// "" when the file holds exactly the expected bytes, else what is wrong with it.
   std::string Verify();

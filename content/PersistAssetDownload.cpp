@@ -90,7 +90,7 @@ void PersistAsset::AssetBundleDownload(EndDelegate endNext) {
     started_.push_back(key);
   }
   if (started_.empty()) {
-    world().routines().start(owner(), FinishEmptyDownload());
+    world().routines().start(owner(), Complete());
     return;
   }
   // Copied: a routine that fails at once must not disturb the walk.
@@ -98,16 +98,22 @@ void PersistAsset::AssetBundleDownload(EndDelegate endNext) {
   for (const std::string& key : keys) world().routines().start(owner(), LoadEachBundle(key));
 }
 
-plat::Routine PersistAsset::FinishEmptyDownload() {
-  co_await plat::NextFrame{};
-  if (state == State::Abort) {
+plat::Routine PersistAsset::Complete() {
+  // The new files reach the disk on a thread of their own, so that no frame waits for it.
+  std::vector<std::string> files;
+  for (const std::string& key : started_) files.push_back(TempFileOf(key));
+  plat::DiskSync sync(std::move(files));
+  do co_await plat::NextFrame{};
+  while (!sync.done() && state != State::Abort);
+  if (sync.done() && !sync.failed().empty())
+    plat::logError("the download could not be put in place: cannot write \"" + sync.failed() +
+                   "\" to the disk");
+  if (state == State::Abort || !sync.failed().empty() || !CommitDownload()) {
     state = State::NetError;
+    plat::removeFolder(TempPath);
     co_return;
   }
-  if (!CommitDownload()) {
-    state = State::NetError;
-    co_return;
-  }
+  plat::logDiagnostic("All Bundles loaded");
   if (EndAction) EndAction();
 }
 
@@ -155,12 +161,7 @@ plat::Routine PersistAsset::LoadEachBundle(std::string bundleName) {
       DownloadingConut -= 1;
       DownloadedCount += 1;
       if (DownloadedCount == static_cast<int>(started_.size())) {
-        if (CommitDownload()) {
-          plat::logDiagnostic("All Bundles loaded");
-          if (EndAction) EndAction();
-        } else {
-          state = State::NetError;
-        }
+        world().routines().start(owner(), Complete());
         co_return;
       }
       AfterRoutineEnd();
@@ -235,6 +236,7 @@ bool PersistAsset::CommitDownload() {
     plat::removeFolder(TempPath);
     return false;
   }
+  plat::syncToDisk(SavePath);  // the renames too
   for (const std::string& dest : placed) resources.mount(dest, true);
   plat::removeFolder(TempPath);
   for (const std::string& key : started_) Bundles.find(key)->NeedLoad = false;

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,7 +36,7 @@ bool OutputFile::write(const std::uint8_t* data, std::size_t length) {
 
 bool OutputFile::close() {
   if (!file_) return error_.empty();
-  bool ok = std::fflush(file_) == 0 && ::fsync(fileno(file_)) == 0;
+  bool ok = std::fflush(file_) == 0;
   if (!ok) error_ = "cannot write \"" + path_ + "\": " + std::strerror(errno);
   if (std::fclose(file_) != 0 && ok) {
     ok = false;
@@ -81,10 +82,24 @@ bool moveFile(const std::string& from, const std::string& to, std::string* error
   return false;
 }
 
-std::int64_t fileSize(const std::string& path) {
-  std::error_code ec;
-  auto size = fs::file_size(path, ec);
-  return ec ? -1 : static_cast<std::int64_t>(size);
+bool syncToDisk(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
+
+DiskSync::DiskSync(std::vector<std::string> paths)
+    : thread_([this, paths = std::move(paths)] {
+        for (const std::string& path : paths)
+          if (!syncToDisk(path)) {
+            failed_ = path;
+            break;
+          }
+        done_ = true;
+      }) {}
+
+DiskSync::~DiskSync() { thread_.join(); }
 
 }  // namespace plat

@@ -4,17 +4,20 @@
 // Everything reports failure as a value with a one-line reason; nothing throws. Paths are native
 // paths. Main thread only (an `OutputFile` belongs to the code that made it).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace plat {
 
-/// A file written from its start through a caller's buffer. `close` flushes the buffer and asks
-/// the system to put the bytes on the disk, so a file that closed cleanly survives a power cut.
+/// A file written from its start through a caller's buffer. `close` flushes the buffer to the
+/// system; `syncToDisk` then makes the bytes survive a power cut.
 class OutputFile {
  public:
   /// Creates the file or truncates it; nullptr and a reason in `error` when it cannot.
@@ -26,7 +29,7 @@ class OutputFile {
 
   /// False (and `error` set) when the bytes could not be written.
   bool write(const std::uint8_t* data, std::size_t length);
-  /// Flushes, syncs and closes; false (and `error` set) when any of it failed. Once only.
+  /// Flushes and closes; false (and `error` set) when either failed. Once only.
   bool close();
   const std::string& error() const { return error_; }
 
@@ -49,7 +52,25 @@ bool removeFile(const std::string& path);
 void removeFolder(const std::string& path);
 /// Renames `from` to `to`, replacing `to` (one step on one file system).
 bool moveFile(const std::string& from, const std::string& to, std::string* error);
-/// The file's size in bytes, or -1 when it cannot be read.
-std::int64_t fileSize(const std::string& path);
+/// Waits until the file's bytes (or a folder's entries) are on the disk; false when it cannot.
+bool syncToDisk(const std::string& path);
+
+/// `syncToDisk` over files on a thread of its own, so that no frame waits for the disk. The main
+/// thread polls `done`; the destructor waits for the thread.
+class DiskSync {
+ public:
+  explicit DiskSync(std::vector<std::string> paths);
+  ~DiskSync();
+  DiskSync(const DiskSync&) = delete;
+  DiskSync& operator=(const DiskSync&) = delete;
+  bool done() const { return done_; }
+  /// Once done: the first file that did not reach the disk, or "".
+  const std::string& failed() const { return failed_; }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::string failed_;
+  std::thread thread_;
+};
 
 }  // namespace plat

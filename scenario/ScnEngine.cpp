@@ -67,6 +67,7 @@ bool ScnEngine::ReadScenario(int s) {
   if (!decoded) return fail(error);
   if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
   text = SplitLines(plat::wellFormedUtf8(decoded->bytes));
+  Resuming = false;
   if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
   return true;
 }

@@ -106,6 +106,9 @@ class ScnEngine : public StagePositions {
   /// replaying that line (a resumed save, the skip stepping back to it) applies them again.
   std::array<int, 20> LineParms{};
   int LineParmsLn = -1;
+  /// `text` holds the synthetic scenario of a resumed save: its lines are no lines of a part,
+  /// so reading them marks nothing read. Reading a scenario file ends it.
+  bool Resuming = false;
   /// Set by a live reload of the part on screen: the next file switch neither stores nor reloads
   /// the read-line flags, so that a reload writes nothing to the store.
   bool KeepReadFlags = false;

@@ -44,9 +44,11 @@ class Run {
       if (const auto* bad = std::get_if<scn::Malformed>(&line.statement)) {
         return scn::Halt(e_, ln, bad->reason);
       }
-      e_.Save->IsSkipSet(ln);
+      if (!e_.Resuming) e_.Save->IsSkipSet(ln);
       sv_.Ln = ln + 1;
       scn::LogFindings(e_, ln, line.errors);
+      anim_.From(File(), ln + 1);
+      commands_ = &line.commands;
       const Next next =
           std::visit([&](const auto& statement) { return Line(ln, statement); }, line.statement);
       if (next == Next::Stop) return;
@@ -55,6 +57,15 @@ class Run {
 
  private:
   Next Line(int, const scn::Malformed&) { return Next::Stop; }  // halted before
+
+  /// The name messages give the file being played; a file switch changes it.
+  const std::string& File() {
+    if (fileSeason_ != sv_.Season) {
+      fileSeason_ = sv_.Season;
+      file_ = scn::Where(e_, 0).file;
+    }
+    return file_;
+  }
 
   Next Malformed(int ln, const std::string& why) {
     scn::Halt(e_, ln, why);
@@ -88,7 +99,7 @@ class Run {
     ClearStage();
     sv_.SaveName = card.title;
     sv_.Bg.Dir = 0;
-    Queue(scn::Commands(card));
+    Queue(*commands_);
     if (card.number >= 4) {
       anim_.SkyChg(card.bg);
       anim_.Add("#40");
@@ -100,7 +111,7 @@ class Run {
     if (line.bg != "_") Picture(ln, line.bg, "background");
     ClearStage();
     sv_.Bg.Dir = 0;
-    Queue(scn::Commands(line));
+    Queue(*commands_);
     return Continuation();
   }
 
@@ -112,22 +123,27 @@ class Run {
 
   Next Line(int ln, const scn::Dialogue& line) {
     if (game_.SerifuWaku) game_.SerifuWaku->setActive(true);
-    if (game_.TalkWaku) game_.TalkWaku->setActive(true);
     switch (line.kind) {
-      case scn::Dialogue::Kind::Speaker: Speaker(line); break;
+      case scn::Dialogue::Kind::Speaker:
+        if (game_.TalkWaku) game_.TalkWaku->setActive(true);
+        Speaker(line);
+        break;
       case scn::Dialogue::Kind::Continuation:
-        // The new text is revealed below what the previous line showed.
+        // The new text is revealed below what the previous line showed; the name box stays as
+        // that line left it (hidden after a line without a speaker).
         if (game_.serifu) anim_.Scn = game_.serifu->text + "\n";
         break;
       case scn::Dialogue::Kind::Narration:
         if (game_.talk) game_.talk->text.clear();
         if (game_.TalkWaku) game_.TalkWaku->setActive(false);
+        // No chunk will replace what the window shows: the line shows an empty text.
+        if (line.noText && game_.serifu) game_.serifu->text.clear();
         break;
     }
     const int next = sv_.Ln;
     if (e_.IsSkipOk == 0 || e_.IsSkipOk == 1) e_.IsSkipOk = e_.Save->IsSkip(next - 1) ? 1 : 0;
     // A line that leads into a choice is never skippable.
-    if (next < static_cast<int>(e_.text.size()) && e_.text[next].starts_with('6')) e_.IsSkipOk = 0;
+    if (next < static_cast<int>(e_.text.size()) && e_.Statement(next).type == 6) e_.IsSkipOk = 0;
     e_.Hooks->DispSkip(true);
     e_.LineParms = sv_.Parms;
     e_.LineParmsLn = ln;
@@ -234,7 +250,7 @@ class Run {
       Picture(ln, line.name, "sky");
     ClearStage();
     e_.Hooks->DispNxtBtn(false);
-    Queue(scn::Commands(line));
+    Queue(*commands_);
     return Continuation();
   }
 
@@ -243,7 +259,7 @@ class Run {
       Picture(ln, line.bg, "background");
       ClearStage();
     }
-    Queue(scn::Commands(line));
+    Queue(*commands_);
     return Continuation();
   }
 
@@ -251,6 +267,9 @@ class Run {
   SvUnit& sv_;
   AnimEngine& anim_;
   GameObjects& game_;
+  int fileSeason_ = -1;
+  std::string file_;
+  const std::vector<std::string>* commands_ = nullptr;  ///< Of the line being played.
 };
 
 }  // namespace

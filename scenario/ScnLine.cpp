@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <type_traits>
 
+#include "persist/Save.h"
+#include "persist/SvUnit.h"
 #include "platform/ContentNumber.h"
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
@@ -15,8 +19,10 @@ namespace scn {
 
 namespace {
 
-constexpr int kRecordFields = 20;  // flags and parameters of a save record
-constexpr int kSysFlags = 5;
+// The flags and parameters of a save record, and the system flags.
+constexpr int kRecordFields = SvUnit::FlagCount;
+static_assert(SvUnit::ParmCount == SvUnit::FlagCount, "flag and parameter tokens share an index");
+constexpr int kSysFlags = static_cast<int>(std::tuple_size_v<decltype(Save::SysFlg)>);
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -88,11 +94,14 @@ Faces FacesAt(std::string_view prm, std::vector<std::string>& errors, int at) {
     const std::string_view item =
         prm.substr(start, tab == std::string_view::npos ? tab : tab - start);
     FaceItem face;
-    if (auto bad = FaceItemOf(k, item, at + static_cast<int>(start), errors, face)) {
-      faces.bad = std::move(bad);
-      return faces;
+    // An empty item (a tab too many) addresses nothing.
+    if (!item.empty()) {
+      if (auto bad = FaceItemOf(k, item, at + static_cast<int>(start), errors, face)) {
+        faces.bad = std::move(bad);
+        return faces;
+      }
+      faces.items.push_back(std::move(face));
     }
-    faces.items.push_back(std::move(face));
     if (tab == std::string_view::npos) return faces;
     start = tab + 1;
   }
@@ -235,10 +244,12 @@ class LineReader {
           line.colorKey = key == "." || key == "o" ? shown : key;
         }
       }
-    } else if (MatchNextTab(prm, text)) {
-      line.kind = Dialogue::Kind::Narration;
     } else {
-      return Bad("a dialogue line needs a speaker field or a leading tab, then text");
+      // Neither a speaker field and text nor a leading tab and text ("A\t"): a line without a
+      // speaker whose text is what follows a leading tab, or nothing.
+      line.kind = Dialogue::Kind::Narration;
+      line.noText = !MatchNextTab(prm, text);
+      if (line.noText) text = prm.substr(prm.size());
     }
     const int textAt = at_ + static_cast<int>(text.data() - prm.data());
     DialogueTextAt(text, textAt, line, errors_);
@@ -303,6 +314,55 @@ class LineReader {
   std::vector<std::string>& errors_;
   int at_;
 };
+
+/// The stage commands of the line types that queue a scene change ("$0 next" not included).
+std::vector<std::string> CommandsOf(const TitleCard& line) {
+  const int card = line.number < 4 ? line.number : line.number - 3;
+  return {"$22 3", "#29",  "$20 " + line.bg, "$21 " + std::to_string(card) + "," + line.title,
+          "$22 2", "#90",  "$22 4",          "#35",
+          "$21 ",  "$22 0"};
+}
+
+std::vector<std::string> CommandsOf(const Background& line) {
+  std::vector<std::string> out{"$22 3", "#30"};
+  if (line.bg != "_") {
+    out.push_back("$20 " + line.bg);
+    out.push_back("$27 6");
+  }
+  if (line.extra) out.push_back("$" + *line.extra);
+  out.insert(out.end(), {"$22 1", "#23", "$22 0"});
+  return out;
+}
+
+std::vector<std::string> CommandsOf(const Sky& line) {
+  const std::string& sky = line.name;
+  switch (line.n) {
+    case 0:
+      return {"$22 4", "#29", "$27 0 " + sky + " " + line.height, "$27 " + line.layout,
+              "$22 1", "#29"};
+    case 1:
+      return {"$27 0 " + (sky == "." ? std::string("sky") : sky) + " 1", "$27 1", "$28 1", "#68",
+              "$27 2"};
+    case 2: return {"$27 2", "$20 " + sky, "$28 2", "#68", "$27 1"};
+    case 3: return {"$27 1", "$28 1", "#160", "$20 " + sky, "$28 2", "#50", "$27 1"};
+    case 4: return {"$27 0 " + sky + " 2", "$27 4", "$28 4", "#130", "$27 5"};
+    default: return {};
+  }
+}
+
+std::vector<std::string> CommandsOf(const Scroll& line) {
+  // The reader made sure that these sums fit.
+  const int last = line.page + (line.move == 4 ? 11 : line.move == 3 ? 9 : 10);
+  std::vector<std::string> out;
+  const bool newBg = line.bg != ".";
+  if (newBg) out.insert(out.end(), {"$22 3", "#29", "$20 " + line.bg, "$26 " + line.width});
+  out.push_back("$27 " + std::to_string(line.page + 10));
+  out.push_back("$28 " + std::to_string(line.move + 10));
+  if (line.move != 9) out.push_back("#70");
+  out.push_back("$27 " + std::to_string(last));
+  if (newBg) out.insert(out.end(), {"$22 1", "#29"});
+  return out;
+}
 
 }  // namespace
 
@@ -477,6 +537,14 @@ ScnLine ReadLine(std::string_view line) {
   out.type = *type;
   const int at = static_cast<int>(prm.data() - line.data()) + 1;
   out.statement = LineReader(out.errors, at).Read(*type, prm);
+  std::visit(
+      [&](const auto& statement) {
+        using T = std::decay_t<decltype(statement)>;
+        if constexpr (std::is_same_v<T, TitleCard> || std::is_same_v<T, Background> ||
+                      std::is_same_v<T, Sky> || std::is_same_v<T, Scroll>)
+          out.commands = CommandsOf(statement);
+      },
+      out.statement);
   return out;
 }
 

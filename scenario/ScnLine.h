@@ -89,6 +89,9 @@ struct Dialogue {
   std::string name, positionKey, colorKey;
   std::optional<Directive> directive;
   std::string text;  ///< Without the directive.
+  /// The arguments have neither a speaker field and text nor a leading tab and text ("A\t"):
+  /// the line shows an empty text without a name box.
+  bool noText = false;
   std::vector<Token> tokens;
   /// The first malformed token (or directive): the text before `badAt` plays, then the line
   /// fails.
@@ -151,6 +154,9 @@ struct ScnLine {
   Statement statement;
   /// Findings that do not stop the line (a separator replaced in a kept name).
   std::vector<std::string> errors;
+  /// The stage commands a title card, background, sky or scroll line queues, in order (the
+  /// continuation "$0 next" not included).
+  std::vector<std::string> commands;
 };
 
 /// Reads one scenario line.

@@ -51,6 +51,7 @@ class Skip {
         malformed_ = true;
         return ln;
       }
+      commands_ = &line.commands;
       const std::optional<int> next =
           std::visit([&](const auto& statement) { return Pass(ln, statement); }, line.statement);
       // A target beyond the file stops at the line that jumps, which the interpreter reports.
@@ -82,16 +83,17 @@ class Skip {
   }
 
   /// The line the interpreter resumes at, from the stop line.
-  int ResumeLine(int ln) const {
+  int ResumeLine(int ln) {
     const int size = static_cast<int>(e_.text.size());
     if (ln < 0 || ln >= size || malformed_) return ln;
-    auto fields = scn::Split(e_.text[ln], '\t');
-    if (fields[0] == "11") return ln + 1;
-    if (fields[0] == "6" && ln > 0) fields = scn::Split(e_.text[--ln], '\t');
+    const auto continues = [&](int k) {
+      const auto* d = std::get_if<scn::Dialogue>(&e_.Statement(k).statement);
+      return d && d->kind == scn::Dialogue::Kind::Continuation;
+    };
+    if (e_.Statement(ln).type == 11) return ln + 1;
+    if (e_.Statement(ln).type == 6 && ln > 0) --ln;
     // A continued text resumes where it began, at most two lines earlier.
-    for (int back = 0; back < 2 && ln > 0 && fields.size() > 1 && fields[1] == "/"; ++back) {
-      fields = scn::Split(e_.text[--ln], '\t');
-    }
+    for (int back = 0; back < 2 && ln > 0 && continues(ln); ++back) --ln;
     return ln;
   }
 
@@ -124,8 +126,9 @@ class Skip {
     e_.ClearFace(false);
   }
 
-  void Rebuild(int ln, const std::vector<std::string>& commands) {
-    for (const std::string& c : commands) scn::Rebuild(e_, c, ln);
+  /// What the stage commands of the line being passed leave behind.
+  void Rebuild(int ln) {
+    for (const std::string& c : *commands_) scn::Rebuild(e_, c, ln);
   }
 
   // What each line leaves behind: the line to go on with, or nothing to stop at it.
@@ -135,15 +138,15 @@ class Skip {
     ClearStage();
     sv_.SaveName = card.title;
     bg_.Dir = 0;
-    Rebuild(ln, scn::Commands(card));
+    Rebuild(ln);
     if (card.number >= 4) anim_.SkyChg(card.bg);
     return ln + 1;
   }
 
-  std::optional<int> Pass(int ln, const scn::Background& line) {
+  std::optional<int> Pass(int ln, const scn::Background&) {
     ClearStage();
     bg_.Dir = 0;
-    Rebuild(ln, scn::Commands(line));
+    Rebuild(ln);
     return ln + 1;
   }
 
@@ -203,15 +206,15 @@ class Skip {
     return *target < 0 ? ln + 1 : *target;
   }
 
-  std::optional<int> Pass(int ln, const scn::Sky& line) {
+  std::optional<int> Pass(int ln, const scn::Sky&) {
     ClearStage();
-    Rebuild(ln, scn::Commands(line));
+    Rebuild(ln);
     return ln + 1;
   }
 
   std::optional<int> Pass(int ln, const scn::Scroll& line) {
     if (line.bg != ".") ClearStage();
-    Rebuild(ln, scn::Commands(line));
+    Rebuild(ln);
     return ln + 1;
   }
 
@@ -222,7 +225,8 @@ class Skip {
   // Resuming steps back at most three lines (a choice's question, two continuations).
   std::array<Before, 4> recent_{};
   int passed_ = 0;
-  bool malformed_ = false;  ///< The skip stopped at a malformed line.
+  bool malformed_ = false;                              ///< The skip stopped at a malformed line.
+  const std::vector<std::string>* commands_ = nullptr;  ///< Of the line being passed.
 };
 
 }  // namespace

@@ -74,54 +74,6 @@ void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& err
   for (const std::string& error : errors) Error(e, ln, error);
 }
 
-std::vector<std::string> Commands(const TitleCard& line) {
-  const int card = line.number < 4 ? line.number : line.number - 3;
-  return {"$22 3", "#29",  "$20 " + line.bg, "$21 " + std::to_string(card) + "," + line.title,
-          "$22 2", "#90",  "$22 4",          "#35",
-          "$21 ",  "$22 0"};
-}
-
-std::vector<std::string> Commands(const Background& line) {
-  std::vector<std::string> out{"$22 3", "#30"};
-  if (line.bg != "_") {
-    out.push_back("$20 " + line.bg);
-    out.push_back("$27 6");
-  }
-  if (line.extra) out.push_back("$" + *line.extra);
-  out.insert(out.end(), {"$22 1", "#23", "$22 0"});
-  return out;
-}
-
-std::vector<std::string> Commands(const Sky& line) {
-  const std::string& sky = line.name;
-  switch (line.n) {
-    case 0:
-      return {"$22 4", "#29", "$27 0 " + sky + " " + line.height, "$27 " + line.layout,
-              "$22 1", "#29"};
-    case 1:
-      return {"$27 0 " + (sky == "." ? std::string("sky") : sky) + " 1", "$27 1", "$28 1", "#68",
-              "$27 2"};
-    case 2: return {"$27 2", "$20 " + sky, "$28 2", "#68", "$27 1"};
-    case 3: return {"$27 1", "$28 1", "#160", "$20 " + sky, "$28 2", "#50", "$27 1"};
-    case 4: return {"$27 0 " + sky + " 2", "$27 4", "$28 4", "#130", "$27 5"};
-    default: return {};
-  }
-}
-
-std::vector<std::string> Commands(const Scroll& line) {
-  // The reader made sure that these sums fit.
-  const int last = line.page + (line.move == 4 ? 11 : line.move == 3 ? 9 : 10);
-  std::vector<std::string> out;
-  const bool newBg = line.bg != ".";
-  if (newBg) out.insert(out.end(), {"$22 3", "#29", "$20 " + line.bg, "$26 " + line.width});
-  out.push_back("$27 " + std::to_string(line.page + 10));
-  out.push_back("$28 " + std::to_string(line.move + 10));
-  if (line.move != 9) out.push_back("#70");
-  out.push_back("$27 " + std::to_string(last));
-  if (newBg) out.insert(out.end(), {"$22 1", "#29"});
-  return out;
-}
-
 /// A leading [16 n] moves the windows, a leading [14 key] recolours the texts.
 void ApplyDirective(ScnEngine& e, const Directive& d) {
   GameObjects& game = *e.GameMain;
@@ -179,6 +131,10 @@ std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln) {
 
 void Rebuild(ScnEngine& e, std::string_view command, int ln) {
   if (!command.starts_with('$')) return;  // waits and text chunks leave nothing behind
+  // Nor do the curtain's moves and the eye-catch, most of what a scene change queues.
+  const bool curtain = command.size() == 5 && command.starts_with("$22 ") && command[4] >= '0' &&
+                       command[4] <= '9' && command[4] != '6' && command[4] != '7';
+  if (curtain || command == "$21" || command.starts_with("$21 ")) return;
   const CommandFields read(command.substr(1));
   const std::span<const std::string_view> fields = read.All();
   auto op = ks::ReadInt(fields[0]);

@@ -3,9 +3,9 @@
 // share: where a message about a line points, halting a run, the stage commands each line type
 // queues, and the effects of face items, tokens and stage commands on the save record.
 //
-// Play queues a line's stage commands; the skip applies what the same commands leave in the save
-// record and on the stage, without pictures that the skip's stop replaces and without tweens.
-// So play and skip cannot disagree on what a line leaves behind.
+// Play queues a line's stage commands (`ScnLine::commands`); the skip applies what the same
+// commands leave in the save record and on the stage, without pictures that the skip's stop
+// replaces and without tweens. So play and skip cannot disagree on what a line leaves behind.
 
 #include <optional>
 #include <string>
@@ -44,12 +44,6 @@ void Halt(ScnEngine& e, int ln, std::string_view why);
 void Halt(ScnEngine& e, const Place& where, std::string_view why);
 /// Logs the findings of a line that still plays, each naming file and line.
 void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors);
-
-// The stage commands of the line types that queue a scene change ("$0 next" not included).
-std::vector<std::string> Commands(const TitleCard& line);
-std::vector<std::string> Commands(const Background& line);
-std::vector<std::string> Commands(const Sky& line);
-std::vector<std::string> Commands(const Scroll& line);
 
 /// Applies a face line's items, up to its malformed item if it has one.
 void PlaceFaces(ScnEngine& e, const Faces& faces, bool doEffect);

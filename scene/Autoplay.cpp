@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "content/Loading.h"
 #include "platform/Finger.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -67,6 +68,12 @@ plat::SceneObject* Autoplay::NextLineButton() const {
   return button && button->activeInHierarchy() ? button : nullptr;
 }
 
+plat::SceneObject* Autoplay::LoadingButton() const {
+  plat::SceneObject* holder = world().find("Loading");
+  const Loading* loading = holder ? holder->behaviour<Loading>() : nullptr;
+  return loading && loading->BotMayPressOK() ? loading->OkButton() : nullptr;
+}
+
 plat::SceneObject* Autoplay::WaitingTitle() const {
   if (Spared()) return nullptr;
   plat::SceneObject* camera = world().find("Main Camera");
@@ -78,7 +85,7 @@ plat::SceneObject* Autoplay::WaitingTitle() const {
 
 bool Autoplay::HasTarget() const {
   if (Spared()) return false;
-  return (!refused_ && !Choices().empty()) || NextLineButton() || WaitingTitle();
+  return (!refused_ && !Choices().empty()) || NextLineButton() || LoadingButton() || WaitingTitle();
 }
 
 bool Autoplay::idle() const { return !enabled || probing_ || (!releaseDue_ && !HasTarget()); }
@@ -128,8 +135,10 @@ void Autoplay::Feed(plat::InputSnapshot& input) {
   } else if (plat::SceneObject* next = NextLineButton()) {
     target = next;
   } else {
-    target = WaitingTitle();  // the press lands on no control: a tap on the screen
+    target = LoadingButton();
+    if (!target) target = WaitingTitle();  // the press lands on no control: a tap on the screen
   }
+  if (!target) return;
   pressedAt_ = plat::screenCentre(world(), *target);
   plat::pressPointer(input, pressedAt_);
   releaseDue_ = true;

@@ -3,13 +3,14 @@
 //
 // It acts through the input snapshot, as a finger would: a press at the centre of its target in
 // one frame, the release in the next, so the UI event system and the scene driver see an
-// ordinary tap. Once nothing else is going on it taps the next-line button "NxtBtn" or presses
-// one of the choice buttons on screen, picked by its policy; a list of indices that is used up
-// goes on as `first`. In a run begun at the splash or the title it taps the waiting title once
-// and presses one title choice, the policy's first pick; after that, and in runs begun
-// elsewhere, it leaves the title alone, so a run ends idle at the waiting title. While it still
-// means to act it reports busy, so `--until-idle` ends only when the game waits for input it
-// will not give. Main thread only.
+// ordinary tap. Once nothing else is going on it taps the next-line button "NxtBtn", presses
+// one of the choice buttons on screen, picked by its policy, or the loading scene's OK (not on
+// its failure text, which would only start the failed download again); a list of indices that
+// is used up goes on as `first`. In a run begun at the splash or the title it taps the waiting
+// title once and presses one title choice, the policy's first pick; after that, and in runs
+// begun elsewhere, it leaves the title alone, so a run ends idle at the waiting title. While it
+// still means to act it reports busy, so `--until-idle` ends only when the game waits for input
+// it will not give. Main thread only.
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,8 @@ class Autoplay : public plat::Behaviour {
   plat::SceneObject* WaitingTitle() const;
   /// Whether the bot leaves this scene alone (the title, once it has played it or never will).
   bool Spared() const;
+  /// The loading scene's OK button when pressing it leads on, or nullptr.
+  plat::SceneObject* LoadingButton() const;
   /// Whether the bot has anything to press in this scene (the policy may still refuse a choice).
   bool HasTarget() const;
   /// The choice the policy picks among `count` buttons, or nullopt when it gives none.

@@ -49,6 +49,7 @@ void GameMain::Start() {
     sv.LoadString(Save.UnitsDt[Save.ExecScn].SaveString());
     Scn->IsSkipOk = 0;
     Scn->text = ResumeScenario(sv);
+    Scn->Resuming = true;
   } else {
     plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
     readable = false;
@@ -122,6 +123,7 @@ bool GameMain::Reload() {
   Anim.ClearCmd();
   // The record's faces go into the resume lines before the stage is cleared of them.
   Scn->text = ResumeScenario(sv);
+  Scn->Resuming = true;
   Scn->ClearFace(false);
   Scn->IsSkipOk = 0;
   Scn->KeepReadFlags = true;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "content/Loading.h"
 #include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "platform/Log.h"
@@ -36,4 +37,5 @@ void RegisterGameScripts(plat::ScriptRegistry& registry) {
   registry.add("PersistAsset", [](const std::string&) { return std::make_unique<PersistAsset>(); });
   registry.add("SplashAnim", [](const std::string&) { return std::make_unique<SplashAnim>(); });
   registry.add("MoveMaking", [](const std::string&) { return std::make_unique<MoveMaking>(); });
+  registry.add("Loading", [](const std::string&) { return std::make_unique<Loading>(); });
 }

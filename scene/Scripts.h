@@ -5,6 +5,6 @@ namespace plat {
 class ScriptRegistry;
 }
 
-/// Registers "Common" (property "SceneNum"), "MenuBox", "PersistAsset", "SplashAnim" and
-/// "MoveMaking".
+/// Registers "Common" (property "SceneNum"), "MenuBox", "PersistAsset", "SplashAnim",
+/// "MoveMaking" and "Loading".
 void RegisterGameScripts(plat::ScriptRegistry& registry);

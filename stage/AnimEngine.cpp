@@ -36,13 +36,16 @@ bool IsDeferredWait(std::string_view entry) {
 // ---------------------------------------------------------------------------------------------
 // Command fields
 
-AnimEngine::CmdFields::CmdFields(std::string command) : text_(std::move(command)) {
+AnimEngine::CmdFields::CmdFields(std::string command, const Origin* from)
+    : text_(std::move(command)), from_(from) {
   const CommandFields split(std::string_view(text_).substr(1));  // after the "$"
   fields_.assign(split.All().begin(), split.All().end());
 }
 
 void AnimEngine::CmdFields::Fail(std::string_view reason) const {
-  plat::logError("stage command \"" + text_ + "\": " + std::string(reason));
+  const std::string message = "stage command \"" + text_ + "\": " + std::string(reason);
+  if (from_) plat::logAt(plat::LogLevel::Error, from_->file, from_->line, message);
+  else plat::logError(message);
 }
 
 std::optional<std::string_view> AnimEngine::CmdFields::Str(std::size_t k) const {
@@ -91,10 +94,24 @@ void AnimEngine::Init(plat::World& world, GameObjects* game, SceneHooks& hooks) 
   CurtainAnim = Curtain->animator();
 }
 
-void AnimEngine::Add(std::string arg) { cmd.push_back(std::move(arg)); }
+void AnimEngine::Add(std::string arg) {
+  // Entries pushed onto `cmd` directly have no origin; keep the two in step.
+  cmdOrigin.resize(cmd.size(), -1);
+  cmd.push_back(std::move(arg));
+  cmdOrigin.push_back(origin_);
+}
+
+void AnimEngine::From(const std::string& file, int line) {
+  if (origin_ >= 0 && origins_[origin_].line == line && origins_[origin_].file == file) return;
+  origins_.push_back({file, line});
+  origin_ = static_cast<int>(origins_.size()) - 1;
+}
 
 void AnimEngine::ClearCmd() {
   cmd.clear();
+  cmdOrigin.clear();
+  origins_.clear();
+  origin_ = -1;
   sIdx = 0;
   Scn.clear();
   wait = 0;
@@ -134,6 +151,8 @@ void AnimEngine::TickMosaic() {
 void AnimEngine::PlayEntry() {
   // A copy: the entry's handler may append to the queue and move its storage.
   std::string entry = cmd[sIdx];
+  const int origin = sIdx < static_cast<int>(cmdOrigin.size()) ? cmdOrigin[sIdx] : -1;
+  from_ = origin >= 0 ? std::optional<Origin>(origins_[origin]) : std::nullopt;
   ++sIdx;
   if (entry.empty()) {
     plat::logError("stage command \"\": an empty command");
@@ -213,7 +232,7 @@ const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
 }
 
 void AnimEngine::Dispatch(std::string entry) {
-  CmdFields f(std::move(entry));
+  CmdFields f(std::move(entry), from_ ? &*from_ : nullptr);
   auto opcode = f.Int(0);
   if (!opcode) return;
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;

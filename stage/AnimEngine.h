@@ -37,9 +37,15 @@ class AnimEngine {
 
   /// The fields of one opcode command: field 0 is the opcode, then its arguments. The views
   /// point into `text`, a copy of the command taken out of the queue.
+  /// The scenario line a command came from, for the messages about it.
+  struct Origin {
+    std::string file;
+    int line = 0;
+  };
+
   class CmdFields {
    public:
-    explicit CmdFields(std::string command);
+    explicit CmdFields(std::string command, const Origin* from = nullptr);
     CmdFields(const CmdFields&) = delete;
     CmdFields& operator=(const CmdFields&) = delete;
 
@@ -59,6 +65,7 @@ class AnimEngine {
    private:
     std::string text_;
     std::vector<std::string_view> fields_;
+    const Origin* from_;
   };
 
   /// The length of one stage tick; a scene's driver plays at most one per frame.
@@ -75,6 +82,9 @@ class AnimEngine {
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
   void ClearCmd();
+  /// The scenario line (file and line from 1) that the commands added from now on come from:
+  /// a malformed one is logged naming it.
+  void From(const std::string& file, int line);
   /// One stage tick: the long-press counter, the mosaic cycling, then a wait or one entry.
   void Update();
 
@@ -113,6 +123,8 @@ class AnimEngine {
   int Ctime = 0;
   std::string Scn;
   std::vector<std::string> cmd;
+  /// Per entry of `cmd`, its index in `origins_` (-1: no scenario line).
+  std::vector<int> cmdOrigin;
   plat::SceneObject* Bg = nullptr;
   plat::SceneObject* Curtain = nullptr;
   plat::Animator* CurtainAnim = nullptr;
@@ -128,6 +140,10 @@ class AnimEngine {
   bool BgIsBlack = true;
 
  private:
+  std::vector<Origin> origins_;
+  int origin_ = -1;
+  std::optional<Origin> from_;  ///< Where the entry being played came from.
+
   using Handler = void (AnimEngine::*)(const CmdFields&);
   struct Opcode {
     Handler handler = nullptr;

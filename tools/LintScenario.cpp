@@ -132,21 +132,16 @@ class ScenarioLinter {
       return flow;
     }
     for (const std::string& error : line.errors) Error(error);
+    Commands(line.commands, flow);
     std::visit([&](const auto& statement) { Check(statement, flow); }, line.statement);
     return flow;
   }
 
   void Check(const scn::Malformed&, Flow&) {}
 
-  void Check(const scn::TitleCard& card, Flow& flow) {
-    Commands(scn::Commands(card), flow);
-    flow.next = {next_};
-  }
-
-  void Check(const scn::Background& line, Flow& flow) {
-    Commands(scn::Commands(line), flow);
-    flow.next.push_back(next_);
-  }
+  // A line that queues a scene change goes on with the next line when the queue has played.
+  void Check(const scn::TitleCard&, Flow& flow) { flow.next.push_back(next_); }
+  void Check(const scn::Background&, Flow& flow) { flow.next.push_back(next_); }
 
   void Check(const scn::Faces& faces, Flow& flow) {
     for (const scn::FaceItem& item : faces.items) {
@@ -168,6 +163,8 @@ class ScenarioLinter {
 
   void Check(const scn::Dialogue& line, Flow& flow) {
     if (line.kind == scn::Dialogue::Kind::Speaker) Character(line.colorKey, "speaker");
+    if (line.noText)
+      Warning("no speaker field and tab before a text: the line shows an empty text and waits");
     for (const scn::Token& token : line.tokens) Token(token, flow);
     if (line.bad) Bad(*line.bad);
     flow.next.push_back(next_);
@@ -232,14 +229,9 @@ class ScenarioLinter {
 
   void Check(const scn::Sky& line, Flow& flow) {
     if (line.n < 0 || line.n > 4) Warning("sky line " + std::to_string(line.n) + " does nothing");
-    Commands(scn::Commands(line), flow);
-    flow.next = {next_};
+    flow.next.push_back(next_);
   }
-
-  void Check(const scn::Scroll& line, Flow& flow) {
-    Commands(scn::Commands(line), flow);
-    flow.next = {next_};
-  }
+  void Check(const scn::Scroll&, Flow& flow) { flow.next.push_back(next_); }
 
   void Error(std::string message) {
     if (report_) ctx_.Error(part_->file, line_, std::move(message));

@@ -73,6 +73,16 @@ void LintLabelTable(LintContext& ctx) {
     ctx.Error(file, 1, "no \"?\" entry: speakers without an entry of their own have no colours");
   for (const char* label : kNamedLabels)
     if (!ctx.table->Label(label)) ctx.Error(file, 1, std::string("no label \"") + label + "\"");
+  // The title builds its choices from the first six labels; each must end with "&" and the
+  // choice's number, or the choice gets no button.
+  for (int k = 0; k < 6; ++k) {
+    const std::optional<std::string> text = ctx.table->Label(kNamedLabels[k]);
+    const std::string number = "&" + std::to_string(k);
+    if (text && !text->ends_with(number))
+      ctx.Error(file, 1,
+                std::string("label \"") + kNamedLabels[k] + "\" must end with \"" + number +
+                    "\", the number of its title choice");
+  }
 }
 
 void LintMenu(LintContext& ctx) {

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace plat {
 namespace {
 
 constexpr int kDotSize = 32;
+constexpr int kTileSide = 768;  // Parts of a large vector picture, rasterised one by one.
 
 Uint8 toByte(float channel) {
   return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
@@ -97,6 +99,8 @@ bool FrameDrawer::hides(const DrawItem& item, const SDL_Rect& area) {
 void FrameDrawer::draw(const DrawList& list, const std::vector<std::uint64_t>& signatures,
                        bool moving) {
   pictures_.beginDraw(moving);
+  moving_ = moving;
+  tilesPending_ = false;
   SDL_Rect screen{0, 0, list.screenWidth, list.screenHeight};
   SDL_Rect canvas{list.clipX, list.clipY, list.clipWidth, list.clipHeight};
   SDL_Rect area = changedArea(list, signatures).value_or(screen);
@@ -139,7 +143,9 @@ void FrameDrawer::draw(const DrawList& list, const std::vector<std::uint64_t>& s
   lastScreen_ = screen;
   lastCanvas_ = canvas;
   SDL_RenderPresent(renderer_);
-  wantsRedraw_ = pictures_.takeApproximated();
+  // A picture drawn whole while moving, from a reduced or stand-in texture, is drawn again
+  // exactly once it holds still.
+  wantsRedraw_ = pictures_.takeApproximated() || tilesPending_;
   pictures_.endDraw();
   texts_.sweep();
 }
@@ -155,6 +161,15 @@ bool FrameDrawer::drawItem(const DrawItem& item) {
       SDL_RenderFillRect(renderer_, &dst);
       return true;
     case DrawKind::Picture: {
+      // Larger than a texture may be, vector art held still is drawn in exact parts; while it
+      // moves (a zoom) the whole picture stands in, reduced.
+      if (!item.flipX && !item.flipY && pictures_.wantsTiles(*item.picture, dst.w, dst.h)) {
+        if (!moving_) {
+          drawTiles(item, dst);
+          return true;
+        }
+        tilesPending_ = true;
+      }
       auto picture = pictures_.get(*item.picture, dst.w, dst.h);
       if (!picture.texture) return true;
       return copy(picture.texture, dst, c, item.flipX, item.flipY, picture.opaque && c.a >= 1);
@@ -166,6 +181,34 @@ bool FrameDrawer::drawItem(const DrawItem& item) {
     }
   }
   return true;
+}
+
+SDL_Rect FrameDrawer::visibleArea() const {
+  SDL_Rect visible{0, 0, 0, 0};
+  SDL_GetRendererOutputSize(renderer_, &visible.w, &visible.h);
+  SDL_Rect clip;
+  SDL_RenderGetClipRect(renderer_, &clip);
+  if (!SDL_RectEmpty(&clip)) SDL_IntersectRect(&visible, &clip, &visible);
+  return visible;
+}
+
+void FrameDrawer::drawTiles(const DrawItem& item, const SDL_Rect& dst) {
+  const SDL_Rect visible = visibleArea();
+  SDL_Rect shown;
+  if (!SDL_IntersectRect(&dst, &visible, &shown)) return;
+  std::vector<SDL_Rect> parts;
+  const int left = (shown.x - dst.x) / kTileSide * kTileSide;
+  const int top = (shown.y - dst.y) / kTileSide * kTileSide;
+  for (int y = top; y < shown.y + shown.h - dst.y; y += kTileSide)
+    for (int x = left; x < shown.x + shown.w - dst.x; x += kTileSide)
+      parts.push_back({x, y, std::min(kTileSide, dst.w - x), std::min(kTileSide, dst.h - y)});
+  pictures_.prefetchTiles(*item.picture, dst.w, dst.h, parts);
+  for (const SDL_Rect& part : parts) {
+    auto picture = pictures_.tile(*item.picture, dst.w, dst.h, part);
+    if (!picture.texture) continue;
+    const SDL_Rect to{dst.x + part.x, dst.y + part.y, part.w, part.h};
+    copy(picture.texture, to, item.color, false, false, picture.opaque && item.color.a >= 1);
+  }
 }
 
 bool FrameDrawer::copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& tint, bool flipX,
@@ -194,11 +237,7 @@ bool FrameDrawer::copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& t
 // most one texel's worth.
 void FrameDrawer::cropToScreen(int width, int height, bool flipX, bool flipY, SDL_Rect& src,
                                SDL_Rect& dst) const {
-  SDL_Rect visible{0, 0, 0, 0};
-  SDL_GetRendererOutputSize(renderer_, &visible.w, &visible.h);
-  SDL_Rect clip;
-  SDL_RenderGetClipRect(renderer_, &clip);
-  if (!SDL_RectEmpty(&clip)) SDL_IntersectRect(&visible, &clip, &visible);
+  const SDL_Rect visible = visibleArea();
   SDL_Rect shown;
   if (!SDL_IntersectRect(&dst, &visible, &shown) || sameRect(shown, dst)) return;
   // Texel edges of the shown part, measured from the texture's own left and top.

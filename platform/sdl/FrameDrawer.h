@@ -47,6 +47,10 @@ class FrameDrawer {
   bool hides(const DrawItem& item, const SDL_Rect& area);
   /// Draws one item; returns false when it was scaled (its pixels then depend on the clip).
   bool drawItem(const DrawItem& item);
+  /// The part of the screen the renderer draws on now: the output within the clip rect.
+  SDL_Rect visibleArea() const;
+  /// Draws the parts of a large vector picture that lie in the clip, each at its exact size.
+  void drawTiles(const DrawItem& item, const SDL_Rect& dst);
   bool copy(SDL_Texture* texture, const SDL_Rect& dst, const Color& tint, bool flipX, bool flipY,
             bool opaque);
   /// Narrows a scaled copy to the part of `dst` on screen, and `src` to the texels that land there.
@@ -61,6 +65,8 @@ class FrameDrawer {
   SDL_Rect lastScreen_{}, lastCanvas_{};
   bool lastExact_ = false;  ///< No item of the last draw was scaled.
   bool wantsRedraw_ = false;
+  bool moving_ = false;        ///< The draw under way: more frames follow at once.
+  bool tilesPending_ = false;  ///< A large vector picture was drawn whole while moving.
 };
 
 }  // namespace plat

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <map>
+#include <regex>
 
 #include "platform/Log.h"
 
@@ -45,6 +48,77 @@ SDL_Surface* loadSvg(const std::string& bytes, int width, int height) {
   return toArgb(surface);
 }
 
+// The size attributes of an SVG root element, which a tile replaces by its own.
+const std::regex& sizeAttribute() {
+  static const std::regex pattern(
+      R"re(\s(width|height|viewBox|preserveAspectRatio)\s*=\s*("[^"]*"|'[^']*'))re");
+  return pattern;
+}
+
+// Up to four numbers separated by blanks or commas; nothing unless there are exactly `count`.
+std::optional<std::array<double, 4>> numbers(const std::string& text, int count) {
+  std::array<double, 4> values{};
+  const char* at = text.c_str();
+  for (int i = 0; i < count; ++i) {
+    while (*at == ' ' || *at == ',' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
+    char* end = nullptr;
+    values[i] = std::strtod(at, &end);
+    if (end == at || !std::isfinite(values[i])) return std::nullopt;
+    at = end;
+    if (count == 1 && std::string_view(at) == "px") at += 2;
+  }
+  while (*at == ' ' || *at == '\t') ++at;
+  if (*at) return std::nullopt;
+  return values;
+}
+
+// Finds the root element's start tag and the art's view box (from "viewBox", else from "width"
+// and "height"); a text it cannot read keeps no view box and is only ever drawn whole.
+void readFrame(std::string_view bytes, std::size_t& tagBegin, std::size_t& tagEnd,
+               std::string& bareTag, std::optional<std::array<double, 4>>& viewBox) {
+  const std::size_t begin = bytes.find("<svg");
+  const std::size_t end = begin == std::string_view::npos ? begin : bytes.find('>', begin);
+  if (end == std::string_view::npos || bytes[end - 1] == '/') return;
+  const std::string tag(bytes.substr(begin, end - begin));
+  std::map<std::string, std::string> values;
+  for (auto it = std::sregex_iterator(tag.begin(), tag.end(), sizeAttribute());
+       it != std::sregex_iterator(); ++it) {
+    const std::string quoted = (*it)[2];
+    values[(*it)[1]] = quoted.substr(1, quoted.size() - 2);
+  }
+  std::optional<std::array<double, 4>> box;
+  if (values.count("viewBox")) {
+    box = numbers(values["viewBox"], 4);
+  } else if (values.count("width") && values.count("height")) {
+    auto w = numbers(values["width"], 1), h = numbers(values["height"], 1);
+    if (w && h) box = std::array<double, 4>{0, 0, (*w)[0], (*h)[0]};
+  }
+  if (!box || !((*box)[2] > 0) || !((*box)[3] > 0)) return;
+  tagBegin = begin;
+  tagEnd = end + 1;
+  bareTag = std::regex_replace(tag, sizeAttribute(), "");
+  viewBox = box;
+}
+
+// A new surface of `width` × `height` with `from` stretched smoothly over it (nullptr on failure).
+SDL_Surface* stretched(SDL_Surface* from, int width, int height) {
+  SDL_Surface* scaled =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (scaled && SDL_SoftStretchLinear(from, nullptr, scaled, nullptr) != 0) {
+    SDL_FreeSurface(scaled);
+    scaled = nullptr;
+  }
+  return scaled;
+}
+
+// `from` itself when it is `width` × `height`, else a stretched copy in its place.
+SDL_Surface* exactly(SDL_Surface* from, int width, int height) {
+  if (!from || (from->w == width && from->h == height)) return from;
+  SDL_Surface* scaled = stretched(from, width, height);
+  SDL_FreeSurface(from);
+  return scaled;
+}
+
 }  // namespace
 
 PictureCache::~PictureCache() {
@@ -74,6 +148,7 @@ PictureCache::Source* PictureCache::source(const std::string& name) {
     // Rasterised only at the sizes it is drawn at, the first time it is drawn.
     source->bytes = std::move(*bytes);
     source->svg = true;
+    readFrame(source->bytes, source->tagBegin, source->tagEnd, source->bareTag, source->viewBox);
   } else {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     source->decoded = toArgb(IMG_Load_RW(rw, 1));
@@ -121,12 +196,7 @@ SDL_Surface* PictureCache::rasterise(const Source& source, int width, int height
       if (!from || (from->w == width && from->h == height)) return from;
     }
   }
-  SDL_Surface* scaled =
-      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (scaled && SDL_SoftStretchLinear(from, nullptr, scaled, nullptr) != 0) {
-    SDL_FreeSurface(scaled);
-    scaled = nullptr;
-  }
+  SDL_Surface* scaled = stretched(from, width, height);
   if (from != source.decoded) SDL_FreeSurface(from);
   return scaled;
 }
@@ -220,6 +290,64 @@ PictureCache::Drawable PictureCache::get(const std::string& name, int width, int
   s->lastDraw = draws_;
   s->lastSize = {std::get<1>(found->first), std::get<2>(found->first)};
   return {found->second.texture, found->second.opaque};
+}
+
+bool PictureCache::wantsTiles(const std::string& name, int width, int height) {
+  if (width <= kLargestSide && height <= kLargestSide) return false;
+  const Source* s = source(name);
+  return s && s->svg && s->viewBox;
+}
+
+PictureCache::EntryKey PictureCache::tileKey(const std::string& name, int width, int height,
+                                             const SDL_Rect& part) {
+  // No resource name holds a line feed, so a tile's key never meets a whole picture's.
+  return {name + "\n" + std::to_string(width) + "x" + std::to_string(height) + "@" +
+              std::to_string(part.x) + "," + std::to_string(part.y),
+          part.w, part.h};
+}
+
+SDL_Surface* PictureCache::rasteriseTile(const Source& source, int width, int height,
+                                         const SDL_Rect& part) {
+  // The art under the part becomes the whole view box of a picture the part's size.
+  const auto& [x, y, w, h] = *source.viewBox;
+  const double kx = w / width, ky = h / height;
+  char size[256];
+  std::snprintf(size, sizeof size,
+                " width=\"%d\" height=\"%d\" viewBox=\"%.6f %.6f %.6f %.6f\" "
+                "preserveAspectRatio=\"none\">",
+                part.w, part.h, x + part.x * kx, y + part.y * ky, part.w * kx, part.h * ky);
+  const std::string text = source.bytes.substr(0, source.tagBegin) + source.bareTag + size +
+                           source.bytes.substr(source.tagEnd);
+  return exactly(loadSvg(text, part.w, part.h), part.w, part.h);
+}
+
+PictureCache::Drawable PictureCache::tile(const std::string& name, int width, int height,
+                                          const SDL_Rect& part) {
+  Source* s = source(name);
+  if (!s || !s->viewBox || part.w <= 0 || part.h <= 0) return {};
+  EntryKey key = tileKey(name, width, height, part);
+  auto found = entries_.find(key);
+  if (found == entries_.end())
+    found = addEntry(*s, std::move(key), rasteriseTile(*s, width, height, part));
+  if (found == entries_.end()) return {};
+  found->second.lastUsed = draws_;
+  return {found->second.texture, found->second.opaque};
+}
+
+void PictureCache::prefetchTiles(const std::string& name, int width, int height,
+                                 const std::vector<SDL_Rect>& parts) {
+  Source* s = source(name);
+  if (!s || !s->viewBox) return;
+  std::vector<std::pair<EntryKey, std::future<SDL_Surface*>>> jobs;
+  for (const SDL_Rect& part : parts) {
+    EntryKey key = tileKey(name, width, height, part);
+    if (part.w <= 0 || part.h <= 0 || entries_.count(key)) continue;
+    const Source* from = s;
+    jobs.emplace_back(std::move(key), std::async(std::launch::async, [from, width, height, part] {
+                        return rasteriseTile(*from, width, height, part);
+                      }));
+  }
+  for (auto& [key, surface] : jobs) addEntry(*s, std::move(key), surface.get());
 }
 
 void PictureCache::endDraw() {

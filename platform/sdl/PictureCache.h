@@ -1,10 +1,13 @@
 #pragma once
 // Pictures by resource name as textures at the size they are drawn: PNG and JPG decoded once and
-// scaled smoothly, SVG rasterised at that size. A missing or broken picture logs once and draws
-// nothing. Textures no draw used for a while are freed. Main thread only.
+// scaled smoothly, SVG rasterised at that size. An SVG drawn larger than a texture may be can
+// also be had in parts (tiles), each rasterised from its own region of the art, so a zoomed tall
+// picture stays sharp. A missing or broken picture logs once and draws nothing. Textures no draw
+// used for a while are freed. Main thread only.
 
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +45,14 @@ class PictureCache {
   Drawable get(const std::string& name, int width, int height);
   /// The picture's own size in pixels, or nothing when it is missing.
   std::optional<std::pair<int, int>> naturalSize(const std::string& name);
+  /// Whether a draw of `width` × `height` would come from a reduced texture while the picture is
+  /// vector art whose parts can be rasterised on their own (`tile`).
+  bool wantsTiles(const std::string& name, int width, int height);
+  /// The part `part` (pixels from the upper left) of the picture drawn at `width` × `height`.
+  Drawable tile(const std::string& name, int width, int height, const SDL_Rect& part);
+  /// Rasterises side by side, on worker threads, the parts a draw will ask for.
+  void prefetchTiles(const std::string& name, int width, int height,
+                     const std::vector<SDL_Rect>& parts);
   /// Starts one draw; `moving` says more frames follow at once (tweens run, a finger is down),
   /// so a size that changes from draw to draw may scale the texture of the last draw instead of
   /// rasterising every step.
@@ -57,6 +68,11 @@ class PictureCache {
     std::string file;
     std::string bytes;  ///< SVG text, kept to rasterise at new sizes.
     bool svg = false;
+    /// SVG: where the root element's start tag lies in `bytes`, the tag without its size
+    /// attributes, and the art's view box (x, y, width, height); no view box when unreadable.
+    std::size_t tagBegin = 0, tagEnd = 0;
+    std::string bareTag;
+    std::optional<std::array<double, 4>> viewBox;
     bool broken = false;             ///< It could not be decoded (logged once).
     SDL_Surface* decoded = nullptr;  ///< At its own size, ARGB8888 (SVG: once a sprite needs it).
     std::uint64_t lastUsed = 0;
@@ -76,6 +92,10 @@ class PictureCache {
   Source* source(const std::string& name);
   /// Safe on any thread: reads only `source`.
   static SDL_Surface* rasterise(const Source& source, int width, int height);
+  /// Safe on any thread: the region of `source`'s art under `part` of a `width` × `height` draw.
+  static SDL_Surface* rasteriseTile(const Source& source, int width, int height,
+                                    const SDL_Rect& part);
+  static EntryKey tileKey(const std::string& name, int width, int height, const SDL_Rect& part);
   static std::pair<int, int> textureSize(int width, int height);
   Entries::iterator standIn(const Source& source, const std::string& name,
                             std::pair<int, int> size);

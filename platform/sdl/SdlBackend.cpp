@@ -28,16 +28,19 @@ namespace {
 constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_RGB888;
 
 // Why no display can be used, or nothing when the environment names one. On X11 and Wayland
-// systems a display comes from DISPLAY or WAYLAND_DISPLAY; without either, SDL's probe of Wayland
-// prints its own complaint to stderr, so it is not asked. SDL_VIDEODRIVER leaves it to SDL.
+// systems a display comes from DISPLAY or WAYLAND_DISPLAY, and SDL is pointed at the one that is
+// named: a probe of the other prints its own complaint to stderr, and a failed probe of both
+// ends in SDL's screenless drivers. SDL_VIDEODRIVER leaves the choice to SDL.
 std::optional<std::string> missingDisplay() {
 #if defined(__unix__) && !defined(__ANDROID__)
   auto set = [](const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
   };
-  if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY"))
-    return "DISPLAY and WAYLAND_DISPLAY are unset";
+  if (set("SDL_VIDEODRIVER")) return std::nullopt;
+  const bool x11 = set("DISPLAY"), wayland = set("WAYLAND_DISPLAY");
+  if (!x11 && !wayland) return "DISPLAY and WAYLAND_DISPLAY are unset";
+  if (x11 != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 ? "x11" : "wayland");
 #endif
   return std::nullopt;
 }
@@ -129,8 +132,11 @@ class SdlBackend final : public Backend {
     std::uint64_t signature = list_.signature(itemSignatures_);
     if (lastSignature_ == signature) return false;
     const InputSnapshot& input = world.input();
-    drawer_->draw(list_, itemSignatures_,
-                  !world.idle() || input.pointerHeld || !input.touches.empty());
+    // A finger lifted in this frame holds nothing down: what it moved is drawn as it stays.
+    const bool fingerDown = std::any_of(input.touches.begin(), input.touches.end(), [](auto& t) {
+      return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+    });
+    drawer_->draw(list_, itemSignatures_, !world.idle() || input.pointerHeld || fingerDown);
     // A stand-in texture is replaced on the next call, even if nothing else changes.
     lastSignature_ = drawer_->wantsRedraw() ? std::nullopt : std::optional(signature);
     return true;

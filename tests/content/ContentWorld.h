@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "content/PersistAsset.h"
@@ -17,7 +18,14 @@ struct ContentWorld {
     world.setHttp(&http);
     world.addFramePoller([this] { http.poll(); });
   }
-  void frame() { world.runFrame(0.02f, input); }
+  /// One frame of 0.02 s, or with `timeScale` set that many times the wall time since the last.
+  void frame() {
+    const auto now = std::chrono::steady_clock::now();
+    float dt = 0.02f;
+    if (timeScale > 0 && last) dt = timeScale * std::chrono::duration<float>(now - *last).count();
+    last = now;
+    world.runFrame(dt, input);
+  }
   /// Frames (1 ms apart) until `done` holds, at most ten seconds' worth.
   template <class Done>
   bool framesUntil(Done done) {
@@ -34,4 +42,6 @@ struct ContentWorld {
   plat::Resources resources;
   plat::World world{resources};
   plat::InputSnapshot input;
+  float timeScale = 0;
+  std::optional<std::chrono::steady_clock::time_point> last;
 };

@@ -21,7 +21,10 @@
 
 #include "ContentWorld.h"
 #include "LocalServer.h"
+#include "content/Loading.h"
+#include "persist/Save.h"
 #include "platform/Log.h"
+#include "scene/Scripts.h"
 #include "tools/BundleZip.h"
 
 namespace fs = std::filesystem;
@@ -66,7 +69,9 @@ struct Reply {
   std::optional<std::size_t> length;         ///< Announce this instead of the body's size.
   std::size_t cutAfter = std::string::npos;  ///< Close the connection after this many bytes.
   std::size_t step = 1 << 30;                ///< Bytes per write...
-  std::chrono::milliseconds pause{0};        ///< ...and the pause before each.
+  std::chrono::milliseconds pause{0};        ///< ...and the pause before each...
+  std::size_t pauseFrom = 0;                 ///< ...once this many bytes have gone (a write
+                                             ///< before stops there).
 };
 
 /// cpp-httplib on 127.0.0.1 answering "/kpw/<path>" from a table of replies; others 404.
@@ -85,10 +90,13 @@ class BundleServer {
         }
         r = it->second;
       }
-      Answer(r, res);
+      Answer(r, res, stopping);
     });
   }
-  ~BundleServer() { local.server.stop(); }
+  ~BundleServer() {
+    *stopping = true;
+    local.server.stop();
+  }
   void set(const std::string& path, Reply reply) {
     std::lock_guard lock(mutex);
     replies[path] = std::move(reply);
@@ -102,20 +110,27 @@ class BundleServer {
   LocalServer local;
 
  private:
-  static void Answer(const Reply& r, httplib::Response& res) {
+  static void Answer(const Reply& r, httplib::Response& res,
+                     std::shared_ptr<std::atomic<bool>> stopping) {
     res.status = r.status;
     if (r.status == 302) res.set_header("Location", "/kpw/elsewhere");
     const std::size_t end = std::min(r.body.size(), r.cutAfter);
     auto sent = std::make_shared<std::size_t>(0);
     // One write per call; returning false closes the connection.
-    auto next = [r, end, sent](httplib::DataSink& sink) {
+    auto next = [r, end, sent, stopping](httplib::DataSink& sink) {
       if (*sent >= end) {
         if (r.announce || end < r.body.size()) return false;
         sink.done();
         return true;
       }
-      std::this_thread::sleep_for(r.pause);
-      const std::size_t n = std::min(r.step, end - *sent);
+      // Pauses in small steps, so that a server going away does not wait for them.
+      const auto until = std::chrono::steady_clock::now() + r.pause;
+      while (*sent >= r.pauseFrom && !*stopping && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (*stopping) return false;
+      // A write stops where the pauses begin.
+      const std::size_t limit = *sent < r.pauseFrom ? r.pauseFrom : end;
+      const std::size_t n = std::min({r.step, end - *sent, limit - *sent});
       *sent += n;
       return sink.write(r.body.data() + *sent - n, n);
     };
@@ -129,6 +144,7 @@ class BundleServer {
           type, [next](std::size_t, httplib::DataSink& sink) { return next(sink); });
   }
 
+  std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
   std::mutex mutex;
   std::map<std::string, Reply> replies;
   std::vector<std::string> requests;
@@ -176,3 +192,115 @@ inline void MakeWritable(const std::string& dir) {
   }
   fs::permissions(dir, fs::perms::owner_all);
 }
+
+/// A data folder holding bundles a and b (stamp 1, mounted), a server offering newer ones, and a
+/// world whose manager reads that server.
+struct Rig {
+  explicit Rig(std::vector<std::string> keys = {"a", "b"}, std::string base = "") {
+    savedUrl = PersistAsset::WebAssetPath;
+    savedData = PersistAsset::PersistentDataPath;
+    PersistAsset::WebAssetPath = base.empty() ? server.base() : base;
+    PersistAsset::PersistentDataPath = data.path;
+    std::string stored, list;
+    for (const std::string& key : keys) {
+      fresh[key] = BundleOf(key, "new " + key);
+      list += key + "\t2\t" + std::to_string(fresh[key].size()) + "\n";
+      server.set("mac/" + key + ".lumoxweb", {200, fresh[key]});
+      if (key == "c") continue;  // c is new on the server
+      old[key] = BundleOf(key, "old " + key);
+      WriteFile(bundles() / key, old[key]);
+      if (!stored.empty()) stored += "\n";
+      stored += key + "\t1\t" + std::to_string(old[key].size());
+    }
+    server.set("mac/mac.txt", {200, list});
+    storedList = stored;
+    w.store->set("KPW_BUNDLES", stored);
+    PersistAsset::MountStoredBundles(*w.store, w.resources);
+    // The layouts and art of the scenes, behind the bundles.
+    w.resources.mountBuiltIn();
+    RegisterGameScripts(w.world.scripts());
+    save = &Save::Create(*w.store, [this](const std::string& name) {
+      return w.resources.load(name, plat::ResourceKind::Text);
+    });
+    save->UnitsDt[3].SaveName = "slot three";
+    save->UnitsDt[3].DataSave(3);
+    slotRecord = w.store->get("KPW_num3");
+  }
+  ~Rig() {
+    PersistAsset::WebAssetPath = savedUrl;
+    PersistAsset::PersistentDataPath = savedData;
+  }
+  fs::path bundles() const { return fs::path(data.path) / "bundles"; }
+  std::string id(const std::string& key) {
+    return w.resources.load(key + "/id", plat::ResourceKind::Text).value_or("(none)");
+  }
+
+  /// Reads the list, downloads what it needs and frames on until the download is over.
+  PersistAsset::State run() {
+    PersistAsset& pa = PersistAsset::instance(w.world);
+    plat::SceneObject& holder = w.world.createObject("Loading");
+    w.world.routines().start(holder, pa.ReadBundleInfo([&] {
+      listRead = true;
+      pa.AssetBundleDownload([&] { ++completions; });
+    }));
+    w.framesUntil([&] {
+      // The stored list changes once, when the whole download has arrived.
+      if (pa.state != PersistAsset::State::Success)
+        storedChangedEarly |= w.store->get("KPW_BUNDLES") != storedList;
+      return pa.state == PersistAsset::State::Success || pa.state == PersistAsset::State::NetError;
+    });
+    return pa.state;
+  }
+
+  /// After a failure: the files, their mounts and the stored list as they were, no temporary.
+  void expectUntouched() {
+    for (const auto& [key, bytes] : old) {
+      EXPECT_TRUE(ReadFile(bundles() / key) == bytes) << key;
+      EXPECT_EQ(id(key), "old " + key);
+    }
+    EXPECT_EQ(id("c"), "(none)");
+    EXPECT_FALSE(fs::exists(fs::path(data.path) / "bundles.download"));
+    EXPECT_EQ(w.store->get("KPW_BUNDLES"), storedList);
+    EXPECT_EQ(w.store->get("KPW_num3"), slotRecord);
+    EXPECT_EQ(save->UnitsDt[3].SaveName, "slot three");
+  }
+
+  // The loading scene, started for `task` and `lang`; its component.
+  Loading& openScene(PersistAsset::Task task = PersistAsset::Task::ChangeLang,
+                     const std::string& lang = "en") {
+    PersistAsset& pa = PersistAsset::instance(w.world);
+    pa.task = task;
+    pa.Lang = lang;
+    EXPECT_TRUE(w.world.loadSceneNow("Loading"));
+    w.frame();  // the component starts
+    return *w.world.find("Loading")->behaviour<Loading>();
+  }
+  /// Presses OK as a player would: a click on the shown button.
+  void press(Loading& scene) {
+    ASSERT_TRUE(scene.BtnOK->activeInHierarchy());
+    scene.BtnOK->button()->click();
+  }
+  /// From the language text through the prompt to the end of the download, frames at
+  /// `timeScale` times the wall clock: the end is Success or the failure text.
+  void download(Loading& scene) {
+    if (scene.state == Loading::State::BeforeDl) press(scene);
+    w.framesUntil([&] { return scene.state != Loading::State::BeforeDl; });
+    ASSERT_EQ(scene.state, Loading::State::DownloadInfo);
+    press(scene);
+    w.framesUntil([&] {
+      return scene.state == Loading::State::Success || (scene.state == Loading::State::BeforeDl &&
+                                                        scene.MessTxt->text == Loading::FailedText);
+    });
+  }
+
+  TempFolder data;
+  BundleServer server;
+  ContentWorld w;
+  LogLines log;
+  Save* save = nullptr;
+  std::string slotRecord;
+  std::map<std::string, std::string> old, fresh;
+  std::string storedList, savedUrl, savedData;
+  bool listRead = false, storedChangedEarly = false;
+  int completions = 0;
+};

@@ -13,154 +13,6 @@ namespace {
 
 using State = PersistAsset::State;
 
-/// A data folder holding bundles a and b (stamp 1, mounted), a server offering newer ones, and a
-/// world whose manager reads that server.
-struct Rig {
-  explicit Rig(std::vector<std::string> keys = {"a", "b"}, std::string base = "") {
-    savedUrl = PersistAsset::WebAssetPath;
-    savedData = PersistAsset::PersistentDataPath;
-    PersistAsset::WebAssetPath = base.empty() ? server.base() : base;
-    PersistAsset::PersistentDataPath = data.path;
-    std::string stored, list;
-    for (const std::string& key : keys) {
-      fresh[key] = BundleOf(key, "new " + key);
-      list += key + "\t2\t" + std::to_string(fresh[key].size()) + "\n";
-      server.set("mac/" + key + ".lumoxweb", {200, fresh[key]});
-      if (key == "c") continue;  // c is new on the server
-      old[key] = BundleOf(key, "old " + key);
-      WriteFile(bundles() / key, old[key]);
-      if (!stored.empty()) stored += "\n";
-      stored += key + "\t1\t" + std::to_string(old[key].size());
-    }
-    server.set("mac/mac.txt", {200, list});
-    storedList = stored;
-    w.store->set("KPW_BUNDLES", stored);
-    PersistAsset::MountStoredBundles(*w.store, w.resources);
-  }
-  ~Rig() {
-    PersistAsset::WebAssetPath = savedUrl;
-    PersistAsset::PersistentDataPath = savedData;
-  }
-  fs::path bundles() const { return fs::path(data.path) / "bundles"; }
-  std::string id(const std::string& key) {
-    return w.resources.load(key + "/id", plat::ResourceKind::Text).value_or("(none)");
-  }
-
-  /// Reads the list, downloads what it needs and frames on until the download is over.
-  State run() {
-    PersistAsset& pa = PersistAsset::instance(w.world);
-    plat::SceneObject& holder = w.world.createObject("Loading");
-    w.world.routines().start(holder, pa.ReadBundleInfo([&] {
-      listRead = true;
-      pa.AssetBundleDownload([&] { ++completions; });
-    }));
-    w.framesUntil([&] {
-      // The stored list changes once, when the whole download has arrived.
-      if (pa.state != State::Success)
-        storedChangedEarly |= w.store->get("KPW_BUNDLES") != storedList;
-      return pa.state == State::Success || pa.state == State::NetError;
-    });
-    return pa.state;
-  }
-
-  /// After a failure: the files, their mounts and the stored list as they were, no temporary.
-  void expectUntouched() {
-    for (const auto& [key, bytes] : old) {
-      EXPECT_TRUE(ReadFile(bundles() / key) == bytes) << key;
-      EXPECT_EQ(id(key), "old " + key);
-    }
-    EXPECT_EQ(id("c"), "(none)");
-    EXPECT_FALSE(fs::exists(fs::path(data.path) / "bundles.download"));
-    EXPECT_EQ(w.store->get("KPW_BUNDLES"), storedList);
-    EXPECT_EQ(completions, 0);
-  }
-
-  TempFolder data;
-  BundleServer server;
-  ContentWorld w;
-  LogLines log;
-  std::map<std::string, std::string> old, fresh;
-  std::string storedList, savedUrl, savedData;
-  bool listRead = false, storedChangedEarly = false;
-  int completions = 0;
-};
-
-TEST(DownloadTest, EachFaultLeavesEverythingInPlaceAndEndsInNetError) {
-  struct Case {
-    const char* what;
-    std::function<void(Rig&)> setup;
-    bool ok = false;
-  };
-  auto replyB = [](std::function<void(Reply&, const std::string& fresh)> shape) {
-    return [shape](Rig& r) {
-      Reply reply{200, r.fresh["b"]};
-      shape(reply, r.fresh["b"]);
-      r.server.set("mac/b.lumoxweb", reply);
-    };
-  };
-  const Case cases[] = {
-      {"good download", [](Rig&) {}, true},
-      {"404", replyB([](Reply& r, auto&) {
-         r = {404, ""};
-       })},
-      {"500", replyB([](Reply& r, auto&) {
-         r = {500, "oops"};
-       })},
-      {"early close", replyB([](Reply& r, auto& b) { r.cutAfter = b.size() / 2; })},
-      {"longer than listed, announced", replyB([](Reply& r, auto& b) { r.body = b + "xyz"; })},
-      {"longer than listed, chunked", replyB([](Reply& r, auto& b) {
-         r.body = b + "xyz";
-         r.announce = false;
-       })},
-      {"shorter than listed, announced",
-       replyB([](Reply& r, auto& b) { r.body = b.substr(0, b.size() - 10); })},
-      {"302", replyB([](Reply& r, auto&) {
-         r = {302, ""};
-       })},
-      {"listed size but no archive",
-       replyB([](Reply& r, auto& b) { r.body = std::string(b.size(), 'x'); })},
-      {"read-only data folder",
-       [](Rig& r) {
-         if (!MakeReadOnly(r.data.path)) GTEST_SKIP() << "cannot make a folder read-only here";
-       }},
-      {"read-only bundles folder",
-       [](Rig& r) {
-         if (!MakeReadOnly(r.bundles().string()))
-           GTEST_SKIP() << "cannot make a folder read-only here";
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Rig r;
-    c.setup(r);
-    const State end = r.run();
-    MakeWritable(r.data.path);
-    MakeWritable(r.bundles().string());
-    ASSERT_TRUE(r.listRead);
-    if (!c.ok) {
-      EXPECT_EQ(end, State::NetError);
-      EXPECT_GE(r.log.with("Request err : ").size() + r.log.with("could not be put").size(), 1u);
-      r.expectUntouched();
-      continue;
-    }
-    EXPECT_EQ(end, State::Success);
-    EXPECT_EQ(r.completions, 1);
-    EXPECT_FALSE(r.storedChangedEarly);
-    const auto started = r.log.with("LoadEachBundle : ");
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_NE(started[0].find(": a > "), std::string::npos);
-    EXPECT_NE(started[1].find(": b > "), std::string::npos);
-    for (const std::string key : {"a", "b"}) {
-      EXPECT_TRUE(ReadFile(r.bundles() / key) == r.fresh[key]) << key;
-      EXPECT_EQ(r.id(key), "new " + key);
-      EXPECT_FALSE(PersistAsset::registered()->Bundles.find(key)->NeedLoad);
-    }
-    EXPECT_EQ(r.w.store->get("KPW_BUNDLES"), "a\t2\t" + std::to_string(r.fresh["a"].size()) +
-                                                 "\nb\t2\t" + std::to_string(r.fresh["b"].size()));
-    EXPECT_FALSE(fs::exists(fs::path(r.data.path) / "bundles.download"));
-  }
-}
-
 TEST(DownloadTest, ABodyCutShortWithoutALengthFails) {
   // libcurl ends such a body without an error: only the size tells.
   const std::string a = BundleOf("a", "new a"), b = BundleOf("b", "new b");
@@ -203,6 +55,28 @@ TEST(DownloadTest, NothingToLoadCompletesOnTheNextFrame) {
   EXPECT_EQ(r.completions, 1);
   EXPECT_EQ(r.id("a"), "old a");
   EXPECT_TRUE(r.server.seen().size() == 1);  // the list only
+}
+
+TEST(DownloadTest, AnAbortWhileNothingRunsEndsInNetError) {
+  Rig r;
+  PersistAsset& pa = PersistAsset::instance(r.w.world);
+  for (auto& [key, e] : pa.Bundles) e.NeedLoad = false;
+  pa.AssetBundleDownload([&] { ++r.completions; });
+  EXPECT_EQ(pa.state, State::DownLoading);  // never complete inside the call
+  pa.state = State::Abort;
+  r.w.frame();
+  EXPECT_EQ(pa.state, State::NetError);
+  EXPECT_EQ(r.completions, 0);
+}
+
+TEST(DownloadTest, TheServerNameIsOnePathSegment) {
+  Rig r({"a"});
+  const std::string name = "a b#?";
+  r.server.set("mac/mac.txt", {200, name + "\t2\t" + std::to_string(r.fresh["a"].size())});
+  r.server.set("mac/" + name + ".lumoxweb", {200, r.fresh["a"]});
+  EXPECT_EQ(r.run(), State::Success);
+  EXPECT_EQ(r.server.seen().back(), "mac/" + name + ".lumoxweb");
+  EXPECT_TRUE(ReadFile(r.bundles() / "a b#?") == r.fresh["a"]);
 }
 
 TEST(DownloadTest, ARetryAfterAFailureFetchesAgain) {

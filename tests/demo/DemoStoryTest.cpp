@@ -3,11 +3,13 @@
 // nothing in them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
 #include "tests/play/StorySource.h"
 #include "tools/Lint.h"
+#include "tools/LintLanguages.h"
 
 namespace {
 
@@ -56,6 +58,17 @@ TEST_P(DemoPart, AutoplayIsCleanAndShowsEveryDialogueLineOfTheSource) {
     EXPECT_TRUE(seen.contains(line)) << "never shown: " << line.speaker << ": " << line.text;
 }
 
+TEST(DemoPlay, FromTheSplashTheTitleStartsPartOne) {
+  playtest::TempFolder data;
+  const Playback run =
+      playtest::Play("--log warn --autoplay=1 --story " + StoryDir("jp"), data.root);
+  playtest::ExpectCleanEndAtTitle(run);
+  std::vector<std::string> scenes;
+  for (const auto& event : Events(run, "scene")) scenes.push_back(event["name"]);
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "Title", "Game", "Title"}));
+  EXPECT_GT(Events(run, "line").size(), 100u);
+}
+
 std::vector<Part> AllParts() {
   std::vector<Part> parts;
   for (const char* lang : {"jp", "en", "th"})
@@ -67,10 +80,59 @@ INSTANTIATE_TEST_SUITE_P(Story, DemoPart, testing::ValuesIn(AllParts()), [](cons
   return info.param.lang + "_File" + std::to_string(info.param.fileNumber);
 });
 
+TEST(DemoTitle, EachStoryFolderOffersTheSixTitleChoicesAfterTheSplash) {
+  for (const char* lang : {"jp", "en", "th"}) {
+    SCOPED_TRACE(lang);
+    playtest::TempFolder data;
+    const Playback run =
+        playtest::Play(std::string("--log warn --autoplay=1 --story ") + StoryDir(lang), data.root);
+    playtest::ExpectCleanEndAtTitle(run);
+    const auto scenes = Events(run, "scene");
+    ASSERT_GE(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0]["name"], "Splash");
+    EXPECT_EQ(scenes[1]["name"], "Title");
+    EXPECT_EQ(scenes[2]["name"], "Game");
+    const auto choices = Events(run, "choices");
+    ASSERT_FALSE(choices.empty());
+    EXPECT_EQ(choices[0]["labels"].size(), 6u) << choices[0].dump();
+  }
+}
+
 TEST(DemoLint, EachStoryFolderIsClean) {
   for (const char* lang : {"jp", "en", "th"})
     for (const LintFinding& f : LintResources(StoryDir(lang)))
       ADD_FAILURE() << lang << ": " << FormatFinding(f);
+}
+
+TEST(DemoLint, EachBundleIsClean) {
+  for (const char* platform : {"and", "ios", "mac"})
+    for (const char* lang : {"jp", "en", "th"}) {
+      const std::string bundle =
+          std::string(KS_BIN_DIR) + "/../demo-bundles/" + platform + "/scn_" + lang + ".lumoxweb";
+      ASSERT_TRUE(std::filesystem::exists(bundle)) << bundle;
+      for (const LintFinding& f : LintResources(bundle))
+        ADD_FAILURE() << bundle << ": " << FormatFinding(f);
+    }
+}
+
+TEST(DemoLint, TheThreeLanguagesAgreeLineForLine) {
+  EXPECT_TRUE(CompareLineNumbers({StoryDir("jp"), StoryDir("en"), StoryDir("th")}).empty());
+
+  // A translation that drops a line moves every dialogue line after it: the first place where
+  // the two parts is named, and a part that only one folder has is named too.
+  playtest::TempFolder shifted;
+  std::string text = playtest::ReadFile(StoryDir("en") + "/scn2.txt");
+  text.erase(0, text.find('\n') + 1);
+  shifted.put("scn2.txt", text);
+  const std::string dir = shifted.root.string();
+  std::vector<std::string> found;
+  for (const LintFinding& f : CompareLineNumbers({StoryDir("jp"), dir}))
+    found.push_back(FormatFinding(f));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].rfind(dir + "/scn1.txt:1: error: part 1 is in ", 0), 0u) << found[0];
+  EXPECT_NE(found[1].find(dir + "/scn2.txt:"), std::string::npos) << found[1];
+  EXPECT_NE(found[1].find("is a dialogue line"), std::string::npos) << found[1];
+  EXPECT_EQ(found[2].rfind(dir + "/scn3.txt:1: error: part 3 is in ", 0), 0u) << found[2];
 }
 
 }  // namespace

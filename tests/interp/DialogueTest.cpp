@@ -169,6 +169,38 @@ TEST(Dialogue, ContinuationAndSpeakerlessLines) {
   EXPECT_EQ(w.Queued().front(), "n");
 }
 
+TEST(Dialogue, AContinuationKeepsTheNameBoxAsTheLineBeforeLeftIt) {
+  const struct {
+    const char* before;
+    bool box;
+  } cases[] = {
+      {"4\tA\tspoken", true},
+      {"4\t\tnarrated", false},
+      {"4\t_\tunnamed", false},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.sv().SetFace(1, "A");
+    w.Begin({c.before, "4\t/\tmore", "4\t_\tend"}, {});
+    ASSERT_TRUE(w.PlayTo(1)) << c.before;
+    EXPECT_EQ(w.Obj("TalkWaku").activeSelf(), c.box) << c.before;
+    EXPECT_EQ(w.Obj("Talk").text()->text, c.box ? "Alice" : "") << c.before;
+  }
+}
+
+TEST(Dialogue, ASpeakerWithoutTextShowsAnEmptyLineAndWaits) {
+  for (const char* line : {"4\tA\t", "4\tA"}) {
+    InterpWorld w;
+    w.sv().SetFace(1, "A");
+    w.Begin({"4\tA\tbefore", line, "4\t_\tafter"}, {});
+    ASSERT_TRUE(w.PlayTo(0));
+    ASSERT_TRUE(w.PlayTo(1)) << line;  // no halt: the line waits for the tap
+    EXPECT_EQ(w.Serifu(), "") << line;
+    EXPECT_FALSE(w.Obj("TalkWaku").activeSelf()) << line;
+    EXPECT_EQ(w.NewErrors(), 0) << line;
+  }
+}
+
 TEST(Dialogue, SkipStateFollowsTheReadFlagsAndChoices) {
   const struct {
     Lines lines;

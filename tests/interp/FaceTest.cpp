@@ -129,6 +129,16 @@ TEST(Faces, ImmediateEffects) {
   EXPECT_EQ(w.Face(3).rect.anchoredPosition, (plat::Vec2{84, 120}));
 }
 
+TEST(Faces, AnEmptyItemIsPassedOver) {
+  // A trailing tab makes an empty sixth item; empty items address nothing.
+  InterpWorld w;
+  w.Play({"3\tA\tB\tC\tH\tK\t", "3\t\t\t3&N", "4\t_\tend"});
+  EXPECT_EQ(w.sv().FaceAt(2), "B");
+  EXPECT_EQ(w.sv().FaceAt(3), "N");
+  EXPECT_EQ(w.sv().FaceAt(5), "K");
+  EXPECT_EQ(w.NewErrors(), 0);
+}
+
 TEST(Faces, NekoLayout) {
   InterpWorld w;
   w.scn().SetFace("[44 3]", true);

@@ -61,10 +61,8 @@ TEST(FileSwitch, TargetBeyondTheNewFileHalts) {
   EXPECT_TRUE(w.MenuShown());
 }
 
-TEST(FileSwitch, ResumingASaveRebuildsBackgroundFacesAndLine) {
-  InterpWorld w;
-  PartTwo part(w);
-  SvUnit& sv = w.sv();
+/// A save record of part two at line 2, with a backdrop and two faces.
+void SavedInPartTwo(SvUnit& sv) {
   sv.ClearParms();
   sv.Season = 1;
   sv.Ln = 2;
@@ -76,11 +74,24 @@ TEST(FileSwitch, ResumingASaveRebuildsBackgroundFacesAndLine) {
   sv.SetFlook(1, "smile");
   sv.SetFace(4, "B");
   sv.SetFlook(4, "cry");
-  w.scn().text = GameMain::ResumeScenario(sv);
-  Save::Instance().ChangeSeason(sv.Season);
+}
+
+/// Resumes the record as the game controller does: the synthetic scenario, then part two.
+void Resume(InterpWorld& w) {
+  w.scn().text = GameMain::ResumeScenario(w.sv());
+  w.scn().Resuming = true;
+  Save::Instance().ChangeSeason(w.sv().Season);
   w.anim().ClearCmd();
   w.scn().ScnStart();
   w.Ticks(200);  // the background change, then the continuation into part two
+}
+
+TEST(FileSwitch, ResumingASaveRebuildsBackgroundFacesAndLine) {
+  InterpWorld w;
+  PartTwo part(w);
+  SvUnit& sv = w.sv();
+  SavedInPartTwo(sv);
+  Resume(w);
   EXPECT_EQ(sv.Bg.BgName, "bg1");
   EXPECT_EQ(sv.Bg.Dir, 3);
   EXPECT_TRUE(w.Face(1).activeSelf());
@@ -89,6 +100,16 @@ TEST(FileSwitch, ResumingASaveRebuildsBackgroundFacesAndLine) {
   EXPECT_EQ(w.Serifu(), "part two");
   EXPECT_EQ(sv.Ln, 3);
   EXPECT_EQ(w.NewErrors(), 0);
+}
+
+TEST(FileSwitch, ResumingMarksNoLineRead) {
+  InterpWorld w;
+  PartTwo part(w);
+  w.MarkRead({});  // the flag sets exist already, as in a second game of the process
+  SavedInPartTwo(w.sv());
+  Resume(w);
+  // The synthetic scenario's lines are no lines of part two: none of them counts as read.
+  for (int ln = 0; ln <= 3; ++ln) EXPECT_FALSE(Save::Instance().IsSkip(ln)) << ln;
 }
 
 }  // namespace

@@ -62,6 +62,29 @@ TEST(Interpreter, NamesThatASaveKeepsLoseTheirSeparators) {
   EXPECT_EQ(w.NewErrors(), 1);
 }
 
+TEST(Interpreter, TokensKeepSeparatorsOutOfTheBackgroundRecordToo) {
+  const struct {
+    const char* line;
+    bool halts;
+  } cases[] = {
+      {"4\t_\t[20 room#2]x", false},        // the background is "room", as "$20 room 2" reads
+      {"4\t_\t[24 mos,a 10 20]x", true},    // the space leaves no number for x
+      {"4\t_\t[27 0 sky,x 1]x", true},      // nor for the height
+      {"2\troom1[24 mos,a 10 20]", false},  // the overlay command fails when it plays
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.Begin({"4\t_\tstart", c.line, "4\t_\tend"}, {});
+    LogCapture log;
+    EXPECT_EQ(w.PlayTo(2), !c.halts) << c.line;
+    EXPECT_GE(log.errorsContaining("lumoxImg/scn_jp/scn1_c:2: error: \"#\" or \",\""), 1)
+        << c.line << "\n"
+        << log.text();
+    const BgInfo& bg = w.sv().Bg;
+    EXPECT_EQ((bg.BgName + bg.SkyName).find_first_of("#,"), std::string::npos) << c.line;
+  }
+}
+
 TEST(Interpreter, JumpsConditionsAndSwitches) {
   // Each case ends on the dialogue line whose text is the case's expectation.
   const struct {
@@ -130,7 +153,6 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
       {"3\t1&Asmile[4x 2]", "is not an effect and a motion"},
       {"3\t[44 5]", "Neko layout"},
       {"5\t1", "passed 100000 lines"},
-      {"4\tabc", "needs a speaker field or a leading tab"},
   };
   for (const auto& c : cases) {
     InterpWorld w;
@@ -142,6 +164,27 @@ TEST(Interpreter, HaltsLogFileAndLineAndBringTheMenuBack) {
     // The line at index 1 is line 2 of the file, as an editor counts.
     EXPECT_EQ(log.errorsContaining("lumoxImg/scn_jp/scn1_c:2: error: "), 1) << c.line;
     EXPECT_EQ(log.errorsContaining(c.says), 1) << c.line << "\n" << log.text();
+  }
+}
+
+TEST(Interpreter, MalformedStageCommandsNameTheLineTheyCameFrom) {
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"4\t_\t[42 x]y", "stage command \"$42 x\": argument 1 is not an integer"},
+      {"4\t_\t[6 A x]y", "stage command \"$6 A x\": argument 2 is not an integer"},
+      {"2\troom1[22 x]", "stage command \"$22 x\": argument 1 is not an integer"},
+      {"25\troom1,0,4,x", "stage command \"$26 x\": argument 1 is not a number"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.Begin({"4\t_\tbefore", c.line, "4\t_\tafter"}, {});
+    LogCapture log;
+    w.PlayTo(2);
+    EXPECT_EQ(log.errorsContaining(std::string("lumoxImg/scn_jp/scn1_c:2: error: ") + c.says), 1)
+        << c.line << "\n"
+        << log.text();
   }
 }
 

@@ -55,6 +55,7 @@ TEST(LintAgreesWithPlay, ErrorsHaltsAndTheSkip) {
       // Lines that play cleanly.
       "4\tA\tx",
       "4\tMika\tx",  // a speaker without a face on stage: only a warning
+      "4\tA\t",      // a speaker without text: an empty line, a warning
       "2\troom2",
       "2\troom2[22 6]",
       "1\t2,Morning,room1",

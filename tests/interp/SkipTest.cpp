@@ -25,7 +25,7 @@ TEST(Skip, StopsAndResumes) {
       {"at a file switch", {"4\t_\ta", "10\t1\t0", "4\t_\tb"}, all, 1},
       {"at a malformed line", {"4\t_\ta", "5\tsoon", "4\t_\tb"}, all, 1},
       {"at a line without a tab", {"4\t_\ta", "oops", "4\t_\tb"}, all, 1},
-      {"at a dialogue line without text", {"4\t_\ta", "4\tA\t", "4\t_\tb"}, all, 1},
+      {"over a dialogue line without text", {"4\t_\ta", "4\tA\t", "4\t_\tb"}, {0, 1}, 2},
       {"at a jump beyond the file", {"4\t_\ta", "5\t99", "4\t_\tb"}, all, 1},
       {"at a switch without the entry", {"4\t_\ta", "8\t1\t2", "4\t_\tb"}, all, 1},
       {"at a malformed token", {"4\t_\ta", "4\t_\tb[2 0 = 5]", "4\t_\tc"}, all, 1},
@@ -169,6 +169,18 @@ TEST(Skip, ParametersCountOnceOnTheLinesItStepsBackTo) {
     w.Skip(c.lines, c.from);
     EXPECT_EQ(w.sv().Parms[0], c.parm0) << c.what;
   }
+}
+
+TEST(Skip, APanRunningWhenTheSkipStartsStops) {
+  InterpWorld w;
+  for (const char* c : {"$20 bgW", "$26 3", "$27 10", "$28 14"}) w.anim().Add(c);
+  w.Ticks(6);  // the page turn's tween is under way
+  w.MarkRead({0, 1});
+  w.Skip({"2\troomA", "4\t_\ta", "4\t_\tb"}, 0);
+  w.Ticks(100);
+  // The one-screen background stays where the skip put it.
+  EXPECT_EQ(w.Obj("Bg").rect.anchoredPosition, (plat::Vec2{0, 0}));
+  EXPECT_EQ(w.sv().Bg.Dir, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <tuple>
 
 #include "TestWorld.h"
 
@@ -41,6 +42,29 @@ TEST(App, HeadlessRunWritesATranscriptAndEndsCleanly) {
       kamishibai("--headless --scene PlatformTest --dt 0.02 --frames 100 --transcript -");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output, "{\"t\":0,\"ev\":\"scene\",\"name\":\"PlatformTest\"}\n");
+}
+
+// The player reads its built-in resources from share/kamishibai beside its bin folder, wherever
+// the two are copied: run from an empty folder it plays; without them it stops with a reason.
+TEST(App, FindsTheBuiltInResourcesBesideItsOwnBinary) {
+  kstest::TempFolder copy, data, empty;
+  fs::create_directories(copy.root / "bin");
+  fs::copy_file(kPlayer, copy.root / "bin/kamishibai");
+  const std::string run = "cd " + empty.root.string() + " && " +
+                          (copy.root / "bin/kamishibai").string() + " --data-dir " +
+                          data.root.string() + " --headless --scene Game --exec-scn -1 --dt 0.02 " +
+                          "--autoplay --frames 400 --transcript -";
+  const Outcome without = shell(run);
+  EXPECT_EQ(without.status, 1);
+  EXPECT_NE(without.output.find("cannot mount the built-in resources"), std::string::npos)
+      << without.output;
+
+  fs::create_directories(copy.root / "share");
+  fs::create_directory_symlink(fs::path(KS_BIN_DIR) / "../share/kamishibai",
+                               copy.root / "share/kamishibai");
+  const Outcome with = shell(run);
+  EXPECT_EQ(with.status, 0) << with.output;
+  EXPECT_NE(with.output.find("\"ev\":\"line\""), std::string::npos) << with.output;
 }
 
 TEST(App, UntilIdleStopsOnAQuietScene) {
@@ -93,20 +117,26 @@ TEST(App, HelpAndVersionAnswerAndExit) {
 
 TEST(App, WhatTheRunCannotHaveIsAStartupErrorThatLeavesNoFolderBehind) {
   kstest::TempFolder cwd;
-  const std::string inCwd = "cd " + cwd.root.string() + " && ";
-  const fs::path data = cwd.root / "data";
-  // No display and no --headless; then no data folder at all.
-  Outcome run = shell(inCwd + "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + kPlayer +
-                      " --frames 1 --data-dir " + data.string());
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output,
-            "kamishibai: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); "
-            "use --headless to play without one\n");
-  run = shell(inCwd + "env -u HOME -u XDG_DATA_HOME " + kPlayer + " --headless --frames 1");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output,
-            "kamishibai: no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give "
-            "--data-dir DIR\n");
+  const std::string data = (cwd.root / "data").string();
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+  // The environment, the flags, and the one line that says why.
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {noDisplay, "--frames 1 --data-dir " + data,
+       "kamishibai: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); use "
+       "--headless to play without one\n"},
+      // An X display that is named but not there: only X is asked, and says so.
+      {noDisplay + "DISPLAY=:48213 ", "--frames 1 --data-dir " + data,
+       "kamishibai: no display to open a window on (x11 not available); use --headless to play "
+       "without one\n"},
+      {"env -u HOME -u XDG_DATA_HOME ", "--headless --frames 1",
+       "kamishibai: no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give "
+       "--data-dir DIR\n"},
+  };
+  for (const auto& [env, args, reason] : cases) {
+    const Outcome run = shell("cd " + cwd.root.string() + " && " + env + kPlayer + " " + args);
+    EXPECT_EQ(run.status, 1) << env;
+    EXPECT_EQ(run.output, reason) << env;
+  }
   EXPECT_TRUE(fs::is_empty(cwd.root)) << "nothing is made in the working directory";
 }
 

@@ -82,4 +82,29 @@ TEST_F(CacheFixture, APictureAskedForTwiceInOneMovingDrawStillStandsIn) {
   }
 }
 
+TEST_F(CacheFixture, VectorArtLargerThanATextureComesInExactParts) {
+  EXPECT_TRUE(cache->wantsTiles("pictures/quarters", 9000, 9000));
+  EXPECT_FALSE(cache->wantsTiles("pictures/quarters", 4000, 4000)) << "one texture holds it";
+  EXPECT_FALSE(cache->wantsTiles("pictures/half", 9000, 9000)) << "a PNG has no parts";
+  // The 64 px part around the centre of the picture drawn at 9000 px: its four quarters meet in
+  // the middle of the part.
+  const SDL_Rect part{4500 - 32, 4500 - 32, 64, 64};
+  cache->prefetchTiles("pictures/quarters", 9000, 9000, {part, {0, 0, 16, 16}});
+  auto drawable = cache->tile("pictures/quarters", 9000, 9000, part);
+  ASSERT_TRUE(drawable.texture);
+  EXPECT_TRUE(drawable.opaque);
+  SDL_RenderCopy(renderer, drawable.texture, nullptr, nullptr);
+  auto pixel = [&](int x, int y) {
+    return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target->pixels) +
+                                           y * target->pitch)[x] &
+           0xffffff;
+  };
+  EXPECT_EQ(pixel(30, 30), 0xff0000u);
+  EXPECT_EQ(pixel(33, 30), 0x0000ffu);
+  EXPECT_EQ(pixel(30, 33), 0x00ff00u);
+  EXPECT_EQ(pixel(33, 33), 0xffff00u);
+  EXPECT_EQ(cache->tile("pictures/quarters", 9000, 9000, part).texture, drawable.texture)
+      << "a part is rasterised once";
+}
+
 }  // namespace

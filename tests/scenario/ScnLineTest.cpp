@@ -96,6 +96,8 @@ TEST(ScnLine, ReadsEachLineType) {
       {"4\t_\tx", "speaker //_ \"x\""},
       {"4\t/\tmore", "continuation \"more\""},
       {"4\t\tHello", "narration \"Hello\""},
+      {"4\tA\t", "narration \"\""},  // a speaker without text shows an empty line
+      {"4\tA", "narration \"\""},
       {"4\tA\t[16 1]Hi[1 3 = 1][20 room2]",
        "speaker A/A/A {16} \"Hi[1 3 = 1][20 room2]\" [1] [20]"},
       {"4\tA\t[16 1]", "speaker A/A/A \"[16 1]\" [16]"},  // no text after it: no directive
@@ -134,7 +136,6 @@ TEST(ScnLine, MalformedLinesSayWhyAndWhere) {
       {"13\tx", "malformed @4: unknown line type 13"},
       {"1\t2,Morning", "malformed @3: a title card needs number, scene name and background"},
       {"1\tx,a,b", "malformed @3: title card number \"x\" is not a number"},
-      {"4\tA", "malformed @3: a dialogue line needs a speaker field or a leading tab, then text"},
       {"5\tsoon", "malformed @3: jump target \"soon\" is not a line number"},
       {"5\t99999999999", "malformed @3: jump target \"99999999999\" is not a line number"},
       {"7\t1\t3\t=1",

@@ -14,6 +14,7 @@
 #include "content/BundleList.h"
 #include "persist/Records.h"
 #include "platform/Resources.h"
+#include "tests/common/ServedFolder.h"
 #include "tools/BundleCommand.h"
 
 namespace {
@@ -122,37 +123,6 @@ TEST(BundleCommand, RefusesNamesNoPlayerWouldRead) {
   EXPECT_EQ(BundleCommand(content.path, out.path, "win", err), 1);
 }
 
-// `kamishibai-tool serve` as its own process, ended by its pid.
-class Served {
- public:
-  Served(const fs::path& dir, const std::string& rate = "0") {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      const std::string tool = KS_BIN_DIR "/kamishibai-tool";
-      execl(tool.c_str(), tool.c_str(), "serve", dir.c_str(), "--port", "0", "--rate", rate.c_str(),
-            "--stop-after", "60", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') url += c;
-    close(fds[0]);
-  }
-  ~Served() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  std::string url;
-
- private:
-  pid_t pid_ = -1;
-};
-
 TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
   Folder root, outside;
   Write(root.path / "mac/mac.txt", "scn\t1\t5\n");
@@ -162,7 +132,7 @@ TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
   Served served(root.path);
   ASSERT_TRUE(served.url.starts_with("http://127.0.0.1:")) << served.url;
   ASSERT_TRUE(served.url.ends_with("/"));
-  const int port = std::stoi(served.url.substr(17));
+  const int port = served.port();
   httplib::Client client("127.0.0.1", port);
 
   auto ok = client.Get("/mac/scn.lumoxweb");
@@ -183,7 +153,7 @@ TEST(ServeCommand, ARateThrottlesBodies) {
   Folder root;
   Write(root.path / "f", std::string(20000, 'r'));
   Served served(root.path, "40000");
-  httplib::Client client("127.0.0.1", std::stoi(served.url.substr(17)));
+  httplib::Client client("127.0.0.1", served.port());
   const auto start = std::chrono::steady_clock::now();
   auto res = client.Get("/f");
   ASSERT_TRUE(res);

@@ -1,0 +1,288 @@
+// The loading scene over real downloads from 127.0.0.1: every fault ends on the failure text
+// with OK and everything in place as it was; the texts, the bar, the stall watch and the focus.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DownloadFixture.h"
+
+namespace {
+
+using State = PersistAsset::State;
+using namespace std::chrono_literals;
+
+// Frames run at this many times the wall clock, so the 15 s stall watch takes half a second.
+constexpr float kTimeScale = 30;
+
+TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlace) {
+  struct Case {
+    const char* what;
+    std::function<void(Rig&)> setup;
+    bool ok = false;
+  };
+  // Shapes the reply for bundle b out of its good one.
+  auto b = [](std::function<void(Reply&, const std::string&)> shape) {
+    return [shape](Rig& r) {
+      Reply reply{200, r.fresh["b"]};
+      shape(reply, r.fresh["b"]);
+      r.server.set("mac/b.lumoxweb", reply);
+    };
+  };
+  // b's second half in steps of `step` bytes, `pause` of wall time apart.
+  auto trickle = [&](std::size_t step, std::chrono::milliseconds pause) {
+    return b([=](Reply& r, const std::string& body) {
+      r.pauseFrom = body.size() / 2;
+      r.step = step;
+      r.pause = pause;
+    });
+  };
+  const Case cases[] = {
+      {"good download", [](Rig&) {}, true},
+      {"404", b([](Reply& r, auto&) {
+         r = {404, "gone"};
+       })},
+      {"500", b([](Reply& r, auto&) {
+         r = {500, "oops"};
+       })},
+      {"early close", b([](Reply& r, auto& body) { r.cutAfter = body.size() / 2; })},
+      {"stall", trickle(1 << 20, 60s)},
+      {"longer than listed, announced", b([](Reply& r, auto& body) { r.body = body + "xyz"; })},
+      {"longer than listed, chunked", b([](Reply& r, auto& body) {
+         r.body = body + "xyz";
+         r.announce = false;
+       })},
+      {"shorter than listed, announced",
+       b([](Reply& r, auto& body) { r.body = body.substr(0, body.size() - 10); })},
+      // 0.1 % of the whole is a few bytes here: a step every 7.5 s of game time moves the
+      // percentage on, one every 18 s does not.
+      {"trickle that moves within 15 s", trickle(8, 250ms), true},
+      {"trickle slower than 15 s", trickle(8, 600ms)},
+      {"302", b([](Reply& r, auto&) {
+         r = {302, ""};
+       })},
+      {"listed size but no archive",
+       b([](Reply& r, auto& body) { r.body = std::string(body.size(), 'x'); })},
+      {"read-only data folder",
+       [](Rig& r) {
+         if (!MakeReadOnly(r.data.path)) GTEST_SKIP() << "cannot make a folder read-only here";
+       }},
+      {"read-only bundles folder",
+       [](Rig& r) {
+         if (!MakeReadOnly(r.bundles().string()))
+           GTEST_SKIP() << "cannot make a folder read-only here";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    r.w.timeScale = kTimeScale;
+    c.setup(r);
+    Loading& scene = r.openScene();
+    r.download(scene);
+    MakeWritable(r.data.path);
+    MakeWritable(r.bundles().string());
+    PersistAsset& pa = *PersistAsset::registered();
+    if (!c.ok) {
+      EXPECT_EQ(pa.state, State::NetError);
+      EXPECT_EQ(scene.state, Loading::State::BeforeDl);
+      EXPECT_EQ(scene.MessTxt->text, Loading::FailedText);
+      EXPECT_TRUE(scene.BtnOK->activeInHierarchy());
+      EXPECT_FALSE(scene.Hime->activeSelf());
+      EXPECT_EQ(r.save->SysVar[Save::Language], 0);
+      r.expectUntouched();
+      continue;
+    }
+    EXPECT_EQ(pa.state, State::Success);
+    EXPECT_EQ(scene.state, Loading::State::Success);
+    EXPECT_EQ(scene.MessTxt->text, Loading::FinishedText);
+    EXPECT_EQ(scene.Percent->text, "100.0 %");
+    EXPECT_EQ(scene.RtProgress->anchoredPosition.x, 0.0f);
+    for (const std::string key : {"a", "b"}) {
+      EXPECT_TRUE(ReadFile(r.bundles() / key) == r.fresh[key]) << key;
+      EXPECT_EQ(r.id(key), "new " + key);
+    }
+    EXPECT_EQ(r.w.store->get("KPW_BUNDLES"), "a\t2\t" + std::to_string(r.fresh["a"].size()) +
+                                                 "\nb\t2\t" + std::to_string(r.fresh["b"].size()));
+    // The language is recorded and stored; the slots of the old content are gone.
+    EXPECT_EQ(r.save->SysVar[Save::Language], 2);
+    EXPECT_EQ(r.save->UnitsDt[3].SaveName, "");
+    EXPECT_NE(r.w.store->get("KPW_System"), "");
+    const std::string system = r.w.store->get("KPW_System");
+    Save& reread = Save::Create(*r.w.store);
+    EXPECT_EQ(reread.SysVar[Save::Language], 2) << system;
+    r.press(scene);
+    r.w.frame();
+    EXPECT_EQ(r.w.world.sceneName(), "Title");
+  }
+}
+
+TEST(LoadingTest, TextsOfSizeAndPercentage) {
+  EXPECT_EQ(Loading::SizeText(13107200), "12.0");  // 12.5 MiB
+  EXPECT_EQ(Loading::SizeText(1048575), ".0");
+  EXPECT_EQ(Loading::SizeText(0), ".0");
+  EXPECT_EQ(Loading::PercentText(0.25f), "25.0 %");
+  EXPECT_EQ(Loading::PercentText(0), "0.0 %");
+  EXPECT_EQ(Loading::PercentText(0.5f * 0.99f), "49.5 %");
+  EXPECT_EQ(Loading::PercentText(0.99f), "99.0 %");
+}
+
+// Bundle b alone, which stops at exactly half its bytes.
+struct HalfWay {
+  HalfWay() : r({"b"}) {
+    // An even size, so that half of it is half exactly.
+    std::string& body = r.fresh["b"];
+    if (body.size() % 2) body = BundleOf("b", "new b.");
+    r.server.set("mac/mac.txt", {200, "b\t2\t" + std::to_string(body.size())});
+    Reply half{200, body};
+    half.pauseFrom = r.fresh["b"].size() / 2;
+    half.step = 1 << 20;
+    half.pause = 60s;
+    r.server.set("mac/b.lumoxweb", half);
+  }
+  /// Downloads until the percentage shows the half.
+  Loading& start() {
+    Loading& scene = r.openScene();
+    r.press(scene);
+    r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+    r.press(scene);
+    r.w.framesUntil([&] { return scene.Percent->text == "49.5 %"; });
+    return scene;
+  }
+  Rig r;
+};
+
+TEST(LoadingTest, HalfTheBytesShow49Point5PercentAndTheBarAtMinus258Point56) {
+  HalfWay h;
+  Loading& scene = h.start();
+  EXPECT_EQ(scene.Percent->text, "49.5 %");
+  EXPECT_FLOAT_EQ(scene.RtProgress->anchoredPosition.x, -258.56f);
+  EXPECT_EQ(scene.RtProgress->anchoredPosition.y, -284.0f);
+  EXPECT_TRUE(scene.ProgressBar->activeSelf());
+  EXPECT_FALSE(scene.BtnOK->activeSelf());
+}
+
+TEST(LoadingTest, FifteenSecondsOfTheSamePercentageGoOnAndMoreAbort) {
+  HalfWay h;
+  Loading& scene = h.start();  // the watch has just seen the text change
+  EXPECT_EQ(scene.deltaTime, 0.0f);
+  // Exact steps of frame time: 60 frames of 0.25 s are 15.0 s.
+  for (int i = 0; i < 60; ++i) h.r.w.world.runFrame(0.25f, h.r.w.input);
+  EXPECT_EQ(scene.state, Loading::State::Downloading);
+  EXPECT_TRUE(h.r.log.with("Abort指示").empty());
+  h.r.w.world.runFrame(0.25f, h.r.w.input);
+  EXPECT_EQ(scene.state, Loading::State::Error);
+  EXPECT_EQ(scene.deltaTime, 0.0f);
+  EXPECT_EQ(h.r.log.with("Abort指示").size(), 1u);
+  h.r.w.framesUntil([&] { return scene.state == Loading::State::BeforeDl; });
+  EXPECT_EQ(scene.MessTxt->text, Loading::FailedText);
+  h.r.expectUntouched();
+}
+
+TEST(LoadingTest, LosingTheFocusAbortsADownloadOnly) {
+  HalfWay h;
+  Loading& scene = h.r.openScene();
+  h.r.press(scene);
+  h.r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  h.r.w.world.setFocus(false);  // the prompt: nothing changes
+  h.r.w.world.setFocus(true);
+  EXPECT_EQ(scene.state, Loading::State::DownloadInfo);
+  EXPECT_EQ(h.r.log.with("Focus変化:False").size(), 1u);
+  h.r.press(scene);
+  h.r.w.framesUntil([&] { return scene.Percent->text == "49.5 %"; });
+  h.r.w.world.setFocus(false);
+  EXPECT_EQ(PersistAsset::registered()->state, State::Abort);
+  EXPECT_EQ(scene.state, Loading::State::Error);
+  h.r.w.framesUntil([&] { return scene.state == Loading::State::BeforeDl; });
+  EXPECT_EQ(scene.MessTxt->text, Loading::FailedText);
+  h.r.expectUntouched();
+}
+
+TEST(LoadingTest, TheSwimmerStartsAfterOneAndAHalfSecondsAndStopsWithTheDownload) {
+  Rig r;
+  Reply slow{200, r.fresh["b"]};
+  slow.pauseFrom = 1;
+  slow.pause = 300ms;  // 9 s of game time at the scale below
+  r.server.set("mac/b.lumoxweb", slow);
+  r.w.timeScale = kTimeScale;
+  Loading& scene = r.openScene();
+  r.press(scene);
+  r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  r.press(scene);
+  EXPECT_FALSE(scene.Hime->activeSelf());
+  r.w.framesUntil([&] { return scene.Hime->activeSelf(); });
+  EXPECT_EQ(scene.Hime->animator()->state, "Hiraoyogi");
+  r.w.framesUntil([&] { return scene.state == Loading::State::Success; });
+  EXPECT_FALSE(scene.Hime->activeSelf());
+  EXPECT_EQ(scene.Hime->animator()->state, "idle");
+}
+
+TEST(LoadingTest, AQuickDownloadEndsThePendingSwim) {
+  Rig r;
+  Loading& scene = r.openScene();
+  r.download(scene);
+  ASSERT_EQ(scene.state, Loading::State::Success);
+  for (int i = 0; i < 100; ++i) r.w.world.runFrame(0.05f, r.w.input);  // past 1.5 s
+  EXPECT_FALSE(scene.Hime->activeSelf());
+}
+
+TEST(LoadingTest, AFailedFirstDownloadClearsTheCatalogueAndTheNextPromptCountsEverything) {
+  Rig r;
+  r.server.set("mac/b.lumoxweb", {404, ""});
+  Loading& scene = r.openScene(PersistAsset::Task::FirstDl, "jp");
+  EXPECT_EQ(PersistAsset::registered()->state, State::LoadInfo);  // read at once
+  r.download(scene);
+  EXPECT_EQ(scene.MessTxt->text, Loading::FailedText);
+  EXPECT_TRUE(PersistAsset::registered()->Bundles.empty());
+  EXPECT_EQ(r.w.store->get("KPW_BUNDLES"), "");
+  r.server.set("mac/b.lumoxweb", {200, r.fresh["b"]});
+  r.press(scene);
+  r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  EXPECT_EQ(scene.MessTxt->text, Loading::SizePrompt(r.fresh["a"].size() + r.fresh["b"].size()));
+  for (const auto& [key, e] : PersistAsset::registered()->Bundles) EXPECT_TRUE(e.NeedLoad) << key;
+}
+
+TEST(LoadingTest, OkWhileTheListIsReadAsksOnce) {
+  Rig r;
+  Reply slowList{200, r.storedList};
+  slowList.pause = 200ms;
+  r.server.set("mac/mac.txt", slowList);
+  Loading& scene = r.openScene();
+  r.press(scene);
+  r.press(scene);
+  r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  EXPECT_EQ(r.server.seen(), std::vector<std::string>{"mac/mac.txt"});
+}
+
+TEST(LoadingTest, ALanguageChangeThatDownloadsNothingKeepsTheSlots) {
+  Rig r;
+  r.server.set("mac/mac.txt", {200, r.storedList});
+  Loading& scene = r.openScene(PersistAsset::Task::ChangeLang, "jp");
+  r.download(scene);
+  EXPECT_EQ(scene.state, Loading::State::Success);
+  EXPECT_EQ(r.save->SysVar[Save::Language], 1);
+  EXPECT_EQ(r.save->UnitsDt[3].SaveName, "slot three");
+}
+
+TEST(LoadingTest, AnotherLanguageFetchesItsBundlesWhateverTheirStamps) {
+  // What is in place is English; the server's Thai bundle has the same stamp.
+  Rig r({"scn"});
+  r.save->SysVar[Save::Language] = 2;
+  r.server.set("mac/mac.txt", {200, "scn_th\t1\t" + std::to_string(r.fresh["scn"].size())});
+  r.server.set("mac/scn_th.lumoxweb", {200, r.fresh["scn"]});
+  Loading& scene = r.openScene(PersistAsset::Task::ChangeLang, "th");
+  r.download(scene);
+  EXPECT_EQ(scene.state, Loading::State::Success);
+  EXPECT_EQ(r.id("scn"), "new scn");
+  EXPECT_EQ(r.save->SysVar[Save::Language], 3);
+}
+
+TEST(LoadingTest, AnUnknownLanguageEndsInErrorWhoseOkQuits) {
+  Rig r;
+  Loading& scene = r.openScene(PersistAsset::Task::ChangeLang, "fr");
+  EXPECT_EQ(scene.state, Loading::State::Error);
+  EXPECT_EQ(r.log.with("定義されていない言語への変更 : fr").size(), 1u);
+  r.press(scene);
+  EXPECT_TRUE(r.w.world.quitRequested());
+}
+
+}  // namespace
