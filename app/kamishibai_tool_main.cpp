@@ -2,12 +2,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Resources.h"
 #include "tools/BundleCommand.h"
 #include "tools/Lint.h"
 #include "tools/LintLanguages.h"
@@ -28,6 +30,14 @@ constexpr const char* kUsage =
     "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
     "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n"
     "  --help, --version\n";
+
+// The built-in story: its sources in a source checkout, else the resources installed beside the
+// tool.
+std::string BuiltInStory() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(KS_STORY_DIR, ec)) return KS_STORY_DIR;
+  return plat::Resources::builtInDir() + "/story";
+}
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -106,7 +116,7 @@ int main(int argc, char** argv) {
   if (command == "unpack" && args.positional.size() == 1 && args.outDir.empty())
     return UnpackCommand(args.positional[0], args.fileNumber, std::cout, std::cerr);
   if (command == "lint" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
-    return LintCommand(args.positional.empty() ? KS_STORY_DIR : args.positional[0], std::cout);
+    return LintCommand(args.positional.empty() ? BuiltInStory() : args.positional[0], std::cout);
   if (command == "lint" && !args.fileNumber && args.outDir.empty())
     return LintLanguagesCommand(args.positional, std::cout);
   if (command == "build" && args.positional.size() == 1 && !args.fileNumber && !args.outDir.empty())

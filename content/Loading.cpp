@@ -179,7 +179,8 @@ void Loading::update(float dt) {
       Percent->text = text;
       SetBar(p);
       if (text == LastPercent) {
-        deltaTime += dt;
+        // Once every bundle has arrived the files go to the disk: nothing left can stall.
+        if (Bundle->DownloadingConut > 0) deltaTime += dt;
         if (deltaTime > StallSeconds) {
           plat::logDiagnostic("Abort指示");
           Bundle->state = PersistAsset::State::Abort;

@@ -146,12 +146,14 @@ class PersistAsset : public plat::Behaviour {
   /// from a layout starts.
   void Awake();
 
-  /// Ends a download that started nothing, on the frame after it started.
-  plat::Routine FinishEmptyDownload();
+  /// Ends a download whose bundles have all arrived (or that started none): once the files are
+  /// on the disk, on a later frame, puts them in place and calls `EndAction`; an abort or a
+  /// failure meanwhile ends it in `NetError`.
+  plat::Routine Complete();
   /// A running bundle routine has ended (`DownloadingConut` lowered): an aborted download whose
   /// last routine this was ends in `NetError`, its temporaries deleted.
   void AfterRoutineEnd();
-  /// All bundles have arrived: moves them into place, mounts them, writes the stored list.
+  /// Moves the arrived bundles into place, mounts them, writes the stored list.
   /// False (nothing in place changed) when a bundle could not be unmounted or moved.
   bool CommitDownload();
   std::string TempFileOf(const std::string& key) const;

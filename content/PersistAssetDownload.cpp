@@ -90,7 +90,7 @@ void PersistAsset::AssetBundleDownload(EndDelegate endNext) {
     started_.push_back(key);
   }
   if (started_.empty()) {
-    world().routines().start(owner(), FinishEmptyDownload());
+    world().routines().start(owner(), Complete());
     return;
   }
   // Copied: a routine that fails at once must not disturb the walk.
@@ -98,16 +98,22 @@ void PersistAsset::AssetBundleDownload(EndDelegate endNext) {
   for (const std::string& key : keys) world().routines().start(owner(), LoadEachBundle(key));
 }
 
-plat::Routine PersistAsset::FinishEmptyDownload() {
-  co_await plat::NextFrame{};
-  if (state == State::Abort) {
+plat::Routine PersistAsset::Complete() {
+  // The new files reach the disk on a thread of their own, so that no frame waits for it.
+  std::vector<std::string> files;
+  for (const std::string& key : started_) files.push_back(TempFileOf(key));
+  plat::DiskSync sync(std::move(files));
+  do co_await plat::NextFrame{};
+  while (!sync.done() && state != State::Abort);
+  if (sync.done() && !sync.failed().empty())
+    plat::logError("the download could not be put in place: cannot write \"" + sync.failed() +
+                   "\" to the disk");
+  if (state == State::Abort || !sync.failed().empty() || !CommitDownload()) {
     state = State::NetError;
+    plat::removeFolder(TempPath);
     co_return;
   }
-  if (!CommitDownload()) {
-    state = State::NetError;
-    co_return;
-  }
+  plat::logDiagnostic("All Bundles loaded");
   if (EndAction) EndAction();
 }
 
@@ -155,12 +161,7 @@ plat::Routine PersistAsset::LoadEachBundle(std::string bundleName) {
       DownloadingConut -= 1;
       DownloadedCount += 1;
       if (DownloadedCount == static_cast<int>(started_.size())) {
-        if (CommitDownload()) {
-          plat::logDiagnostic("All Bundles loaded");
-          if (EndAction) EndAction();
-        } else {
-          state = State::NetError;
-        }
+        world().routines().start(owner(), Complete());
         co_return;
       }
       AfterRoutineEnd();
@@ -205,12 +206,6 @@ bool PersistAsset::CommitDownload() {
   // is undone in reverse when a later one fails: either every new file is in place or none is,
   // and the mounts come back in their order.
   std::vector<std::string> unmounted, setAside, placed;
-  // The new files reach the disk before they replace anything.
-  for (std::size_t i = 0; ok && i < started_.size(); ++i)
-    if (!plat::syncToDisk(TempFileOf(started_[i]))) {
-      error = "cannot write \"" + TempFileOf(started_[i]) + "\" to the disk";
-      ok = false;
-    }
   const auto mounts = resources.mounts();
   for (const std::string& key : started_) {
     const std::string dest = plat::joinPath(SavePath, key);

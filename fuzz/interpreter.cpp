@@ -1,8 +1,13 @@
 // Random scenario text through the interpreter on a headless game scene: a run from line 0, the
 // stage ticks that continue it, then a fast skip over every line and the run after it. Any text
-// gives logged errors, never a crash, an access outside a buffer or a hang.
+// gives logged errors, never a crash, an access outside a buffer or a hang. Nothing is drawn, each
+// input gets a fixed budget of stage ticks, and the built-in assets are read from memory, so that
+// a random picture name costs a map look-up rather than a file system search.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <span>
 
 #include "platform/Utf8.h"
@@ -27,6 +32,22 @@ void PlayQueue(InterpWorld& w) {
   }
 }
 
+InterpWorld& World() {
+  static InterpWorld& w = []() -> InterpWorld& {
+    auto& world = *new InterpWorld();  // one scene for the whole run
+    const std::filesystem::path assets = KS_ASSETS_DIR;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      world.resources.putFile(entry.path().lexically_relative(assets).generic_string(),
+                              std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    world.resources.unmount(KS_ASSETS_DIR);
+    return world;
+  }();
+  return w;
+}
+
 void Reset(InterpWorld& w) {
   w.anim().ClearCmd();
   w.sv().ClearParms();
@@ -40,7 +61,7 @@ void Reset(InterpWorld& w) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static InterpWorld& w = *new InterpWorld();  // one scene for the whole run
+  InterpWorld& w = World();
   Reset(w);
   w.scn().text = SplitLines(plat::wellFormedUtf8(std::span<const std::uint8_t>(data, size)));
   w.Run(0);

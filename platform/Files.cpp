@@ -90,4 +90,16 @@ bool syncToDisk(const std::string& path) {
   return ok;
 }
 
+DiskSync::DiskSync(std::vector<std::string> paths)
+    : thread_([this, paths = std::move(paths)] {
+        for (const std::string& path : paths)
+          if (!syncToDisk(path)) {
+            failed_ = path;
+            break;
+          }
+        done_ = true;
+      }) {}
+
+DiskSync::~DiskSync() { thread_.join(); }
+
 }  // namespace plat

@@ -4,12 +4,15 @@
 // Everything reports failure as a value with a one-line reason; nothing throws. Paths are native
 // paths. Main thread only (an `OutputFile` belongs to the code that made it).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace plat {
 
@@ -51,5 +54,23 @@ void removeFolder(const std::string& path);
 bool moveFile(const std::string& from, const std::string& to, std::string* error);
 /// Waits until the file's bytes (or a folder's entries) are on the disk; false when it cannot.
 bool syncToDisk(const std::string& path);
+
+/// `syncToDisk` over files on a thread of its own, so that no frame waits for the disk. The main
+/// thread polls `done`; the destructor waits for the thread.
+class DiskSync {
+ public:
+  explicit DiskSync(std::vector<std::string> paths);
+  ~DiskSync();
+  DiskSync(const DiskSync&) = delete;
+  DiskSync& operator=(const DiskSync&) = delete;
+  bool done() const { return done_; }
+  /// Once done: the first file that did not reach the disk, or "".
+  const std::string& failed() const { return failed_; }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::string failed_;
+  std::thread thread_;
+};
 
 }  // namespace plat

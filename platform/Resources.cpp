@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/Log.h"
 
@@ -136,7 +137,20 @@ bool Resources::mount(const std::string& path, bool front) {
   return true;
 }
 
-bool Resources::mountBuiltIn() { return mount(KS_STORY_BUILD_DIR) && mount(KS_ASSETS_DIR); }
+std::string Resources::builtInDir() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) {
+    logError("resources: cannot tell where the program lies: " + ec.message());
+    return KS_DATA_FROM_BIN;
+  }
+  return (program.parent_path() / KS_DATA_FROM_BIN).lexically_normal().string();
+}
+
+bool Resources::mountBuiltIn() {
+  const std::string dir = builtInDir();
+  return mount(dir + "/story") && mount(dir + "/assets");
+}
 
 bool Resources::pinInFront(const std::string& path) {
   // Behind the folders pinned before it, in front of everything else.

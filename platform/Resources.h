@@ -53,6 +53,9 @@ class Resources {
   /// Adds the built-in resources behind every earlier mount: the built-in story's scenarios,
   /// built from its sources, then the other assets. False (logged) when one is missing.
   bool mountBuiltIn();
+  /// The folder of the built-in resources, "share/kamishibai" beside the folder of the running
+  /// program's binary ("bin"), where the build lays them out and an installation puts them.
+  static std::string builtInDir();
   /// Mounts a folder in front of every mount, now and later (behind folders pinned before).
   bool pinInFront(const std::string& path);
   /// False when the path is not mounted or is still in use (a file of it is open).

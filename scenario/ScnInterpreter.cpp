@@ -143,7 +143,7 @@ class Run {
     const int next = sv_.Ln;
     if (e_.IsSkipOk == 0 || e_.IsSkipOk == 1) e_.IsSkipOk = e_.Save->IsSkip(next - 1) ? 1 : 0;
     // A line that leads into a choice is never skippable.
-    if (next < static_cast<int>(e_.text.size()) && e_.text[next].starts_with('6')) e_.IsSkipOk = 0;
+    if (next < static_cast<int>(e_.text.size()) && e_.Statement(next).type == 6) e_.IsSkipOk = 0;
     e_.Hooks->DispSkip(true);
     e_.LineParms = sv_.Parms;
     e_.LineParmsLn = ln;

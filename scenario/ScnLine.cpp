@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 
+#include "persist/Save.h"
+#include "persist/SvUnit.h"
 #include "platform/ContentNumber.h"
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
@@ -16,8 +19,10 @@ namespace scn {
 
 namespace {
 
-constexpr int kRecordFields = 20;  // flags and parameters of a save record
-constexpr int kSysFlags = 5;
+// The flags and parameters of a save record, and the system flags.
+constexpr int kRecordFields = SvUnit::FlagCount;
+static_assert(SvUnit::ParmCount == SvUnit::FlagCount, "flag and parameter tokens share an index");
+constexpr int kSysFlags = static_cast<int>(std::tuple_size_v<decltype(Save::SysFlg)>);
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

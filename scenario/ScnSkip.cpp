@@ -83,16 +83,17 @@ class Skip {
   }
 
   /// The line the interpreter resumes at, from the stop line.
-  int ResumeLine(int ln) const {
+  int ResumeLine(int ln) {
     const int size = static_cast<int>(e_.text.size());
     if (ln < 0 || ln >= size || malformed_) return ln;
-    auto fields = scn::Split(e_.text[ln], '\t');
-    if (fields[0] == "11") return ln + 1;
-    if (fields[0] == "6" && ln > 0) fields = scn::Split(e_.text[--ln], '\t');
+    const auto continues = [&](int k) {
+      const auto* d = std::get_if<scn::Dialogue>(&e_.Statement(k).statement);
+      return d && d->kind == scn::Dialogue::Kind::Continuation;
+    };
+    if (e_.Statement(ln).type == 11) return ln + 1;
+    if (e_.Statement(ln).type == 6 && ln > 0) --ln;
     // A continued text resumes where it began, at most two lines earlier.
-    for (int back = 0; back < 2 && ln > 0 && fields.size() > 1 && fields[1] == "/"; ++back) {
-      fields = scn::Split(e_.text[--ln], '\t');
-    }
+    for (int back = 0; back < 2 && ln > 0 && continues(ln); ++back) --ln;
     return ln;
   }
 

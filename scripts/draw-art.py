@@ -2,7 +2,7 @@
 # Draws the demo game's pictures as plain SVG, one palette and one outline style for all of
 # them. Usage: python3 scripts/draw-art.py assets   (rewrites the pictures listed in
 # assets/README.md; the random layouts are seeded, so a run without edits changes nothing).
-import os, sys, math, random
+import os, re, sys, math, random
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..', 'assets')
 INK = '#3A3245'; SKIN = '#FFE3D3'; SKIN2 = '#F4C7B4'; BLUSH = '#F7A8A8'; WHITE = '#FFFFFF'
 LW = 4  # outline width at 1x
@@ -361,3 +361,103 @@ d = lgrad('t', [(0, '#5A4A8E'), (50, '#E58A6E'), (100, '#F7C27A')])
 rng = random.Random(5)
 save('lumoxImg/bg/title', svg(W, H, f'<rect width="{W}" height="{H}" fill="url(#t)"/>' + clouds(rng, 5, 100, 700, color='#FBD3C0', op=0.8) +
      rect(0, 900, W, 248, '#4F6E9E', 0) + ''.join(plane(rng.uniform(60, 700), rng.uniform(150, 850), rng.uniform(0.4, 0.8), rng.uniform(-30, 10)) for _ in range(6)), d))
+
+# ---------- the viewer's tall pictures: the foreword and the making of ----------
+def g(x, y, s, body): return f'<g transform="translate({f(x)} {f(y)}) scale({s})">{body}</g>'
+_uses = [0]
+def strip_svg(text):
+    """The body of a picture drawn above, to place inside another; its gradients renamed apart."""
+    _uses[0] += 1
+    head, rest = text.split('\n', 1)
+    defs = head[head.find('<defs>'):] if '<defs>' in head else ''
+    body = defs + rest.rsplit('\n</svg>', 1)[0]
+    for gid in re.findall(r'id="([^"]+)"', text):
+        body = body.replace(f'id="{gid}"', f'id="{gid}{_uses[0]}"').replace(f'url(#{gid})', f'url(#{gid}{_uses[0]})')
+    return body
+
+def foreword():
+    """A paper plane's way from the town by the sea up through the day, the dusk and the night."""
+    w, h = 720, 3840
+    d = lgrad('fw', [(0, '#0E1230'), (22, '#2A3470'), (40, '#8E5C9E'), (52, '#F29E6B'), (62, '#9FD3F0'), (100, '#E6F4FB')])
+    rng = random.Random(31)
+    o = [f'<rect width="{w}" height="{h}" fill="url(#fw)"/>']
+    for _ in range(160):  # stars fade out toward the dusk
+        y = rng.uniform(0, 1500)
+        o.append(circle(rng.uniform(0, w), y, rng.uniform(1, 3.4), '#FFF8DC', 0, f' opacity="{1 - y / 1700:.2f}"'))
+    o.append(circle(540, 300, 70, '#FFF3C4', 0) + circle(570, 285, 62, '#2A3470', 0))  # the moon
+    o.append(circle(200, 1950, 110, '#FFD98A', 0, ' opacity="0.85"'))  # the setting sun
+    o.append(clouds(rng, 5, 1700, 2200, w=w, color='#FBD3C0', op=0.8))
+    o.append(clouds(rng, 8, 2350, 3200, w=w))
+    # the trail of the plane, looping up the whole picture
+    trail = 'M120 3520 C 600 3300, 80 3000, 420 2750 S 650 2300, 300 2050 S 60 1600, 380 1300 S 640 800, 480 500'
+    o.append(line(trail, 7, '#FFFFFF') + line(trail, 2, INK))
+    for x, y, s, r in ((150, 3480, 1.1, -40), (430, 2740, 0.9, -70), (300, 2050, 0.8, -100), (380, 1300, 0.7, -60), (480, 480, 0.9, -80)):
+        o.append(plane(x, y, s, r))
+    for x, y in ((520, 2600), (560, 2640), (140, 2900), (620, 3050)):
+        o.append(line(f'M{x} {y} q12 -12 24 0 q12 -12 24 0', 4))
+    # the town, the school and the sea at the bottom
+    o.append(rect(0, 3560, w, 280, '#4F9BC4', 0))
+    for i in range(12):
+        x = i * 62; hgt = rng.uniform(50, 120)
+        o.append(rect(x, 3600 - hgt, 58, hgt + 60, rng.choice(['#E8C4A0', '#D9A873', '#C9D6E0', '#F3E4CF']), 3))
+        o.append(path(f'M{x-4} {3600-hgt} l33 -24 l33 24 Z', rng.choice(['#6FA8DC', '#E0604F', '#7D8C99']), 3))
+    o.append(rect(380, 3440, 300, 220, '#F3E4CF', LW) + rect(380, 3420, 300, 24, '#C9C9C9', LW))
+    for i in range(4): o.append(rect(400 + i * 70, 3480, 44, 50, '#BFE2F2', 3, 4))
+    o.append(rect(0, 3680, w, 160, '#3F8FBF', 0))
+    # two small figures on the roof, one waving
+    o.append(g(470, 3330, 0.32, strip_svg(small('A', 2, 2))) + g(540, 3320, 0.32, strip_svg(small('B', 1, 1))))
+    return svg(w, h, ''.join(o), d)
+
+def making():
+    """How a picture of the demo is made: palette, outline, layers, backgrounds and cards."""
+    w, h = 720, 3840
+    o = [rect(0, 0, w, h, '#F3E4CF', 0)]
+    for y in range(0, h, 40): o.append(line(f'M0 {y} H{w}', 1, '#E6D3B8'))
+    # 1. the palette
+    pal = [INK, SKIN, BLUSH, '#6B4432', '#34477A', '#E0604F', '#2E3550', '#5D7FA8', '#3F5E7A', '#E8B94A', '#9FD3F0', '#F29E6B']
+    o.append(rect(30, 30, 660, 300, WHITE, LW, 24))
+    for i, c in enumerate(pal):
+        o.append(circle(100 + (i % 6) * 104, 110 + (i // 6) * 130, 42, c))
+    # 2. the outline: one stroke, round joins
+    o.append(rect(30, 370, 660, 260, WHITE, LW, 24))
+    o.append(line('M80 560 C 180 400, 300 620, 420 460 S 600 520, 650 420', 12, INK))
+    o.append(line('M80 600 C 180 440, 300 660, 420 500 S 600 560, 650 460', 4, INK))
+    # 3. a face in its layers: base, eyes, mouth, then together
+    o.append(rect(30, 670, 660, 760, WHITE, LW, 24))
+    base = strip_svg(standing('A', 255, 414))
+    eyes_l = strip_svg(layer('A', e=1)); mouth_l = strip_svg(layer('A', m=1))
+    o.append(g(50, 700, 0.55, base))
+    o.append(g(290, 780, 1.3, rect(0, 0, 150, 130, 'none', 2, 10, ' stroke-dasharray="8 6"') + eyes_l))
+    o.append(g(290, 980, 1.3, rect(0, 0, 150, 130, 'none', 2, 10, ' stroke-dasharray="8 6"') + mouth_l))
+    o.append(g(470, 700, 0.55, base + g(255 - 75, 414 - 65, 1, eyes_l + mouth_l)))
+    for y in (860, 1060): o.append(line(f'M255 {y} h25 m-10 -10 l10 10 l-10 10', 4))
+    # 4. four expressions of the layers
+    o.append(rect(30, 1470, 660, 420, WHITE, LW, 24))
+    for i in range(4):
+        o.append(g(60 + i * 160, 1500, 0.25, strip_svg(bust('A', [1, 3, 4, 2][i], [1, 3, 4, 2][i]))))
+        o.append(g(60 + i * 160, 1700, 0.25, strip_svg(bust('B' if i % 2 else 'C', [2, 1, 3, 4][i], [1, 2, 3, 4][i]))))
+    # 5. backgrounds as thumbnails, with the sky above each
+    o.append(rect(30, 1930, 660, 980, WHITE, LW, 24))
+    for i, (bg, sky) in enumerate((('room', 'sky_room'), ('roof', 'sky_roof'), ('station', 'sky_dusk'))):
+        x = 60 + i * 212
+        o.append(g(x, 1960, 0.25, strip_svg(sky_thumb[sky])) + g(x, 1960 + 287, 0.25, strip_svg(bg_thumb[bg])))
+        o.append(rect(x, 1960, 192, 574, 'none', 3))
+    o.append(g(60, 2580, 0.39, strip_svg(bg_thumb['promenade'])) + rect(60, 2580, 600, 448, 'none', 3))
+    # 6. cards, the mosaic frames and the cat
+    o.append(rect(30, 2950, 660, 860, WHITE, LW, 24))
+    for i in range(3): o.append(g(60 + i * 212, 2980, 0.3, strip_svg(eyecatch(i + 1))))
+    for i in range(3): o.append(g(80 + i * 200, 3140, 0.8, plane(100, 100, 1.2, [-8, 4, -16][i])))
+    o.append(g(230, 3340, 0.8, strip_svg(cat(344, 520))))
+    return svg(w, h, ''.join(o))
+
+# thumbnails reuse the backgrounds drawn above
+bg_thumb = {'room': room(), 'roof': roof(), 'station': station(), 'promenade': promenade()}
+sky_thumb = {}
+for name, stops, seed, ncl, sun, cc in (('sky_room', [(0, '#6FB7E8'), (100, '#CDEBFA')], 1, 7, None, '#FFFFFF'),
+                                        ('sky_roof', [(0, '#4FA3E0'), (100, '#BFE6FA')], 2, 5, (600, 260, 70), '#FFFFFF'),
+                                        ('sky_dusk', [(0, '#5A4A8E'), (55, '#E58A6E'), (100, '#F7C27A')], 3, 5, None, '#FBD3C0')):
+    rng = random.Random(seed)
+    sky = f'<rect width="{W}" height="{H}" fill="url(#{name})"/>' + (circle(*sun, '#FFE9A8', 0, ' opacity="0.9"') if sun else '') + clouds(rng, ncl, H * 0.1, H * 0.9, color=cc, op=0.9)
+    sky_thumb[name] = svg(W, H, sky, lgrad(name, stops))
+save('lumoxImg/scn_jp/Maegaki', foreword())
+save('lumoxImg/scn_jp/Making', making())

@@ -57,6 +57,28 @@ TEST(DownloadTest, NothingToLoadCompletesOnTheNextFrame) {
   EXPECT_TRUE(r.server.seen().size() == 1);  // the list only
 }
 
+TEST(DownloadTest, AnAbortWhileNothingRunsEndsInNetError) {
+  Rig r;
+  PersistAsset& pa = PersistAsset::instance(r.w.world);
+  for (auto& [key, e] : pa.Bundles) e.NeedLoad = false;
+  pa.AssetBundleDownload([&] { ++r.completions; });
+  EXPECT_EQ(pa.state, State::DownLoading);  // never complete inside the call
+  pa.state = State::Abort;
+  r.w.frame();
+  EXPECT_EQ(pa.state, State::NetError);
+  EXPECT_EQ(r.completions, 0);
+}
+
+TEST(DownloadTest, TheServerNameIsOnePathSegment) {
+  Rig r({"a"});
+  const std::string name = "a b#?";
+  r.server.set("mac/mac.txt", {200, name + "\t2\t" + std::to_string(r.fresh["a"].size())});
+  r.server.set("mac/" + name + ".lumoxweb", {200, r.fresh["a"]});
+  EXPECT_EQ(r.run(), State::Success);
+  EXPECT_EQ(r.server.seen().back(), "mac/" + name + ".lumoxweb");
+  EXPECT_TRUE(ReadFile(r.bundles() / "a b#?") == r.fresh["a"]);
+}
+
 TEST(DownloadTest, ARetryAfterAFailureFetchesAgain) {
   // The merge is not idempotent: a second reading must start from what is in place.
   Rig r;

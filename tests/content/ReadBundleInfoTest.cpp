@@ -1,12 +1,15 @@
 // Reading the server bundle list from a real server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "ContentWorld.h"
 #include "LocalServer.h"
 
 namespace {
 
 using State = PersistAsset::State;
+using namespace std::chrono_literals;
 
 class ReadBundleInfoTest : public ::testing::Test {
  protected:
@@ -72,6 +75,21 @@ TEST_F(ReadBundleInfoTest, AnErrorStatusEndsInNetErrorWithoutCallback) {
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(pa.BundleInfoToString(), "scn\t5\t100");
   }
+}
+
+TEST_F(ReadBundleInfoTest, AListThatSendsNothingFailsAfterItsStallTime) {
+  const long saved = PersistAsset::ListStallSeconds;
+  PersistAsset::ListStallSeconds = 1;
+  std::atomic<bool> release{false};
+  server.server.Get("/kpw/mac/mac.txt", [&](const httplib::Request&, httplib::Response& res) {
+    for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(10ms);
+    res.set_content("bg\t9\t9\n", "text/plain");
+  });
+  read();
+  release = true;
+  PersistAsset::ListStallSeconds = saved;
+  EXPECT_EQ(PersistAsset::registered()->state, State::NetError);
+  EXPECT_EQ(callbacks, 0);
 }
 
 TEST_F(ReadBundleInfoTest, ARefusedConnectionEndsInNetErrorWithoutCallback) {

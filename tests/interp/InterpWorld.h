@@ -121,10 +121,16 @@ class InterpWorld : public StageWorld {
     Play(std::move(lines));
   }
   /// Plays on as the autoplay bot does (a tap when a dialogue line is on screen, the first button
-  /// at a choice) until the next dialogue line is on screen: its index, or -1 when play stops.
+  /// at a choice) until the next dialogue line is on screen: its index, or -1 when play stops
+  /// (a halt, a part end, or a scene change, which is not played).
   int NextLineShown() {
     if (game().NxtBtn->activeSelf()) game().ClcikNxtBtn();
     for (int frame = 0; frame < 50000; ++frame) {
+      const AnimEngine& a = anim();
+      // A scene change (a part end's return to the title) would end this scene: play stops.
+      if (a.wait <= 0 && a.sIdx < static_cast<int>(a.cmd.size()) &&
+          a.cmd[a.sIdx].starts_with("$23"))
+        return -1;
       if (!anim().Drained()) {
         Frame();
       } else if (game().NxtBtn->activeSelf()) {

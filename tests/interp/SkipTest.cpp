@@ -171,4 +171,16 @@ TEST(Skip, ParametersCountOnceOnTheLinesItStepsBackTo) {
   }
 }
 
+TEST(Skip, APanRunningWhenTheSkipStartsStops) {
+  InterpWorld w;
+  for (const char* c : {"$20 bgW", "$26 3", "$27 10", "$28 14"}) w.anim().Add(c);
+  w.Ticks(6);  // the page turn's tween is under way
+  w.MarkRead({0, 1});
+  w.Skip({"2\troomA", "4\t_\ta", "4\t_\tb"}, 0);
+  w.Ticks(100);
+  // The one-screen background stays where the skip put it.
+  EXPECT_EQ(w.Obj("Bg").rect.anchoredPosition, (plat::Vec2{0, 0}));
+  EXPECT_EQ(w.sv().Bg.Dir, 0);
+}
+
 }  // namespace

@@ -44,6 +44,29 @@ TEST(App, HeadlessRunWritesATranscriptAndEndsCleanly) {
   EXPECT_EQ(run.output, "{\"t\":0,\"ev\":\"scene\",\"name\":\"PlatformTest\"}\n");
 }
 
+// The player reads its built-in resources from share/kamishibai beside its bin folder, wherever
+// the two are copied: run from an empty folder it plays; without them it stops with a reason.
+TEST(App, FindsTheBuiltInResourcesBesideItsOwnBinary) {
+  kstest::TempFolder copy, data, empty;
+  fs::create_directories(copy.root / "bin");
+  fs::copy_file(kPlayer, copy.root / "bin/kamishibai");
+  const std::string run = "cd " + empty.root.string() + " && " +
+                          (copy.root / "bin/kamishibai").string() + " --data-dir " +
+                          data.root.string() + " --headless --scene Game --exec-scn -1 --dt 0.02 " +
+                          "--autoplay --frames 400 --transcript -";
+  const Outcome without = shell(run);
+  EXPECT_EQ(without.status, 1);
+  EXPECT_NE(without.output.find("cannot mount the built-in resources"), std::string::npos)
+      << without.output;
+
+  fs::create_directories(copy.root / "share");
+  fs::create_directory_symlink(fs::path(KS_BIN_DIR) / "../share/kamishibai",
+                               copy.root / "share/kamishibai");
+  const Outcome with = shell(run);
+  EXPECT_EQ(with.status, 0) << with.output;
+  EXPECT_NE(with.output.find("\"ev\":\"line\""), std::string::npos) << with.output;
+}
+
 TEST(App, UntilIdleStopsOnAQuietScene) {
   kstest::TempFolder out;
   const std::string shot = (out.root / "end.png").string();

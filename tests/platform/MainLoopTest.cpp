@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "TestWorld.h"
 #include "platform/Backend.h"
+#include "platform/HttpClient.h"
 #include "platform/MainLoop.h"
 #include "platform/Tween.h"
+#include "tests/common/RawHttpServer.h"
 
 namespace {
 
@@ -184,6 +190,28 @@ TEST(MainLoop, AScreenshotThatCannotBeWrittenEndsTheRun) {
     EXPECT_EQ(r.end, plat::LoopEnd::Frames);
     EXPECT_TRUE(r.screenshotFailed);
   }
+}
+
+TEST(MainLoop, AFixedStepRunKeepsToTheWallClockWhileATransferRuns) {
+  // The server holds its answer: the transfer runs through every frame below.
+  std::atomic<bool> release{false};
+  RawHttpServer server([&](const std::string&, const RawHttpServer::Send& send) {
+    while (!release && !server.stopping())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    send(RawHttpServer::Ok("done"));
+  });
+  LoopWorld t;
+  plat::HttpClient http;
+  t.world.setHttp(&http);
+  t.world.addFramePoller([&http] { http.poll(); });
+  auto request = http.get(server.url("/"));
+  plat::LoopOptions options = fixed(6);
+  options.fixedDt = 0.05f;
+  const auto start = std::chrono::steady_clock::now();
+  t.run(options);
+  // Six frames of 0.05 s: at least the five waits between them.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+  release = true;
 }
 
 }  // namespace
