@@ -1,6 +1,7 @@
 #include "tools/Lint.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 #include "platform/Utf8.h"
@@ -55,14 +56,24 @@ std::vector<LintScenario> ReadParts(LintContext& ctx) {
 }
 
 LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
+  // A mistyped path is no reason to check the built-in story in its place.
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) {
+    Error(dir, 1, "no such folder");
+    return;
+  }
   if (IsStoryFolder(dir)) {
     StorySources story = PackStory(dir);
     findings = std::move(story.findings);
     for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
     sourceOf = std::move(story.sourceOf);
   }
-  resources.mount(dir);
+  if (!resources.mount(dir)) {
+    Error(dir, 1, "not a folder or archive that can be mounted");
+    return;
+  }
   resources.mountBuiltIn();
+  mounted = true;
 }
 
 std::string LintContext::FileOf(const std::string& name, plat::ResourceKind kind) const {
@@ -87,6 +98,7 @@ void LintContext::Warning(const std::string& file, int line, std::string message
 
 std::vector<LintFinding> LintResources(const std::string& dir) {
   LintContext ctx(dir);
+  if (!ctx.mounted) return std::move(ctx.findings);
   LintLabelTable(ctx);
   LintScenarios(ctx, ReadParts(ctx));
   LintMenu(ctx);

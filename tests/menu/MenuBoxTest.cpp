@@ -142,18 +142,24 @@ TEST(MenuPanel, ContinuationAndIosMarkersFollowSceneProgressAndPlatform) {
 }
 
 TEST(MenuPanel, FaultyPageLogsFileAndLineAndStillOpensWithItsCloseButton) {
-  MenuScene s("Game", [](MenuScene& scene, Save&) {
-    scene.fixtures.put("lumoxImg/scn_jp/KPW_menu.txt", "x#3\n2\tZero\n9\t0\n2\tOne\n9\tzero\n9\t0");
-  });
-  OpenMenu(s);
-  EXPECT_EQ(s.Page(), 1);
-  EXPECT_TRUE(s.Shown("CloseBtn"));
-  EXPECT_EQ(s.Menu()["texts"], json::array({"One"}));
-  bool logged = false;
-  for (const json& e : s.Events("log"))
-    logged |= e["msg"] ==
-              "lumoxImg/scn_jp/KPW_menu:5: error: page 1: the type-9 value \"zero\" is no number";
-  EXPECT_TRUE(logged);
+  // The file is named as lint names it: the file found, or its source in a story folder.
+  for (const bool story : {false, true}) {
+    const std::string text = "x#3\n2\tZero\n9\t0\n2\tOne\n9\tzero\n9\t0";
+    MenuScene s("Game", [&](MenuScene& scene, Save&) {
+      if (story) scene.resources.putFile("lumoxImg/scn_jp/KPW_menu.txt", text, "KPW_menu.txt");
+      else scene.fixtures.put("lumoxImg/scn_jp/KPW_menu.txt", text);
+    });
+    OpenMenu(s);
+    EXPECT_EQ(s.Page(), 1);
+    EXPECT_TRUE(s.Shown("CloseBtn"));
+    EXPECT_EQ(s.Menu()["texts"], json::array({"One"}));
+    std::vector<std::string> logged;
+    for (const json& e : s.Events("log")) logged.push_back(e["msg"]);
+    EXPECT_EQ(logged, std::vector<std::string>{
+                          std::string(story ? "KPW_menu.txt" : "lumoxImg/scn_jp/KPW_menu.txt") +
+                          ":5: error: page 1: the type-9 value \"zero\" is no number"});
+  }
+  MenuScene s("Game");
   s.box().OpenMenu(40);
   s.Frame();
   EXPECT_EQ(s.Page(), 40);
