@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/common/ServedFolder.h"
