@@ -12,6 +12,7 @@
 
 #include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
+#include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
 #include "tests/interp/InterpWorld.h"
 
@@ -45,6 +46,9 @@ void Settle(InterpWorld& w) {
 
 InterpWorld& World() {
   static InterpWorld& w = []() -> InterpWorld& {
+    // A kilobyte of text has a few hundred lines: a run that passes more is in a cycle of jumps,
+    // which would otherwise cost 100,000 lines of every such input.
+    scn::LineLimit = 2000;
     auto& world = *new InterpWorld();  // one scene for the whole run
     const std::filesystem::path assets = KS_ASSETS_DIR;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(assets)) {
