@@ -4,6 +4,7 @@
 #include <array>
 
 #include "persist/Save.h"
+#include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -13,25 +14,6 @@
 #include "stage/SceneHooks.h"
 
 namespace {
-
-/// The user identifier as it may stand in an address: every byte outside A–Z a–z 0–9 - . _ ~
-/// as %XX, so that an identifier cannot change what the address says.
-std::string PercentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 /// The part of the story a slot was saved in: its label key and colour.
 struct Part {
@@ -52,8 +34,13 @@ void MenuBox::start() {
   plat::World& w = world();
   const std::optional<std::string> text =
       w.resources().load(MenuDef::ResourceName, plat::ResourceKind::Text);
-  if (!text)
-    plat::logError(std::string(MenuDef::ResourceName) + ":1: error: the menu file is missing");
+  // Messages name the file as lint does: its source in a story folder, else the file found.
+  FileName = w.resources().displayName(
+      w.resources().resolve(MenuDef::ResourceName, plat::ResourceKind::Text).value_or(""));
+  if (!text) {
+    FileName = MenuDef::ResourceName;
+    plat::logAt(plat::LogLevel::Error, FileName, 1, "the menu file is missing");
+  }
   Def = MenuDef::Parse(text.value_or(""));
   save = &Save::Instance();
   LastSvLn = -1;
@@ -123,8 +110,7 @@ float MenuBox::BdyEngine(int num) {
   context.uid = save->Uid;
   const MenuPage page = Def.Build(num, context);
   for (const MenuIssue& issue : page.issues)
-    plat::logError(std::string(MenuDef::ResourceName) + ":" + std::to_string(issue.line) +
-                   ": error: " + issue.message);
+    plat::logAt(plat::LogLevel::Error, FileName, issue.line, issue.message);
 
   auto onClick = [this](plat::SceneObject* object, const char* child, int action) {
     plat::SceneObject* target = object && *child ? object->findChild(child) : object;
@@ -226,8 +212,13 @@ void MenuBox::Click(int num) {
     }
     case 21: httpAccsess("instructions", ""); break;
     case 22: httpAccsess("copyright", ":tokutei"); break;
-    case 23: httpAccsess("support", "@uid=" + PercentEncode(save->Uid)); break;
-    case 24: httpAccsess("support", "@uid=" + PercentEncode(save->Uid) + ";stat=err"); break;
+    case 23:
+    case 24: {
+      // Encoded, so that an identifier cannot change what the address says.
+      const std::string tag = "@uid=" + plat::percentEncodeSegment(save->Uid);
+      httpAccsess("support", num == 23 ? tag : tag + ";stat=err");
+      break;
+    }
     case 30: ChangeLang("jp"); break;
     case 31: ChangeLang("en"); break;
     case 32: ChangeLang("th"); break;

@@ -65,6 +65,8 @@ class MenuBox : public plat::Behaviour {
   AnimEngine* Anim = nullptr;
   /// The menu definition file: `Def.Menu` its lines, `Def.InArr` the start line of each page.
   MenuDef Def;
+  /// What messages call the menu file ("KPW_menu.txt" from a story folder).
+  std::string FileName;
   int LastNum = -1;
   int LastSvLn = -1;
   std::string TmpSvName;

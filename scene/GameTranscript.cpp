@@ -1,5 +1,7 @@
 #include "scene/GameTranscript.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +127,16 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
   watch.event = std::move(event);
 }
 
+// A float as the shortest decimal that reads back as that float (2.85, not 2.8499999046325684).
+double Decimal(float v) {
+  char text[32];
+  for (int digits = 6; digits < 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(text, nullptr) == v) break;
+  }
+  return std::strtod(text, nullptr);
+}
+
 void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerWatch& watch) {
   const plat::SceneObject* picture = world.find(MoveMaking::ObjectName);
   const MoveMaking* viewer = picture ? picture->behaviour<MoveMaking>() : nullptr;
@@ -138,8 +150,10 @@ void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerW
       at.y == watch.y && alpha == watch.alpha)
     return;
   watch = {viewer, viewer->Scale, at.x, at.y, alpha};
-  transcript.write("viewer",
-                   {{"scale", viewer->Scale}, {"x", at.x}, {"y", at.y}, {"alpha", alpha}});
+  transcript.write("viewer", {{"scale", Decimal(viewer->Scale)},
+                              {"x", Decimal(at.x)},
+                              {"y", Decimal(at.y)},
+                              {"alpha", Decimal(alpha)}});
 }
 
 }  // namespace

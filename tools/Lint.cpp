@@ -1,16 +1,34 @@
 #include "tools/Lint.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <ostream>
+#include <span>
 
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
 #include "tools/LintContext.h"
+#include "tools/ScnPacker.h"
 #include "tools/StoryFolder.h"
 
 namespace {
+
+// A scenario's lines as the player reads them. Bytes that are not UTF-8 (a file saved in another
+// encoding) show there as U+FFFD: the writer hears of the first.
+std::vector<std::string> ReadLines(LintContext& ctx, const std::string& file,
+                                   std::span<const std::uint8_t> bytes) {
+  if (const std::optional<std::size_t> bad = FirstIllFormedUtf8(bytes)) {
+    const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(*bad);
+    const auto lineStart = std::find(std::make_reverse_iterator(at), bytes.rend(), '\n').base();
+    ctx.Warning(file, 1 + static_cast<int>(std::count(bytes.begin(), at, '\n')),
+                "bytes that are not UTF-8 at column " + std::to_string(at - lineStart + 1) +
+                    " show as U+FFFD; save the file as UTF-8");
+  }
+  return SplitLines(plat::wellFormedUtf8(bytes));
+}
 
 // The scenario file of one part: the packed file, else the plain text it was packed from when
 // the folder holds that text (a plain text of the folder wins over a packed built-in file).
@@ -34,13 +52,13 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
       return part;
     }
     if (decoded->zeroFilled) ctx.Warning(part.file, 1, std::string(kZeroFilledWarning));
-    part.lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
+    part.lines = ReadLines(ctx, part.file, decoded->bytes);
     return part;
   }
   if (auto text = ctx.resources.load(plainName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(plainName, plat::ResourceKind::Text);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-    part.lines = SplitLines(plat::wellFormedUtf8({bytes, text->size()}));
+    part.lines = ReadLines(ctx, part.file, {bytes, text->size()});
   }
   return part;
 }
@@ -55,14 +73,24 @@ std::vector<LintScenario> ReadParts(LintContext& ctx) {
 }
 
 LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
+  // A mistyped path is no reason to check the built-in story in its place.
+  std::error_code ec;
+  if (!std::filesystem::exists(dir, ec)) {
+    Error(dir, 1, "no such folder");
+    return;
+  }
   if (IsStoryFolder(dir)) {
     StorySources story = PackStory(dir);
     findings = std::move(story.findings);
     for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
     sourceOf = std::move(story.sourceOf);
   }
-  resources.mount(dir);
+  if (!resources.mount(dir)) {
+    Error(dir, 1, "not a folder or archive that can be mounted");
+    return;
+  }
   resources.mountBuiltIn();
+  mounted = true;
 }
 
 std::string LintContext::FileOf(const std::string& name, plat::ResourceKind kind) const {
@@ -87,6 +115,7 @@ void LintContext::Warning(const std::string& file, int line, std::string message
 
 std::vector<LintFinding> LintResources(const std::string& dir) {
   LintContext ctx(dir);
+  if (!ctx.mounted) return std::move(ctx.findings);
   LintLabelTable(ctx);
   LintScenarios(ctx, ReadParts(ctx));
   LintMenu(ctx);

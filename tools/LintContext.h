@@ -26,6 +26,8 @@ struct LintContext {
   void Warning(const std::string& file, int line, std::string message);
 
   std::string dir;
+  /// False when the folder could not be mounted (the one finding says why).
+  bool mounted = false;
   plat::Resources resources;
   std::vector<LintFinding> findings;
   /// The sources of a story folder's packed resources.

@@ -221,9 +221,9 @@ class ScenarioLinter {
       Error("file switch to part " + part + ", which has no scenario file");
       return;
     }
-    if (line.line < 0 || line.line >= static_cast<int>(parts_[line.part].lines.size()))
-      Error("file switch to line " + std::to_string(line.line) + ", outside part " + part + " (" +
-            std::to_string(parts_[line.part].lines.size()) + " lines)");
+    const LintScenario& to = parts_[line.part];
+    if (line.line < 0 || line.line >= static_cast<int>(to.lines.size()))
+      Error(scn::LeadsOutside("file switch to part " + part, line.line, to.file, to.lines));
     flow.otherFile.push_back({line.part, line.line});
   }
 
@@ -247,7 +247,8 @@ class ScenarioLinter {
   /// is the target as the line writes it, for messages:
   /// `choice "no&24" leads to line index 24 (scn1.txt:25), outside the file (23 lines)`.
   std::optional<int> Target(int t, const char* what, bool jump, std::string_view written) {
-    if (jump && t < 0) return std::nullopt;
+    // A negative target changes nothing: the run goes on with the next line.
+    if (jump && t < 0) return next_;
     if (t < 0 || t >= static_cast<int>(part_->lines.size())) {
       Error(scn::LeadsOutside(std::string(what) + " \"" + std::string(written) + "\"", t,
                               part_->file, part_->lines));

@@ -8,7 +8,6 @@
 #include <span>
 #include <sstream>
 
-#include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
 #include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
@@ -87,10 +86,8 @@ namespace {
 std::optional<std::string> NotScenarioText(std::span<const std::uint8_t> bytes) {
   if (bytes.empty()) return std::nullopt;
   const std::string text(bytes.begin(), bytes.end());
-  const std::string valid = plat::wellFormedUtf8(bytes);
-  const auto bad = std::mismatch(text.begin(), text.end(), valid.begin(), valid.end()).first;
-  if (bad != text.end())
-    return "bytes that are not UTF-8 at byte " + std::to_string(bad - text.begin());
+  if (const std::optional<std::size_t> bad = FirstIllFormedUtf8(bytes))
+    return "bytes that are not UTF-8 at byte " + std::to_string(*bad);
   const auto control = std::find_if(text.begin(), text.end(), [](unsigned char c) {
     return (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
   });

@@ -5,6 +5,7 @@
 #include <deque>
 #include <limits>
 
+#include "platform/Utf8.h"
 #include "scenario/DeCipher.h"
 #include "scenario/ScnFile.h"
 #include "scenario/ScnLine.h"
@@ -167,6 +168,17 @@ std::string ScnLnumText(const std::vector<std::string>& lines) {
     last = listed;
   }
   return out + "9999\n";
+}
+
+std::optional<std::size_t> FirstIllFormedUtf8(std::span<const std::uint8_t> bytes) {
+  // The one reader replaces what is ill-formed: the first difference is the first such byte.
+  const std::string valid = plat::wellFormedUtf8(bytes);
+  const auto bad =
+      std::mismatch(bytes.begin(), bytes.end(), valid.begin(), valid.end(),
+                    [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); })
+          .first;
+  if (bad == bytes.end()) return std::nullopt;
+  return static_cast<std::size_t>(bad - bytes.begin());
 }
 
 std::size_t ScnPackErrorLine(std::string_view text) {

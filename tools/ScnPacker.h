@@ -31,6 +31,9 @@ std::optional<PackedScn> PackScn(std::string_view text, int fileNumber, std::str
 /// The line (from 1) where a text that `PackScn` refuses crosses the limit it names.
 std::size_t ScnPackErrorLine(std::string_view text);
 
+/// The offset of the first byte that is not part of well-formed UTF-8; nothing when all are.
+std::optional<std::size_t> FirstIllFormedUtf8(std::span<const std::uint8_t> bytes);
+
 /// The line-number file of a scenario's lines; a dialogue line at index 0 is listed as 1.
 std::string ScnLnumText(const std::vector<std::string>& lines);
 

@@ -197,7 +197,9 @@ LineExits ExitsOf(const GString* table, std::string_view text) {
              std::holds_alternative<scn::Sky>(line) || std::holds_alternative<scn::Scroll>(line)) {
     out.falls = true;
   } else if (const auto* j = std::get_if<scn::Jump>(&line)) {
-    out.exits.push_back({"jump", "", -1, j->target});
+    // A negative target changes nothing: the run goes on with the next line.
+    if (j->target < 0) out.falls = true;
+    else out.exits.push_back({"jump", "", -1, j->target});
   } else if (const auto* c = std::get_if<scn::Choice>(&line)) {
     for (const std::string& entry : c->entries) {
       const auto choice = scn::ReadChoice(table ? scn::WithLabel(entry, *table) : entry);
@@ -213,8 +215,10 @@ LineExits ExitsOf(const GString* table, std::string_view text) {
     out.exits.push_back({"condition", "else", -1, 0});
   } else if (const auto* sw = std::get_if<scn::Switch>(&line)) {
     for (std::size_t v = 0; v < sw->entries.size(); ++v)
-      if (auto t = ReadInt(sw->entries[v]))
-        out.exits.push_back({"switch", std::to_string(v), -1, *t});
+      if (auto t = ReadInt(sw->entries[v])) {
+        if (*t < 0) out.falls = true;
+        else out.exits.push_back({"switch", std::to_string(v), -1, *t});
+      }
   } else if (const auto* end = std::get_if<scn::PartEnd>(&line)) {
     out.exits.push_back({"part end", std::to_string(end->n), -1, -1});
   } else if (const auto* fs = std::get_if<scn::FileSwitch>(&line)) {
@@ -304,6 +308,7 @@ int MapCommand(const std::string& dir, const std::string& out, std::ostream& err
   LintContext ctx(dir);
   // What packing a story folder's sources found; the rest is lint's to report.
   for (const LintFinding& f : ctx.findings) err << FormatFinding(f) << "\n";
+  if (!ctx.mounted) return 1;
   LintLabelTable(ctx);  // For the labels of choices.
   std::vector<std::vector<std::string>> parts;
   std::vector<std::string> names;

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "tests/common/ServedFolder.h"
 #include "tests/play/StorySource.h"
 #include "tools/Lint.h"
 #include "tools/LintLanguages.h"
@@ -67,6 +68,30 @@ TEST(DemoPlay, FromTheSplashTheTitleStartsPartOne) {
   for (const auto& event : Events(run, "scene")) scenes.push_back(event["name"]);
   EXPECT_EQ(scenes, (std::vector<std::string>{"Splash", "Title", "Game", "Title"}));
   EXPECT_GT(Events(run, "line").size(), 100u);
+}
+
+TEST(DemoPlay, TheServedBundlesChangeTheLanguageAndBack) {
+  // The bundles the build makes, served as the play command serves them: each change downloads
+  // that language's story, and part one then opens with its first line in that language.
+  Served served(std::string(KS_BIN_DIR) + "/../demo-bundles");
+  ASSERT_FALSE(served.url.empty());
+  playtest::TempFolder data;
+  for (const char* lang : {"en", "th", "jp"}) {
+    SCOPED_TRACE(lang);
+    const Playback change = playtest::Play(
+        "--server-url " + served.url + " --lang " + lang + " --scene Loading --autoplay",
+        data.root);
+    ASSERT_EQ(change.status, 0) << change.errors;
+    ASSERT_EQ(Events(change, "scene").back().value("name", ""), "Title");
+    const auto table =
+        GString::Parse(playtest::ReadFile(StoryDir(lang) + "/GStrings.txt"), nullptr);
+    const Dialogue first = playtest::SourceDialogue(*table, StoryDir(lang) + "/scn1.txt").front();
+    const Playback part =
+        playtest::Play("--scene Game --exec-scn -1 --autoplay --frames 400", data.root);
+    const auto lines = Events(part, "line");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front()["text"], first.text);
+  }
 }
 
 std::vector<Part> AllParts() {

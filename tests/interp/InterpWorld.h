@@ -124,6 +124,7 @@ class InterpWorld : public StageWorld {
   /// at a choice) until the next dialogue line is on screen: its index, or -1 when play stops
   /// (a halt, a part end, or a scene change, which is not played).
   int NextLineShown() {
+    const std::string scene = world.sceneName();
     if (game().NxtBtn->activeSelf()) game().ClcikNxtBtn();
     for (int frame = 0; frame < 50000; ++frame) {
       const AnimEngine& a = anim();
@@ -133,6 +134,8 @@ class InterpWorld : public StageWorld {
         return -1;
       if (!anim().Drained()) {
         Frame();
+        // A part end leads to the title: the game scene's objects are gone.
+        if (world.sceneName() != scene) return -1;
       } else if (game().NxtBtn->activeSelf()) {
         return sv().Ln - 1;
       } else if (common().SelList.empty()) {

@@ -142,18 +142,24 @@ TEST(MenuPanel, ContinuationAndIosMarkersFollowSceneProgressAndPlatform) {
 }
 
 TEST(MenuPanel, FaultyPageLogsFileAndLineAndStillOpensWithItsCloseButton) {
-  MenuScene s("Game", [](MenuScene& scene, Save&) {
-    scene.fixtures.put("lumoxImg/scn_jp/KPW_menu.txt", "x#3\n2\tZero\n9\t0\n2\tOne\n9\tzero\n9\t0");
-  });
-  OpenMenu(s);
-  EXPECT_EQ(s.Page(), 1);
-  EXPECT_TRUE(s.Shown("CloseBtn"));
-  EXPECT_EQ(s.Menu()["texts"], json::array({"One"}));
-  bool logged = false;
-  for (const json& e : s.Events("log"))
-    logged |= e["msg"] ==
-              "lumoxImg/scn_jp/KPW_menu:5: error: page 1: the type-9 value \"zero\" is no number";
-  EXPECT_TRUE(logged);
+  // The file is named as lint names it: the file found, or its source in a story folder.
+  for (const bool story : {false, true}) {
+    const std::string text = "x#3\n2\tZero\n9\t0\n2\tOne\n9\tzero\n9\t0";
+    MenuScene s("Game", [&](MenuScene& scene, Save&) {
+      if (story) scene.resources.putFile("lumoxImg/scn_jp/KPW_menu.txt", text, "KPW_menu.txt");
+      else scene.fixtures.put("lumoxImg/scn_jp/KPW_menu.txt", text);
+    });
+    OpenMenu(s);
+    EXPECT_EQ(s.Page(), 1);
+    EXPECT_TRUE(s.Shown("CloseBtn"));
+    EXPECT_EQ(s.Menu()["texts"], json::array({"One"}));
+    std::vector<std::string> logged;
+    for (const json& e : s.Events("log")) logged.push_back(e["msg"]);
+    EXPECT_EQ(logged, std::vector<std::string>{
+                          std::string(story ? "KPW_menu.txt" : "lumoxImg/scn_jp/KPW_menu.txt") +
+                          ":5: error: page 1: the type-9 value \"zero\" is no number"});
+  }
+  MenuScene s("Game");
   s.box().OpenMenu(40);
   s.Frame();
   EXPECT_EQ(s.Page(), 40);
@@ -249,17 +255,22 @@ TEST(MenuActions, ClearingFlagsAndSlotsIsStoredAndCommitted) {
     EXPECT_FALSE(Save::Instance().Skip.empty());
   }
 
-  auto slots = ActionScene("Title", 13, [](MenuScene&, Save& save) {
-    FillSlot(save, 2, "Two", Ticks(kMarch5));
-    FillSlot(save, 6, "Six", Ticks(kMarch5), 1, true);
-    save.Prefs().commit();
-  });
-  OpenMenu(*slots);
-  slots->Tap("Go");
-  for (int n = 0; n < Save::UnitLength; ++n) {
-    EXPECT_EQ(Save::Instance().UnitsDt[n].SaveName, "");
-    SvUnit stored;
-    EXPECT_EQ(stored.LoadString(slots->Committed(SvUnit::Key(n))), "") << "slot " << n;
+  // In the game scene too, which has no title to show again: the work is done, then it closes.
+  for (const char* scene : {"Title", "Game"}) {
+    SCOPED_TRACE(scene);
+    auto slots = ActionScene(scene, 13, [](MenuScene&, Save& save) {
+      FillSlot(save, 2, "Two", Ticks(kMarch5));
+      FillSlot(save, 6, "Six", Ticks(kMarch5), 1, true);
+      save.Prefs().commit();
+    });
+    OpenMenu(*slots);
+    slots->Tap("Go");
+    EXPECT_EQ(slots->Page(), -1);
+    for (int n = 0; n < Save::UnitLength; ++n) {
+      EXPECT_EQ(Save::Instance().UnitsDt[n].SaveName, "");
+      SvUnit stored;
+      EXPECT_EQ(stored.LoadString(slots->Committed(SvUnit::Key(n))), "") << "slot " << n;
+    }
   }
 }
 
@@ -281,9 +292,20 @@ TEST(MenuActions, SupportAddressEscapesTheUserIdentifier) {
   auto s = ActionScene("Game", 24, [](MenuScene&, Save& save) { save.SetUid("a b&c/é"); });
   OpenMenu(*s);
   s->Tap("Go");
-  EXPECT_EQ(s->urls, std::vector<std::string>{
-                         "http://127.0.0.1:8080/index.php?url=support.html@uid=a%20b%26c%2F%C3%A9;"
-                         "stat=err"});
+  const std::string address =
+      "http://127.0.0.1:8080/index.php?url=support.html@uid=a%20b%26c%2F%C3%A9;stat=err";
+  EXPECT_EQ(s->urls, std::vector<std::string>{address});
+
+  // A browser that does not open: logged, and the panel closes all the same.
+  s->urlOpens = false;
+  OpenMenu(*s);
+  s->Tap("Go");
+  EXPECT_EQ(s->urls.size(), 2u);
+  EXPECT_EQ(s->Page(), -1);
+  EXPECT_TRUE(s->Shown("BtnMenu"));
+  std::vector<std::string> logged;
+  for (const json& e : s->Events("log")) logged.push_back(e["msg"]);
+  EXPECT_EQ(logged, std::vector<std::string>{"MenuBox: could not open the web page " + address});
 }
 
 TEST(SaveScreen, BadgesMarkTheThreeNewestAndTheLockedSlots) {

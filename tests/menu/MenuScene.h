@@ -45,7 +45,7 @@ class MenuScene {
     world->setStore(store.get());
     world->setUrlOpener([this](const std::string& address) {
       urls.push_back(address);
-      return true;
+      return urlOpens;
     });
     RegisterGameScripts(world->scripts());
     out = std::tmpfile();
@@ -138,6 +138,7 @@ class MenuScene {
   std::unique_ptr<plat::World> world;
   plat::InputSnapshot input;
   std::vector<std::string> urls;
+  bool urlOpens = true;  ///< What the browser answers.
 
  private:
   std::FILE* out = nullptr;

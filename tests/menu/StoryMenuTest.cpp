@@ -1,5 +1,6 @@
-// The story folders' menu files (one per language): lint finds nothing in them, and their pages
-// offer what the game needs: every page the system opens, every menu action, every marker.
+// The story folders' menu files (one per language of the demo, and the test story's): lint finds
+// nothing in them, and their pages offer what the game needs: every page the system opens, every
+// menu action, every marker.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,8 +12,9 @@
 
 namespace {
 
-std::string StoryDir(const std::string& lang) {
-  return std::string(KS_TEST_DATA_DIR) + "/../../story/" + lang;
+/// A story folder by its path from the top of the tree.
+std::string StoryDir(const std::string& folder) {
+  return std::string(KS_TEST_DATA_DIR) + "/../../" + folder;
 }
 
 MenuDef ReadStoryMenu(const std::string& lang) {
@@ -70,6 +72,8 @@ TEST_P(StoryMenu, OffersEveryActionAndMarkerOnThePagesTheSystemOpens) {
   ADD_FAILURE() << "page 0 has no type-7 line before line 10";
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, StoryMenu, testing::Values("jp", "en", "th"));
+// The demo's three languages, and the test story, which the menu tests play.
+INSTANTIATE_TEST_SUITE_P(Stories, StoryMenu,
+                         testing::Values("story/jp", "story/en", "story/th", "tests/data/story"));
 
 }  // namespace

@@ -31,6 +31,13 @@ const std::vector<Faulty>& Cases() {
         "the file (4 lines)"},
        {"scn1.txt:3: error: choice \"いいえ&24\" leads to line index 24 (scn1.txt:25), outside "
         "the file (4 lines)"}},
+      {"FileSwitchOutsideTheFile",
+       "1\t1,朝,room1\n3\t1&Asmile\n4\tA\tこんにちは。\n10\t0\t99\n9\t4\n",
+       false,
+       {"scn1.txt:4: error: file switch to part 0 leads to line index 99 (scn1.txt:100), outside "
+        "the file (5 lines)"},
+       {"scn1.txt:4: error: file switch to part 0 leads to line index 99 (scn1.txt:100), outside "
+        "the file (5 lines)"}},
       {"UnknownSpeaker",
        "1\t1,朝,room1\n3\t1&Asmile\n4\tZ\tこんにちは。\n9\t4\n",
        false,
@@ -47,6 +54,12 @@ const std::vector<Faulty>& Cases() {
        "1\t1,朝,room1\n3\t1&Asmile\n4\tA\tこんにちは。\n9\t4\n4\tA\tだれも読まない。\n",
        false,
        {"scn1.txt:5: warning: no run ever reaches this line"},
+       {}},
+      {"NotUtf8",  // saved in another encoding: play shows U+FFFD
+       "1\t1,朝,room1\n3\t1&Asmile\n4\tA\tab\xff\n9\t4\n",
+       false,
+       {"scn1.txt:3: warning: bytes that are not UTF-8 at column 7 show as U+FFFD; save the file "
+        "as UTF-8"},
        {}},
       {"MalformedLine",
        "1\t1,朝,room1\n3\t1&Asmile\n4A\tこんにちは。\n9\t4\n",

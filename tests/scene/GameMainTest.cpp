@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "scenario/ScnFile.h"
 #include "tests/scene/StageWorld.h"
@@ -157,6 +158,10 @@ TEST(GameMain, ReloadGoesOnAtTheLineOnScreenOnceTheGameWaitsForATap) {
   EXPECT_EQ(w.Serifu(), "two");
   EXPECT_EQ(sv.Parms[0], 1);
 
+  // A reload writes nothing to the store: not the read flags, not the system record.
+  const plat::KeyValueStore& store = ::Save::Instance().Prefs();
+  const std::string flags = store.get(::Save::SkipKey), system = store.get(::Save::SystemKey);
+
   // While the game does not wait for a tap (a choice, the menu, a skip), the reload waits.
   PutPartOne(w, "1\t1,Room,room1\n4\tA\tone\n4\tA\t[2 0 = +1]deux\n9\t4\n");
   w.game().ClickMenuBefore();
@@ -182,6 +187,8 @@ TEST(GameMain, ReloadGoesOnAtTheLineOnScreenOnceTheGameWaitsForATap) {
   EXPECT_EQ(plat::loggedErrorCount(), errors + 1);
   EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
   EXPECT_EQ(w.Serifu(), "one");
+  EXPECT_EQ(store.get(::Save::SkipKey), flags);
+  EXPECT_EQ(store.get(::Save::SystemKey), system);
 }
 
 /// The stage reaches the controller and its scenario engine through the driver's hooks.

@@ -1,6 +1,7 @@
 // kamishibai-tool map: the test story's known branches, reachability across file switches, SVG.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -113,6 +114,41 @@ TEST(StoryMap, SvgThroughGraphvizGreysUnreachableBlocks) {
   EXPECT_EQ(MapCommand(story.root.string(), (out.root / "map.png").string(), err), 1);
   EXPECT_NE(err.str().find("map.png:1: error: the map is written as .json, .dot or .svg"),
             std::string::npos);
+}
+
+TEST(StoryMap, ANegativeTargetGoesOnWithTheNextLineAsPlayDoes) {
+  // A jump or a switch entry to -1 changes nothing: the run reads the next line.
+  TempFolder story;
+  story.put("scn1.txt",
+            "4\t_\tone\n5\t-1\n4\t_\ttwo\n8\t1\t-1#-1#-1#-1#-1#-1\n"
+            "4\t_\tthree\n9\t4\n");
+  const json map = MapOf(story.root.string());
+  for (const json& b : map["blocks"]) EXPECT_TRUE(b["reachable"]) << b.dump();
+  for (const json& e : map["edges"])
+    EXPECT_TRUE(e["to"] != "title" || e["kind"] == "part end") << e.dump();
+  for (const LintFinding& f : LintResources(story.root.string()))
+    EXPECT_NE(f.message, "no run ever reaches this line") << FormatFinding(f);
+}
+
+TEST(StoryMap, AFolderThatIsNotThereIsAnErrorForLintAndMapAlike) {
+  // Not the built-in story in its place, reported as a success.
+  TempFolder out;
+  const std::string missing = (out.root / "no-such-story").string();
+  const fs::path notAnArchive = out.root / "notes.txt";
+  std::ofstream(notAnArchive) << "not a folder";
+  const std::pair<std::string, std::string> cases[] = {
+      {missing, missing + ":1: error: no such folder\n"},
+      {notAnArchive.string(),
+       notAnArchive.string() + ":1: error: not a folder or archive that can be mounted\n"},
+  };
+  for (const auto& [dir, message] : cases) {
+    std::ostringstream lint, map;
+    EXPECT_EQ(LintCommand(dir, lint), 1);
+    EXPECT_EQ(lint.str(), message);
+    EXPECT_EQ(MapCommand(dir, (out.root / "map.json").string(), map), 1);
+    EXPECT_EQ(map.str(), message);
+    EXPECT_FALSE(fs::exists(out.root / "map.json"));
+  }
 }
 
 }  // namespace
