@@ -166,6 +166,8 @@ class SdlBackend final : public Backend {
 
   bool focused() const override { return events_.focused(); }
 
+  std::size_t textureCount() const override { return drawer_ ? drawer_->textureCount() : 0; }
+
   bool openUrl(const std::string& address) override {
     if (SDL_OpenURL(address.c_str()) == 0) return true;
     logError("cannot open \"" + address + "\" in the browser: " + SDL_GetError());
