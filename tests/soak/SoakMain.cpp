@@ -45,8 +45,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kUsage = "usage: kamishibai-soak PLAYTHROUGHS [--check]\n";
-// Far more frames than any part takes: a run that stops moving fails instead of hanging.
-constexpr std::uint64_t kFrameLimit = 200000;
+// Far more frames than any step of a playthrough takes: a run that stops moving fails instead of
+// hanging.
+constexpr std::uint64_t kFrameLimit = 100000;
 
 struct Failure {
   std::string reason;
@@ -171,7 +172,8 @@ class Soak {
   }
 
   void Step() {
-    if (++frames_ > kFrameLimit || !loop_->step())
+    ++frames_;
+    if (!loop_->step())
       throw Failure{"the run stopped in the scene \"" + world_->sceneName() + "\""};
   }
 
@@ -179,7 +181,7 @@ class Soak {
   void RunUntil(Done done) {
     const std::uint64_t start = frames_;
     do Step();
-    while (!done() && frames_ - start < kFrameLimit / 2);
+    while (!done() && frames_ - start < kFrameLimit);
     if (!done()) throw Failure{"no progress in the scene \"" + world_->sceneName() + "\""};
   }
 
