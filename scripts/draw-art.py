@@ -333,7 +333,7 @@ def eyecatch(n):
     o = [rect(8, 8, 624, 384, 'url(#e)', LW+2, 28)]
     rng = random.Random(20 + n)
     if n == 1:
-        o.append(clouds(rng, 3, 80, 320, w=300, scale=0.7))
+        o.append('<g transform="translate(50 0)">' + clouds(rng, 3, 290, 340, w=200, scale=0.6) + '</g>')
         o.append(plane(470, 170, 1.8, -12) + line('M120 330 q150 -40 260 -140', 4, '#FFFFFF'))
     elif n == 2:
         o.append(circle(150, 170, 60, '#FFE9A8', 0))

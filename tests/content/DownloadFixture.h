@@ -107,8 +107,6 @@ class BundleServer {
   }
   std::string base() const { return local.url("/kpw/"); }
 
-  LocalServer local;
-
  private:
   static void Answer(const Reply& r, httplib::Response& res,
                      std::shared_ptr<std::atomic<bool>> stopping) {
@@ -148,6 +146,10 @@ class BundleServer {
   std::mutex mutex;
   std::map<std::string, Reply> replies;
   std::vector<std::string> requests;
+
+ public:
+  // Last, so that it goes first: its thread is joined while the handler's table still lives.
+  LocalServer local;
 };
 
 /// Records the log lines that contain a text.

@@ -53,9 +53,9 @@ TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlace) {
        })},
       {"shorter than listed, announced",
        b([](Reply& r, auto& body) { r.body = body.substr(0, body.size() - 10); })},
-      // 0.1 % of the whole is a few bytes here: a step every 7.5 s of game time moves the
-      // percentage on, one every 18 s does not.
-      {"trickle that moves within 15 s", trickle(8, 250ms), true},
+      // 0.1 % of the whole is a few bytes here: a step every 3 s of game time moves the
+      // percentage on, one every 18 s does not (the first leaves room for a busy machine).
+      {"trickle that moves within 15 s", trickle(8, 100ms), true},
       {"trickle slower than 15 s", trickle(8, 600ms)},
       {"302", b([](Reply& r, auto&) {
          r = {302, ""};

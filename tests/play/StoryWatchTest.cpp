@@ -154,10 +154,12 @@ TEST(StoryWatch, EditsReloadTheLineOnScreenAndBrokenEditsKeepTheGame) {
   for (const auto& e : player.Events()) lines += e.value("ev", "") == "line" ? 1 : 0;
   EXPECT_EQ(lines, 4u);
 
-  // A picture: drawn anew.
+  // A picture: drawn anew. The reload replays the part's opening (curtain and title card), so
+  // the picture before the edit is a screenshot taken once the line is back on screen.
+  const auto reloaded = fs::file_time_type::clock::now();
   std::optional<kstest::Rgb> before;
   for (const auto until = Clock::now() + kTimeout; !before && Clock::now() < until;) {
-    before = player.CornerAfter(fs::file_time_type::min());
+    before = player.CornerAfter(reloaded);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_TRUE(before);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "menu/MenuBox.h"
+#include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scene/Common.h"
 #include "scene/GameMain.h"
@@ -44,6 +45,9 @@ class StageWorld : public StageScene {
 #ifdef KS_TEST_DATA_DIR
     kstest::PutStoryFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt",
                          "lumoxImg/scn_jp/KPW_menu.txt");
+    // The table is process-wide and the game builds it only once: each scene starts from the
+    // test data's, not from whatever an earlier test in the process left.
+    GString::Create(*resources.load("Common/GStrings", plat::ResourceKind::Text));
 #else
     kstest::PutStoryFile(resources, KS_ASSETS_DIR "/../story/jp/KPW_menu.txt",
                          "lumoxImg/scn_jp/KPW_menu.txt");
