@@ -229,6 +229,14 @@ void Loading::LoadEnd2() {
   state = State::Success;
 }
 
+bool Loading::idle() const {
+  // Once every transfer has stopped nothing else runs, but the next frame still has the failure
+  // to show (see `update`).
+  const bool failurePending = Bundle && Bundle->state == PersistAsset::State::NetError &&
+                              (state == State::Error || state == State::Downloading);
+  return !failurePending;
+}
+
 bool Loading::BotMayPressOK() const {
   if (!BtnOK || !BtnOK->activeInHierarchy()) return false;
   if (MessTxt->text == FailedText || MessTxt->text == NoNetworkText) return false;

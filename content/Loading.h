@@ -62,6 +62,8 @@ class Loading : public plat::Behaviour {
   bool BotMayPressOK() const;
   plat::SceneObject* OkButton() const { return BtnOK; }
 
+  /// Busy while a failed or aborted download has yet to show its failure text.
+  bool idle() const override;
   void start() override;
   void update(float dt) override;
   void onFocus(bool focused) override;

@@ -52,8 +52,8 @@ void PersistAsset::MountStoredBundles(plat::KeyValueStore& store, plat::Resource
     if (!plat::isRegularFile(path)) continue;
     if (!resources.mount(path, true)) {
       // As for a bundle that does not open: the next download fetches everything again.
-      plat::logError(path + ":1: error: the downloaded bundle does not open; the stored list " +
-                     PrefName + " is deleted");
+      plat::logError(path + ": the downloaded bundle does not open; the stored list " + PrefName +
+                     " is deleted");
       store.remove(PrefName);
       store.commit();
       storedBundleFailed_ = true;

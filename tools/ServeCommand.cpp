@@ -1,6 +1,7 @@
 #include "tools/ServeCommand.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -86,6 +87,12 @@ int ServeCommand(const std::string& dir, int port, std::uint64_t rate, double st
     return 1;
   }
   httplib::Server server;
+  // The library's default SO_REUSEPORT lets a second server share a busy port and take half its
+  // requests; SO_REUSEADDR alone still allows a quick restart and refuses a port in use.
+  server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
     Serve(root, rate, req, res);
   });

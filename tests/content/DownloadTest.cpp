@@ -179,10 +179,20 @@ TEST(DownloadTest, StartUpMountsStoredBundlesAndClearsLeftovers) {
   LogLines log;
   PersistAsset::MountStoredBundles(*store, resources);
   EXPECT_EQ(store->get("KPW_BUNDLES"), "");
-  EXPECT_EQ(log.with("does not open").size(), 1u);
+  // Named once as an error, as the other start-up faults are.
+  EXPECT_EQ(
+      log.with((bundles / "bg").string() +
+               ": the downloaded bundle does not open; the stored list KPW_BUNDLES is deleted")
+          .size(),
+      1u);
   {
     ContentWorld w;
     EXPECT_EQ(PersistAsset::instance(w.world).state, State::Error);
+  }
+  // It is the first manager's to report: the next one starts as the stored list says.
+  {
+    ContentWorld w;
+    EXPECT_EQ(PersistAsset::instance(w.world).state, State::Possible);
   }
   PersistAsset::PersistentDataPath = saved;
 }

@@ -173,8 +173,11 @@ TEST(LoadingTest, FifteenSecondsOfTheSamePercentageGoOnAndMoreAbort) {
   EXPECT_EQ(scene.state, Loading::State::Error);
   EXPECT_EQ(scene.deltaTime, 0.0f);
   EXPECT_EQ(h.r.log.with("Abort指示").size(), 1u);
-  h.r.w.framesUntil([&] { return scene.state == Loading::State::BeforeDl; });
+  // The scene is busy until the failure shows, so a run that stops once idle ends on it.
+  ASSERT_TRUE(h.r.w.framesUntil([&] { return h.r.w.world.idle(); }));
+  EXPECT_EQ(scene.state, Loading::State::BeforeDl);
   EXPECT_EQ(scene.MessTxt->text, Loading::FailedText);
+  EXPECT_FALSE(scene.Hime->activeSelf());
   h.r.expectUntouched();
 }
 

@@ -1,9 +1,11 @@
 // How the player starts: the first scene, and the flags it refuses.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 
 #include "Player.h"
+#include "tests/common/RawHttpServer.h"
 
 namespace {
 
@@ -12,7 +14,14 @@ using playtest::TempFolder;
 
 TEST(PlayerStart, WithoutASceneThePlayerStartsAtTheSplashAndTheTitleFollowsAt3s) {
   TempFolder data;
-  const auto run = playtest::Play("", data.root);
+  // The splash and the title read only the stored bundle list: the content server hears nothing.
+  std::atomic<int> requests = 0;
+  RawHttpServer server([&](const std::string&, const RawHttpServer::Send& send) {
+    ++requests;
+    send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  });
+  const auto run = playtest::Play("--server-url " + server.url(), data.root);
+  EXPECT_EQ(requests, 0);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   const auto scenes = Events(run, "scene");

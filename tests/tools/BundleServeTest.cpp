@@ -16,6 +16,7 @@
 #include "platform/Resources.h"
 #include "tests/common/ServedFolder.h"
 #include "tools/BundleCommand.h"
+#include "tools/ServeCommand.h"
 
 namespace {
 
@@ -147,6 +148,17 @@ TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;
   }
+}
+
+TEST(ServeCommand, APortInUseIsRefused) {
+  Folder root, other;
+  Served served(root.path);
+  ASSERT_GT(served.port(), 0) << served.url;
+  std::ostringstream out, err;
+  EXPECT_EQ(ServeCommand(other.path.string(), served.port(), 0, 0.2, out, err), 1) << out.str();
+  EXPECT_NE(err.str().find("cannot listen on 127.0.0.1:" + std::to_string(served.port())),
+            std::string::npos)
+      << err.str();
 }
 
 TEST(ServeCommand, ARateThrottlesBodies) {
