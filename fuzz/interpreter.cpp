@@ -12,15 +12,18 @@
 
 #include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
+#include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
 #include "tests/interp/InterpWorld.h"
 
 namespace {
 
-constexpr int kTicks = 400;
+constexpr int kTicks = 100;  // per play: 2.3 s of stage ticks
+constexpr float kTick = 0.023f;
 
 /// Plays queued entries as the stage tick would, leaving out scene changes (the fuzzed scene
-/// must stay loaded for the next input).
+/// must stay loaded for the next input), with the tweens and routines the entries start running
+/// beside them as in a frame.
 void PlayQueue(InterpWorld& w) {
   AnimEngine& anim = w.anim();
   for (int tick = 0; tick < kTicks && !anim.Drained(); ++tick) {
@@ -29,11 +32,23 @@ void PlayQueue(InterpWorld& w) {
       continue;
     }
     anim.Update();
+    w.world.routines().advance(kTick);
+    w.world.tweens().advance(kTick);
   }
+}
+
+/// Ends what the input left running, so that one input's tweens never slow the next.
+void Settle(InterpWorld& w) {
+  for (int step = 0; step < 10 && w.world.routines().running() > 0; ++step)
+    w.world.routines().advance(10);
+  w.world.tweens().advance(3600);
 }
 
 InterpWorld& World() {
   static InterpWorld& w = []() -> InterpWorld& {
+    // A kilobyte of text has a few hundred lines: a run that passes more is in a cycle of jumps,
+    // which would otherwise cost 100,000 lines of every such input.
+    scn::LineLimit = 2000;
     auto& world = *new InterpWorld();  // one scene for the whole run
     const std::filesystem::path assets = KS_ASSETS_DIR;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(assets)) {
@@ -76,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.scn().Skipping();
   w.scn().ScnStart();
   PlayQueue(w);
+  Settle(w);
   return 0;
 }

@@ -5,6 +5,7 @@
 // into an offscreen surface, so both give the same pixels. The null backend draws nothing and is
 // what unit tests and benchmarks of game logic run on. Main thread only.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ class Backend {
   virtual bool focused() const = 0;
   /// Opens an address in the device's web browser; false (and a logged error) when it cannot.
   virtual bool openUrl(const std::string& address) = 0;
+  /// How many textures the backend holds now (a long run checks that they do not pile up).
+  virtual std::size_t textureCount() const { return 0; }
 };
 
 /// Draws nothing; keeps the screen size and platform kind it was given.

@@ -32,9 +32,10 @@ class Run {
   void Go() {
     for (int passed = 0;; ++passed) {
       const int ln = sv_.Ln;
-      if (passed == scn::kLineLimit) {
+      if (passed == scn::LineLimit) {
         return scn::Halt(e_, ln,
-                         "passed 100000 lines without a line that waits: a cycle of jumps?");
+                         "passed " + std::to_string(scn::LineLimit) +
+                             " lines without a line that waits: a cycle of jumps?");
       }
       if (ln < 0 || ln >= static_cast<int>(e_.text.size())) {
         return scn::Halt(

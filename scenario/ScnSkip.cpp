@@ -43,7 +43,7 @@ class Skip {
   /// The stop line: the first line that is not passed.
   int Run(int ln) {
     const int size = static_cast<int>(e_.text.size());
-    for (int passed = 0; passed < scn::kLineLimit; ++passed) {
+    for (int passed = 0; passed < scn::LineLimit; ++passed) {
       if (ln < 0 || ln >= size || !e_.Save->IsSkip(ln)) return ln;
       const scn::ScnLine& line = e_.Statement(ln);
       // A malformed line stops the skip; the interpreter plays it next and halts there.

@@ -19,7 +19,8 @@ class ScnEngine;
 namespace scn {
 
 /// Lines one run of the interpreter (or one fast skip) may pass before it gives up on a cycle.
-constexpr int kLineLimit = 100000;
+/// The fuzz target lowers it, so that a cycle of jumps in random text ends soon.
+inline int LineLimit = 100000;
 
 /// A line of a scenario file as messages name it: the file's source when it came from a story
 /// folder ("scn1.txt"), otherwise its resource name; the line counted from 1.

@@ -34,6 +34,9 @@ class FrameDrawer {
   /// Whether the last draw used a stand-in and must be followed by another.
   bool wantsRedraw() const { return wantsRedraw_; }
   PictureCache& pictures() { return pictures_; }
+  std::size_t textureCount() const {
+    return pictures_.textureCount() + texts_.textureCount() + (dot_ ? 1 : 0);
+  }
 
  private:
   struct Drawn {

@@ -62,6 +62,7 @@ class PictureCache {
   /// Whether a texture of another size stood in since the last call; the caller draws again so
   /// that the exact size replaces it once the size settles.
   bool takeApproximated() { return std::exchange(approximated_, false); }
+  std::size_t textureCount() const { return entries_.size(); }
 
  private:
   struct Source {

@@ -1,5 +1,7 @@
 #include "platform/sdl/TextCache.h"
 
+#include <algorithm>
+
 namespace plat {
 
 bool TextCache::Key::operator==(const Key& o) const {
@@ -12,6 +14,11 @@ bool TextCache::Key::operator==(const Key& o) const {
 
 TextCache::~TextCache() {
   for (auto& [owner, entry] : entries_) SDL_DestroyTexture(entry.texture);
+}
+
+std::size_t TextCache::textureCount() const {
+  return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                [](const auto& e) { return e.second.texture; }));
 }
 
 TextCache::Drawable TextCache::get(const SceneObject& owner, const Text& text, const SDL_Rect& box,

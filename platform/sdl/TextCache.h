@@ -32,6 +32,7 @@ class TextCache {
 
   /// How many times a text was laid out and drawn (tests and benchmarks read it).
   int paints() const { return paints_; }
+  std::size_t textureCount() const;
 
  private:
   struct Key {
