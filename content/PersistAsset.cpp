@@ -1,5 +1,7 @@
 #include "content/PersistAsset.h"
 
+#include <utility>
+
 #include "content/BundleList.h"
 #include "persist/Records.h"
 #include "platform/Files.h"
@@ -69,7 +71,8 @@ void PersistAsset::Awake() {
   state = State::NotDownload;
   std::string stored = GetString(PrefName);
   if (AddBundleInfo(records::SplitLines(stored), false)) state = State::Possible;
-  if (storedBundleFailed_) state = State::Error;
+  // The failure is the start-up's: the manager that starts after it reports it, once.
+  if (std::exchange(storedBundleFailed_, false)) state = State::Error;
 }
 
 void PersistAsset::ResetToStoredList() {

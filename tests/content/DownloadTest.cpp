@@ -189,6 +189,11 @@ TEST(DownloadTest, StartUpMountsStoredBundlesAndClearsLeftovers) {
     ContentWorld w;
     EXPECT_EQ(PersistAsset::instance(w.world).state, State::Error);
   }
+  // It is the first manager's to report: the next one starts as the stored list says.
+  {
+    ContentWorld w;
+    EXPECT_EQ(PersistAsset::instance(w.world).state, State::Possible);
+  }
   PersistAsset::PersistentDataPath = saved;
 }
 
