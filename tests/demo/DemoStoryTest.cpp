@@ -159,6 +159,19 @@ TEST(DemoStage, OffStageSpeakersTalkFromAboveTheDialogueWindow) {
     }
 }
 
+TEST(DemoStage, ThaiMenuTextsKeepToOneRow) {
+  // A menu page gives each text row 29 pixels; a Thai row is drawn taller, so a second row
+  // runs into the slot or button below it.
+  const std::string file = StoryDir("th") + "/KPW_menu.txt";
+  std::istringstream in(playtest::ReadFile(file));
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.starts_with("4\t") && line.find('#') != std::string::npos)
+      ADD_FAILURE() << file << ":" << number << ": " << line;
+  }
+}
+
 TEST(DemoLint, TheThreeLanguagesAgreeLineForLine) {
   EXPECT_TRUE(CompareLineNumbers({StoryDir("jp"), StoryDir("en"), StoryDir("th")}).empty());
 
