@@ -60,6 +60,11 @@ void Serve(const fs::path& root, std::uint64_t rate, const httplib::Request& req
   }
   const std::string type =
       file->extension() == ".txt" ? "text/plain; charset=utf-8" : "application/octet-stream";
+  // The library sends a provider of no bytes without a length, and the client waits for more.
+  if (size == 0) {
+    res.set_content("", type);
+    return;
+  }
   auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
   res.set_content_provider(
       size, type, [in, rate](std::size_t offset, std::size_t length, httplib::DataSink& sink) {

@@ -142,6 +142,14 @@ TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
   EXPECT_EQ(ok->get_header_value("Content-Length"), "3000");
   EXPECT_EQ(ok->body, std::string(3000, 'z'));
   EXPECT_EQ(client.Get("/mac/mac.txt")->body, "scn\t1\t5\n");
+  // An empty file is an empty body of length 0, not a reply that never ends.
+  Write(root.path / "mac/empty", "");
+  client.set_read_timeout(std::chrono::seconds(2));
+  auto empty = client.Get("/mac/empty");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->status, 200);
+  EXPECT_EQ(empty->get_header_value("Content-Length"), "0");
+  EXPECT_EQ(empty->body, "");
   for (const char* path : {"/mac/none", "/mac", "/mac/link", "/mac/../../etc/passwd",
                            "/mac/%2e%2e/%2e%2e/etc/passwd", "/./mac/mac.txt"}) {
     auto res = client.Get(path);
