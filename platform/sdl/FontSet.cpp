@@ -22,7 +22,9 @@ bool isShared(char32_t c) {
 
 }  // namespace
 
-FontSet::FontSet() {
+void FontSet::load() {
+  if (loaded_) return;
+  loaded_ = true;
   ++liveSets_;
   if (!FcInit()) {
     logError("fontconfig could not start; text will not be drawn");
@@ -39,8 +41,9 @@ FontSet::~FontSet() {
   for (auto& [key, font] : fonts_)
     if (font) TTF_CloseFont(font);
   for (auto& face : faces_) FcCharSetDestroy(face.charset);
-  // fontconfig keeps its configuration until told to let go; the last font set does.
-  if (--liveSets_ == 0) FcFini();
+  // fontconfig keeps its configuration until told to let go; the last font set that started it
+  // does.
+  if (loaded_ && --liveSets_ == 0) FcFini();
 }
 
 int FontSet::addFace(const char* patternText) {
@@ -90,7 +93,13 @@ int FontSet::faceCovering(char32_t codepoint) {
   return face;
 }
 
+bool FontSet::usable() {
+  load();
+  return !faces_.empty();
+}
+
 int FontSet::faceFor(char32_t codepoint, int previous) {
+  load();
   if (faces_.empty()) return 0;
   if (previous >= 0 && isShared(codepoint) && covers(previous, codepoint)) return previous;
   int preferred = isThai(codepoint) ? thai_ : isJapanese(codepoint) ? japanese_ : latin_;
@@ -100,6 +109,7 @@ int FontSet::faceFor(char32_t codepoint, int previous) {
 }
 
 TTF_Font* FontSet::font(int face, int pixelSize, bool bold, bool italic) {
+  load();
   if (face < 0 || face >= static_cast<int>(faces_.size())) return nullptr;
   int style = (bold ? TTF_STYLE_BOLD : 0) | (italic ? TTF_STYLE_ITALIC : 0);
   auto key = std::make_tuple(face, pixelSize, style);

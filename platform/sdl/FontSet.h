@@ -1,7 +1,9 @@
 #pragma once
 // The fonts text is drawn with, found through fontconfig: DejaVu Sans for Latin, the Japanese and
 // Thai fonts fontconfig picks for those languages, and any font that covers a character none of
-// them has. Opened fonts are kept per face, pixel size and style. Main thread only.
+// them has. fontconfig starts when the first text is laid out, not with the backend: its
+// configuration and cache take a fifth of the start-up, and the first frames show no text.
+// Opened fonts are kept per face, pixel size and style. Main thread only.
 
 #include <SDL2/SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -16,13 +18,13 @@ namespace plat {
 
 class FontSet {
  public:
-  FontSet();
+  FontSet() = default;
   ~FontSet();
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
 
   /// False when not even the Latin font was found (text then draws nothing).
-  bool usable() const { return !faces_.empty(); }
+  bool usable();
   /// The face to draw `codepoint` with; characters shared by scripts stay in `previous`.
   int faceFor(char32_t codepoint, int previous);
   /// The font of a face at a pixel size and style; nullptr (logged once) when it cannot open.
@@ -34,11 +36,14 @@ class FontSet {
     FcCharSet* charset = nullptr;
     bool thai = false;
   };
+  /// Starts fontconfig and finds the three faces, once.
+  void load();
   int addFace(const char* pattern);
   int faceCovering(char32_t codepoint);
   bool covers(int face, char32_t codepoint) const;
 
   static inline int liveSets_ = 0;
+  bool loaded_ = false;
   std::vector<Face> faces_;
   int latin_ = -1, japanese_ = -1, thai_ = -1;
   std::unordered_map<char32_t, int> fallback_;

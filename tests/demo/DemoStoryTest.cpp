@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/common/ServedFolder.h"
@@ -137,6 +139,23 @@ TEST(DemoLint, EachBundleIsClean) {
       ASSERT_TRUE(std::filesystem::exists(bundle)) << bundle;
       for (const LintFinding& f : LintResources(bundle))
         ADD_FAILURE() << bundle << ": " << FormatFinding(f);
+    }
+}
+
+TEST(DemoStage, OffStageSpeakersTalkFromAboveTheDialogueWindow) {
+  // The placeholder face "o" places the name box of whoever speaks off stage; at the lower
+  // positions 4 and 5 that box would sit below the dialogue window.
+  const std::regex lowPlaceholder("\t[45]&o(\t|$)");
+  for (const char* lang : {"jp", "en", "th"})
+    for (int n = 1; n <= 3; ++n) {
+      const std::string file = StoryDir(lang) + "/scn" + std::to_string(n) + ".txt";
+      std::istringstream in(playtest::ReadFile(file));
+      int number = 0;
+      for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.starts_with("3\t") && std::regex_search(line, lowPlaceholder))
+          ADD_FAILURE() << file << ":" << number << ": " << line;
+      }
     }
 }
 
