@@ -78,6 +78,12 @@ void PersistAsset::Awake() {
 void PersistAsset::ResetToStoredList() {
   Bundles.clear();
   AddBundleInfo(records::SplitLines(GetString(PrefName)), false);
+  // A stored entry whose file has gone (deleted by hand, a data folder restored in part) is not
+  // in place: left out, the server's entry for it is new and is fetched again.
+  BundleMap inPlace;
+  for (auto& [key, e] : Bundles)
+    if (plat::isRegularFile(plat::joinPath(SavePath, key))) inPlace.add(key, std::move(e));
+  Bundles = std::move(inPlace);
 }
 
 void PersistAsset::onDestroy() {

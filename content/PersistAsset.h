@@ -118,7 +118,8 @@ class PersistAsset : public plat::Behaviour {
   plat::Routine ReadBundleInfo(EndDelegate endNext);
   std::uint64_t GetToalSize() const;
   void ClearBundles();
-  /// Sets the catalogue back to the stored list: the bundles in place, none needing loading.
+  /// Sets the catalogue back to the stored list: the bundles in place (an entry without its file
+  /// is left out), none needing loading.
   void ResetToStoredList();
 
   /// Whether the device has a network; sets `NetError` when it has none.

@@ -2,7 +2,7 @@
 // The fonts text is drawn with, found through fontconfig: DejaVu Sans for Latin, the Japanese and
 // Thai fonts fontconfig picks for those languages, and any font that covers a character none of
 // them has. fontconfig starts when the first text is laid out, not with the backend: its
-// configuration and cache take a fifth of the start-up, and the first frames show no text.
+// configuration and cache cost about a tenth of the start-up, and the first frames show no text.
 // Opened fonts are kept per face, pixel size and style. Main thread only.
 
 #include <SDL2/SDL_ttf.h>

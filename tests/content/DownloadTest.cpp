@@ -89,6 +89,20 @@ TEST(DownloadTest, ARetryAfterAFailureFetchesAgain) {
   EXPECT_EQ(r.id("b"), "new b");
 }
 
+TEST(DownloadTest, AStoredBundleWhoseFileHasGoneIsFetchedAgain) {
+  // The server lists what is stored, stamp for stamp; b's file was deleted by hand.
+  Rig r;
+  r.server.set("mac/mac.txt", {200, "a\t1\t" + std::to_string(r.old["a"].size()) + "\nb\t1\t" +
+                                        std::to_string(r.fresh["b"].size()) + "\n"});
+  fs::remove(r.bundles() / "b");
+  PersistAsset::instance(r.w.world).task = PersistAsset::Task::ChangeLang;  // not everything
+  EXPECT_EQ(r.run(), State::Success);
+  EXPECT_EQ(r.server.seen(), (std::vector<std::string>{"mac/mac.txt", "mac/b.lumoxweb"}));
+  EXPECT_TRUE(ReadFile(r.bundles() / "b") == r.fresh["b"]);
+  EXPECT_EQ(r.id("b"), "new b");
+  EXPECT_EQ(r.id("a"), "old a");
+}
+
 TEST(DownloadTest, AHostileListWritesNothingOutsideTheBundleFolder) {
   Rig r;
   r.w.store = plat::KeyValueStore::openInFolder(r.data.path);

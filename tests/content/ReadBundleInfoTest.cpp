@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "ContentWorld.h"
+#include "DownloadFixture.h"
 #include "LocalServer.h"
 
 namespace {
@@ -15,10 +16,16 @@ class ReadBundleInfoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved = PersistAsset::WebAssetPath;
+    savedData = PersistAsset::PersistentDataPath;
     PersistAsset::WebAssetPath = server.url("/kpw/");
+    PersistAsset::PersistentDataPath = data.path;
+    WriteFile(fs::path(data.path) / "bundles" / "scn", "in place");
     w.store->set("KPW_BUNDLES", "scn\t5\t100");
   }
-  void TearDown() override { PersistAsset::WebAssetPath = saved; }
+  void TearDown() override {
+    PersistAsset::WebAssetPath = saved;
+    PersistAsset::PersistentDataPath = savedData;
+  }
 
   // Runs the list request on a scene object of its own until it ends one way or the other.
   void read() {
@@ -35,9 +42,10 @@ class ReadBundleInfoTest : public ::testing::Test {
     });
   }
 
+  TempFolder data;
   LocalServer server;
   ContentWorld w;
-  std::string saved;
+  std::string saved, savedData;
   int callbacks = 0;
 };
 
