@@ -142,21 +142,32 @@ TEST(DemoLint, EachBundleIsClean) {
     }
 }
 
+// A failure for every line of `file` that `wrong` holds, named with its file and line number.
+template <class Wrong>
+void ExpectNoLine(const std::string& file, Wrong wrong) {
+  std::istringstream in(playtest::ReadFile(file));
+  int number = 0;
+  for (std::string line; std::getline(in, line);)
+    if (++number, wrong(line)) ADD_FAILURE() << file << ":" << number << ": " << line;
+}
+
 TEST(DemoStage, OffStageSpeakersTalkFromAboveTheDialogueWindow) {
   // The placeholder face "o" places the name box of whoever speaks off stage; at the lower
   // positions 4 and 5 that box would sit below the dialogue window.
   const std::regex lowPlaceholder("\t[45]&o(\t|$)");
   for (const char* lang : {"jp", "en", "th"})
-    for (int n = 1; n <= 3; ++n) {
-      const std::string file = StoryDir(lang) + "/scn" + std::to_string(n) + ".txt";
-      std::istringstream in(playtest::ReadFile(file));
-      int number = 0;
-      for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (line.starts_with("3\t") && std::regex_search(line, lowPlaceholder))
-          ADD_FAILURE() << file << ":" << number << ": " << line;
-      }
-    }
+    for (int n = 1; n <= 3; ++n)
+      ExpectNoLine(StoryDir(lang) + "/scn" + std::to_string(n) + ".txt", [&](const std::string& l) {
+        return l.starts_with("3\t") && std::regex_search(l, lowPlaceholder);
+      });
+}
+
+TEST(DemoStage, ThaiMenuTextsKeepToOneRow) {
+  // A menu page gives each text row 29 pixels; a Thai row is drawn taller, so a second row
+  // runs into the slot or button below it.
+  ExpectNoLine(StoryDir("th") + "/KPW_menu.txt", [](const std::string& l) {
+    return l.starts_with("4\t") && l.find('#') != std::string::npos;
+  });
 }
 
 TEST(DemoLint, TheThreeLanguagesAgreeLineForLine) {

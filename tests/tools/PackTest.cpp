@@ -23,6 +23,8 @@ class PackCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("ks_pack_" + std::to_string(::getpid()));
+    // A run that was killed leaves its folder behind, and a later process may get its pid.
+    fs::remove_all(dir);
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
