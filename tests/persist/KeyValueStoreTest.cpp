@@ -84,9 +84,7 @@ TEST_F(KeyValueStoreTest, UncommittedChangesHoldNoWriteLock) {
   auto other = open();
   EXPECT_EQ(other->get("KPW_num0"), "committed");
   other->set("KPW_BUNDLES", "other");
-  const auto start = std::chrono::steady_clock::now();
-  other->commit();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  other->commit();  // fails after the busy wait if this store held the write lock
   EXPECT_EQ(open()->get("KPW_BUNDLES"), "other");
   store->commit();  // one transaction with both changes
   auto third = open();
