@@ -26,7 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using ks::ReadInt;
 
-constexpr int kParts = 3;
 constexpr std::size_t kTextLength = 24;  // Code points of a block's text on the map.
 
 // Dialogue text roughly as the window shows it (bracket tokens left out, "#" a break, label keys
