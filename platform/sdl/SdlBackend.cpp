@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -48,12 +49,28 @@ std::optional<std::string> missingDisplay() {
   return std::nullopt;
 }
 
+// Without a session bus (as under a bare X server), the D-Bus library SDL starts
+// would fork and search PATH for a bus launcher. Pointing it at an address that fails at once
+// gives the same outcome (no bus) without the search. A bus named in the environment or at the
+// usual per-user path is left alone.
+void skipBusLaunchWithoutBus() {
+#if defined(__unix__) && !defined(__ANDROID__)
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::error_code error;
+  if (runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error))
+    return;
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kamishibai-no-session-bus", 0);
+#endif
+}
+
 // SDL and its font library stay started while a backend lives.
 struct SdlLibraries {
   bool video = false;
   bool ttf = false;
   std::string noVideo;  ///< Why the video subsystem is not running, when it was wanted.
   explicit SdlLibraries(bool wantVideo) {
+    skipBusLaunchWithoutBus();  // SDL looks for the bus as the font library starts it
     ttf = TTF_Init() == 0;
     if (!ttf) logError(std::string("SDL_ttf could not start: ") + TTF_GetError());
     if (!wantVideo) return;
