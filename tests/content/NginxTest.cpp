@@ -1,13 +1,13 @@
 // Downloads from a real web server: nginx started by the test, unprivileged and in the
 // foreground on 127.0.0.1, serving the list and bundles from files.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "DownloadFixture.h"
+#include "tests/common/RawHttpServer.h"
 
 namespace {
 
@@ -19,14 +19,9 @@ std::string NginxBinary() {
 
 int FreePort() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  const int port = BindLoopback(fd);
   close(fd);
-  return ntohs(addr.sin_port);
+  return port;
 }
 
 /// nginx in the foreground without workers (so it reads the folder as the user running the
