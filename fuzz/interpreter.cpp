@@ -46,9 +46,6 @@ void Settle(InterpWorld& w) {
 
 InterpWorld& World() {
   static InterpWorld& w = []() -> InterpWorld& {
-    // A kilobyte of text has a few hundred lines: a run that passes more is in a cycle of jumps,
-    // which would otherwise cost 100,000 lines of every such input.
-    scn::LineLimit = 2000;
     auto& world = *new InterpWorld();  // one scene for the whole run
     const std::filesystem::path assets = KS_ASSETS_DIR;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(assets)) {
@@ -79,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   InterpWorld& w = World();
   Reset(w);
   w.scn().text = SplitLines(plat::wellFormedUtf8(std::span<const std::uint8_t>(data, size)));
+  // A run that passes every line of the input twice over is in a cycle of jumps; the rounds
+  // after that add no new paths, only time (the player allows 100,000 lines).
+  scn::LineLimit = 2 * static_cast<int>(w.scn().text.size()) + 64;
   w.Run(0);
   PlayQueue(w);
 
