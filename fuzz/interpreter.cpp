@@ -42,6 +42,12 @@ void Settle(InterpWorld& w) {
   for (int step = 0; step < 10 && w.world.routines().running() > 0; ++step)
     w.world.routines().advance(10);
   w.world.tweens().advance(3600);
+  // Nobody clicks a choice here: its buttons would stay under the canvas for the rest of the
+  // run, and every later input would search a larger scene. A frame without time frees them.
+  if (!w.common().SelList.empty()) {
+    w.common().CloseSelectBtn();
+    w.Frame(0);
+  }
 }
 
 InterpWorld& World() {
