@@ -1,12 +1,13 @@
 #include "platform/HttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/CurlLibrary.h"
 
 namespace plat {
 namespace {
@@ -14,11 +15,6 @@ namespace {
 // Body bytes a transfer may hold for the main thread before the worker pauses it.
 constexpr std::size_t kMaxPendingBytes = 1 << 20;
 constexpr long kConnectSeconds = 10;
-
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 }  // namespace
 
@@ -53,6 +49,7 @@ struct HttpRequest::State {
   std::string body;
   bool lengthAnnounced = false;
   CURLM* multi = nullptr;  ///< For waking the worker; cleared when the client goes away.
+  const CurlLibrary* curl = nullptr;
 
   // Shared with the worker, under `mutex`.
   std::mutex mutex;
@@ -79,7 +76,7 @@ struct HttpRequest::State {
       stopWanted = true;
       pending.clear();
     }
-    if (multi) curl_multi_wakeup(multi);
+    if (multi) curl->multiWakeup(multi);
   }
 };
 
@@ -97,6 +94,8 @@ void HttpRequest::abort() {
 }
 
 struct HttpClient::Impl {
+  const CurlLibrary* curl = nullptr;  ///< Loaded with the first request.
+  std::string loadError;              ///< Why libcurl could not be loaded, once it was tried.
   CURLM* multi = nullptr;
   std::thread worker;
   std::atomic<bool> quit{false};
@@ -128,8 +127,8 @@ struct HttpClient::Impl {
     if (line == "\r\n" || line == "\n") {  // The end of a header block.
       long code = 0;
       curl_off_t size = -1;
-      curl_easy_getinfo(s->easy, CURLINFO_RESPONSE_CODE, &code);
-      curl_easy_getinfo(s->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+      s->curl->easyGetinfo(s->easy, CURLINFO_RESPONSE_CODE, &code);
+      s->curl->easyGetinfo(s->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
       std::lock_guard lock(s->mutex);
       s->workerStatus = code;
       s->contentLength = size;
@@ -139,30 +138,44 @@ struct HttpClient::Impl {
   }
 
   void addTransfer(const std::shared_ptr<HttpRequest::State>& s) {
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl->easyInit();
     s->easy = easy;
-    curl_easy_setopt(easy, CURLOPT_URL, s->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
+    curl->easySetopt(easy, CURLOPT_URL, s->url.c_str());
+    curl->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easySetopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
     // Less than a byte a second for that long: the server has stalled.
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, s->options.stallSeconds);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Kamishibai");
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s->errorBuffer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, s.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, s.get());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, s.get());
-    curl_multi_add_handle(multi, easy);
+    curl->easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl->easySetopt(easy, CURLOPT_LOW_SPEED_TIME, s->options.stallSeconds);
+    curl->easySetopt(easy, CURLOPT_USERAGENT, "Kamishibai");
+    curl->easySetopt(easy, CURLOPT_ERRORBUFFER, s->errorBuffer);
+    curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
+    curl->easySetopt(easy, CURLOPT_WRITEDATA, s.get());
+    curl->easySetopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+    curl->easySetopt(easy, CURLOPT_HEADERDATA, s.get());
+    curl->easySetopt(easy, CURLOPT_PRIVATE, s.get());
+    curl->multiAddHandle(multi, easy);
     active.push_back(s);
   }
 
   void dropTransfer(HttpRequest::State& s) {
-    curl_multi_remove_handle(multi, s.easy);
-    curl_easy_cleanup(s.easy);
+    curl->multiRemoveHandle(multi, s.easy);
+    curl->easyCleanup(s.easy);
     s.easy = nullptr;
+  }
+
+  /// Loads libcurl and starts the worker with the first request; false when it cannot.
+  bool start() {
+    if (worker.joinable()) return true;
+    if (!loadError.empty()) return false;
+    curl = loadCurl(loadError);
+    if (curl) multi = curl->multiInit();
+    if (!multi) {
+      if (loadError.empty()) loadError = "libcurl could not start a transfer";
+      return false;
+    }
+    worker = std::thread([this] { run(); });
+    return true;
   }
 
   void run() {
@@ -193,19 +206,19 @@ struct HttpClient::Impl {
         }
         if (stop) dropTransfer(*s);
         // Resuming may deliver data at once, so no lock of the request is held here.
-        else if (resume) curl_easy_pause(s->easy, CURLPAUSE_CONT);
+        else if (resume) curl->easyPause(s->easy, CURLPAUSE_CONT);
       }
       std::erase_if(active, [](const auto& s) { return s->easy == nullptr; });
 
       int running = 0;
-      curl_multi_perform(multi, &running);
+      curl->multiPerform(multi, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = curl->multiInfoRead(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         HttpRequest::State* s = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &s);
+        curl->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, &s);
         long code = 0;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &code);
+        curl->easyGetinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &code);
         {
           std::lock_guard lock(s->mutex);
           s->finished = true;
@@ -215,7 +228,7 @@ struct HttpClient::Impl {
         dropTransfer(*s);
       }
       std::erase_if(active, [](const auto& s) { return s->easy == nullptr; });
-      curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+      curl->multiPoll(multi, nullptr, 0, 100, nullptr);
     }
     for (auto& s : active) dropTransfer(*s);
     active.clear();
@@ -250,7 +263,7 @@ struct HttpClient::Impl {
       if (finished) workerError = s.errorBuffer;
     }
     if (paused && drained && s.multi)
-      curl_multi_wakeup(s.multi);  // The worker resumes it now, not later.
+      s.curl->multiWakeup(s.multi);  // The worker resumes it now, not later.
     if (headersDone || finished) s.status = status;
     bool ok = status >= 200 && status < 300;
     if (s.sink && headersDone && ok && !s.lengthAnnounced) {
@@ -272,7 +285,7 @@ struct HttpClient::Impl {
     s.done = true;
     if (result != CURLE_OK) {
       s.networkError = true;
-      s.error = workerError.empty() ? curl_easy_strerror(result) : workerError;
+      s.error = workerError.empty() ? curl->easyStrerror(result) : workerError;
     } else if (!ok) {
       s.httpError = true;
       s.error = "HTTP " + std::to_string(status);
@@ -283,21 +296,20 @@ struct HttpClient::Impl {
   }
 };
 
-HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-  globalInit();
-  impl_->multi = curl_multi_init();
-  impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
-}
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() {
-  impl_->quit = true;
-  curl_multi_wakeup(impl_->multi);
-  impl_->worker.join();
-  for (auto& s : impl_->live) {
+  Impl& impl = *impl_;
+  if (impl.worker.joinable()) {
+    impl.quit = true;
+    impl.curl->multiWakeup(impl.multi);
+    impl.worker.join();
+  }
+  for (auto& s : impl.live) {
     s->multi = nullptr;
     if (!s->done) s->stop("the HTTP client was shut down");
   }
-  curl_multi_cleanup(impl_->multi);
+  if (impl.multi) impl.curl->multiCleanup(impl.multi);
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpOptions options) {
@@ -310,13 +322,21 @@ std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<Do
   state->url = std::move(url);
   state->sink = std::move(sink);
   state->options = options;
-  state->multi = impl_->multi;
   impl_->live.push_back(state);
+  if (!impl_->start()) {
+    // Ends at the next poll, as any failed transfer does.
+    state->finished = true;
+    state->result = CURLE_FAILED_INIT;
+    std::snprintf(state->errorBuffer, sizeof state->errorBuffer, "%s", impl_->loadError.c_str());
+    return std::make_shared<HttpRequest>(state);
+  }
+  state->multi = impl_->multi;
+  state->curl = impl_->curl;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->incoming.push_back(state);
   }
-  curl_multi_wakeup(impl_->multi);
+  impl_->curl->multiWakeup(impl_->multi);
   return std::make_shared<HttpRequest>(state);
 }
 

@@ -71,6 +71,7 @@ std::unique_ptr<GString> GString::Parse(std::string_view text, std::vector<GStri
       continue;
     }
     table->Labels.insert_or_assign(std::string(f[0]), std::string(f[1]));
+    table->LabelLines.insert_or_assign(std::string(f[0]), static_cast<int>(i) + 1);
   }
   return table;
 }

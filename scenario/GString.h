@@ -65,6 +65,8 @@ class GString {
 
   std::map<std::string, GChars, std::less<>> Chars;
   std::map<std::string, std::string, std::less<>> Labels;
+  /// The 1-based line each label was read from (its last definition), for messages.
+  std::map<std::string, int, std::less<>> LabelLines;
 
  private:
   GString() = default;

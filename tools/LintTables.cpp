@@ -79,7 +79,7 @@ void LintLabelTable(LintContext& ctx) {
     const std::optional<std::string> text = ctx.table->Label(kNamedLabels[k]);
     const std::string number = "&" + std::to_string(k);
     if (text && !text->ends_with(number))
-      ctx.Error(file, 1,
+      ctx.Error(file, ctx.table->LabelLines.at(kNamedLabels[k]),
                 std::string("label \"") + kNamedLabels[k] + "\" must end with \"" + number +
                     "\", the number of its title choice");
   }

@@ -64,6 +64,15 @@ void skipBusLaunchWithoutBus() {
 #endif
 }
 
+// The player reads no typed text, yet SDL's X11 video start opens an input method, which parses
+// the locale's table of compose sequences (thousands of lines, a third of the video start). An
+// empty table gives the same keys and events. A table named in the environment is left alone.
+void skipComposeTable() {
+#if defined(__unix__) && !defined(__ANDROID__)
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
+}
+
 // SDL and its font library stay started while a backend lives.
 struct SdlLibraries {
   bool video = false;
@@ -78,6 +87,7 @@ struct SdlLibraries {
       noVideo = *missing;
       return;
     }
+    skipComposeTable();
     video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     std::string_view driver = video ? SDL_GetCurrentVideoDriver() : "";
     if (!video) noVideo = SDL_GetError();

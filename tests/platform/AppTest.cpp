@@ -115,6 +115,17 @@ TEST(App, HelpAndVersionAnswerAndExit) {
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 
+// libcurl and its TLS, LDAP and Kerberos libraries are a quarter of the player's shared
+// libraries; they are loaded when the first download starts, not by every start.
+TEST(App, AStartThatDownloadsNothingNeverLoadsLibcurl) {
+  kstest::TempFolder data;
+  const Outcome traced = shell("LD_DEBUG=files " + kPlayer + " --data-dir " + data.root.string() +
+                               " --headless --scene Game --exec-scn -1 --dt 0.023 --frames 2");
+  ASSERT_EQ(traced.status, 0) << traced.output;
+  EXPECT_NE(traced.output.find("file=libSDL2"), std::string::npos) << "LD_DEBUG gave no trace";
+  EXPECT_EQ(traced.output.find("libcurl"), std::string::npos) << traced.output;
+}
+
 TEST(App, WhatTheRunCannotHaveIsAStartupErrorThatLeavesNoFolderBehind) {
   kstest::TempFolder cwd;
   const std::string data = (cwd.root / "data").string();

@@ -27,7 +27,7 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"Common/GStrings.txt", 1, true, "no \"?\" entry"},
       {"Common/GStrings.txt", 1, true, "no label \"ZENPEN\""},
       {"Common/GStrings.txt", 1, true, "no label \"TITLE_SEL5\""},
-      {"Common/GStrings.txt", 1, true, "label \"TITLE_SEL0\" must end with \"&0\""},
+      {"Common/GStrings.txt", 4, true, "label \"TITLE_SEL0\" must end with \"&0\""},
       {"Common/GStrings.txt", 2, false, "character \"B\""},
       {"lumoxImg/scn_jp/KPW_menu.txt", 1, true, "page 2: missing from the header"},
       {"lumoxImg/scn_jp/KPW_menu.txt", 5, true, "page 1: runs past the end"},
