@@ -218,10 +218,15 @@ def column_fill(id, ramp, top, y0, y1, w=W):
     ys = [y0 + top] + [y for y, _ in ramp if y0 + top < y < y1 + top] + [y1 + top]
     stops = [(f((y - top - y0) / (y1 - y0) * 100), ramp_at(ramp, y)) for y in ys]
     return lgrad(id, stops), rect(-PAD, y0, w + 2 * PAD, y1 - y0, f'url(#{id})', 0)
-def sky_picture(ramp, seed, ncl, h=H, stars=0, sun=None, cloud_color='#FFFFFF'):
+def sky_picture(ramp, seed, ncl, h=H, stars=0, sun=None, cloud_color='#FFFFFF', fine_from=None):
+    """fine_from: where a steep end of the ramp gets a gradient of its own over the whole one, whose
+    few colour steps over a tall picture would show there as bands."""
     rng = random.Random(seed)
     d, fill = column_fill('g', ramp, 0, -PAD, h + PAD)
     o = [fill]
+    if fine_from is not None:
+        d2, fine = column_fill('g2', ramp, 0, fine_from, h + PAD)
+        d += d2; o.append(fine)
     for _ in range(stars):
         x, y, r = rng.uniform(0, W), rng.uniform(0, h * 0.85), rng.uniform(1.2, 3.2)
         o.append(circle(x, y, r, '#FFF8DC', 0, f' opacity="{rng.uniform(0.5, 1):.2f}"'))
@@ -231,7 +236,8 @@ def sky_picture(ramp, seed, ncl, h=H, stars=0, sun=None, cloud_color='#FFFFFF'):
 sky_art = {'sky_room': sky_picture(ROOM_SKY, 1, 7),
            'sky_roof': sky_picture(ROOF_SKY, 2, 5, sun=(600, 260, 70)),
            'sky_dusk': sky_picture(DUSK_SKY, 3, 5, cloud_color='#FBD3C0'),
-           'sky_night': sky_picture(NIGHT_SKY, 4, 2, h=2 * H, stars=140, cloud_color='#4A5A92')}
+           'sky_night': sky_picture(NIGHT_SKY, 4, 2, h=2 * H, stars=140, cloud_color='#4A5A92',
+                                        fine_from=1950)}
 for name, text in sky_art.items(): save('lumoxImg/bg/' + name, text)
 
 def room():
