@@ -193,23 +193,55 @@ def clouds(rng, n, ymin, ymax, w=W, color='#FFFFFF', op=0.95, scale=1.0):
             ellipse(x + dx*s, y + dy*s, rx*s, ry*s, color, 0) for dx, dy, rx, ry in
             ((0, 0, 90, 34), (-60, 10, 55, 26), (60, 8, 60, 28), (-10, -22, 50, 34), (30, -14, 46, 30))) + '</g>')
     return ''.join(o)
-def sky_picture(name, stops, seed, ncl, h=H, stars=0, sun=None, cloud_color='#FFFFFF'):
+# A pan moves a sky and the background under it as one column: the sky's bottom row meets the
+# background's top row. The colours of each column come from one ramp (column y, colour), cut
+# into the sky and into the background's upper band, so the two meet in the same colour. A full
+# fill reaches PAD units past the picture's edges: a picture drawn at a size that is no whole
+# number of pixels would otherwise keep a part-covered last row, a dark line along the seam.
+PAD = 4
+WALL = '#F3E4CF'  # the room's wall, where the room's skies end
+ROOM_SKY = [(0, '#6FB7E8'), (800, '#CDEBFA'), (H, WALL)]
+ROOF_SKY = [(0, '#3A8AD6'), (H, '#62B1E8'), (H + 700, '#CDEFFC')]
+DUSK_SKY = [(0, '#463C84'), (700, '#7C5A9C'), (H, '#B06C8E'), (H + 280, '#E58A6E'), (H + 620, '#F7C27A')]
+NIGHT_SKY = [(0, '#0E1230'), (1600, '#1E2A5E'), (1950, '#3A4C86'), (2180, '#9A8AA8'), (2 * H, WALL)]
+def mix(a, b, t):
+    ca, cb = (int(a[i:i + 2], 16) for i in (1, 3, 5)), (int(b[i:i + 2], 16) for i in (1, 3, 5))
+    return '#' + ''.join(f'{round(x + (y - x) * t):02X}' for x, y in zip(ca, cb))
+def ramp_at(ramp, y):
+    if y <= ramp[0][0]: return ramp[0][1]
+    for (y0, c0), (y1, c1) in zip(ramp, ramp[1:]):
+        if y <= y1: return mix(c0, c1, (y - y0) / (y1 - y0))
+    return ramp[-1][1]
+def column_fill(id, ramp, top, y0, y1, w=W):
+    """A rect from y0 to y1 of a picture whose top row sits at `top` in the column, painted with
+    that stretch of the ramp; returns (gradient, rect)."""
+    ys = [y0 + top] + [y for y, _ in ramp if y0 + top < y < y1 + top] + [y1 + top]
+    stops = [(f((y - top - y0) / (y1 - y0) * 100), ramp_at(ramp, y)) for y in ys]
+    return lgrad(id, stops), rect(-PAD, y0, w + 2 * PAD, y1 - y0, f'url(#{id})', 0)
+def sky_picture(ramp, seed, ncl, h=H, stars=0, sun=None, cloud_color='#FFFFFF', fine_from=None):
+    """fine_from: where a steep end of the ramp gets a gradient of its own over the whole one, whose
+    few colour steps over a tall picture would show there as bands."""
     rng = random.Random(seed)
-    d = lgrad('g', stops)
-    o = [f'<rect width="{W}" height="{h}" fill="url(#g)"/>']
+    d, fill = column_fill('g', ramp, 0, -PAD, h + PAD)
+    o = [fill]
+    if fine_from is not None:
+        d2, fine = column_fill('g2', ramp, 0, fine_from, h + PAD)
+        d += d2; o.append(fine)
     for _ in range(stars):
         x, y, r = rng.uniform(0, W), rng.uniform(0, h * 0.85), rng.uniform(1.2, 3.2)
         o.append(circle(x, y, r, '#FFF8DC', 0, f' opacity="{rng.uniform(0.5, 1):.2f}"'))
     if sun: o.append(circle(*sun, '#FFE9A8', 0, ' opacity="0.9"'))
     o.append(clouds(rng, ncl, h * 0.1, h * 0.9, color=cloud_color, op=0.9))
-    save('lumoxImg/bg/' + name, svg(W, h, ''.join(o), d))
-sky_picture('sky_room', [(0, '#6FB7E8'), (100, '#CDEBFA')], 1, 7)
-sky_picture('sky_roof', [(0, '#4FA3E0'), (100, '#BFE6FA')], 2, 5, sun=(600, 260, 70))
-sky_picture('sky_dusk', [(0, '#5A4A8E'), (55, '#E58A6E'), (100, '#F7C27A')], 3, 5, cloud_color='#FBD3C0')
-sky_picture('sky_night', [(0, '#0E1230'), (70, '#1E2A5E'), (100, '#3A4C86')], 4, 2, h=2 * H, stars=140, cloud_color='#4A5A92')
+    return svg(W, h, ''.join(o), d)
+sky_art = {'sky_room': sky_picture(ROOM_SKY, 1, 7),
+           'sky_roof': sky_picture(ROOF_SKY, 2, 5, sun=(600, 260, 70)),
+           'sky_dusk': sky_picture(DUSK_SKY, 3, 5, cloud_color='#FBD3C0'),
+           'sky_night': sky_picture(NIGHT_SKY, 4, 2, h=2 * H, stars=140, cloud_color='#4A5A92',
+                                        fine_from=1950)}
+for name, text in sky_art.items(): save('lumoxImg/bg/' + name, text)
 
 def room():
-    o = [rect(0, 0, W, H, '#F3E4CF', 0),
+    o = [rect(0, 0, W, H, WALL, 0),
          rect(0, 820, W, 328, '#D9C48E', 0)]
     for i in range(5): o.append(line(f'M0 {860 + i*70} H{W}', 3, '#BFA972'))
     o.append(line(f'M{W/2} 820 V{H}', 3, '#BFA972'))
@@ -255,8 +287,8 @@ def street():
 save('lumoxImg/bg/street', street())
 
 def roof():
-    d = lgrad('s', [(0, '#4FA3E0'), (100, '#CDEFFC')])
-    o = [rect(0, 0, W, 700, 'url(#s)', 0)]
+    d, band = column_fill('s', ROOF_SKY, H, -PAD, 700)
+    o = [band]
     rng = random.Random(7)
     o.append(clouds(rng, 3, 120, 420))
     o.append(rect(0, 520, W, 120, '#4F9BC4', 0))  # sea
@@ -276,8 +308,8 @@ def roof():
 save('lumoxImg/bg/roof', roof())
 
 def station():
-    d = lgrad('s', [(0, '#5A4A8E'), (45, '#E58A6E'), (100, '#F7C27A')])
-    o = [rect(0, 0, W, 620, 'url(#s)', 0), circle(560, 560, 90, '#FFD98A', 0, ' opacity="0.9"')]
+    d, band = column_fill('s', DUSK_SKY, H, -PAD, 620)
+    o = [band, circle(560, 560, 90, '#FFD98A', 0, ' opacity="0.9"')]
     o.append(rect(0, 560, W, 80, '#C86A5A', 0, extra=' opacity="0.6"'))  # sea at dusk
     o.append(rect(0, 620, W, 140, '#6A5A6E', 0))  # rails bed
     o.append(line('M0 660 H768 M0 720 H768', 6, '#3A3245'))
@@ -440,7 +472,7 @@ def making():
     o.append(rect(30, 1930, 660, 980, WHITE, LW, 24))
     for i, (bg, sky) in enumerate((('room', 'sky_room'), ('roof', 'sky_roof'), ('station', 'sky_dusk'))):
         x = 60 + i * 212
-        o.append(g(x, 1960, 0.25, strip_svg(sky_thumb[sky])) + g(x, 1960 + 287, 0.25, strip_svg(bg_thumb[bg])))
+        o.append(g(x, 1960, 0.25, strip_svg(sky_art[sky])) + g(x, 1960 + 287, 0.25, strip_svg(bg_thumb[bg])))
         o.append(rect(x, 1960, 192, 574, 'none', 3))
     o.append(g(60, 2580, 0.39, strip_svg(bg_thumb['promenade'])) + rect(60, 2580, 600, 448, 'none', 3))
     # 6. cards, the mosaic frames and the cat
@@ -452,12 +484,5 @@ def making():
 
 # thumbnails reuse the backgrounds drawn above
 bg_thumb = {'room': room(), 'roof': roof(), 'station': station(), 'promenade': promenade()}
-sky_thumb = {}
-for name, stops, seed, ncl, sun, cc in (('sky_room', [(0, '#6FB7E8'), (100, '#CDEBFA')], 1, 7, None, '#FFFFFF'),
-                                        ('sky_roof', [(0, '#4FA3E0'), (100, '#BFE6FA')], 2, 5, (600, 260, 70), '#FFFFFF'),
-                                        ('sky_dusk', [(0, '#5A4A8E'), (55, '#E58A6E'), (100, '#F7C27A')], 3, 5, None, '#FBD3C0')):
-    rng = random.Random(seed)
-    sky = f'<rect width="{W}" height="{H}" fill="url(#{name})"/>' + (circle(*sun, '#FFE9A8', 0, ' opacity="0.9"') if sun else '') + clouds(rng, ncl, H * 0.1, H * 0.9, color=cc, op=0.9)
-    sky_thumb[name] = svg(W, H, sky, lgrad(name, stops))
 save('lumoxImg/scn_jp/Maegaki', foreword())
 save('lumoxImg/scn_jp/Making', making())
