@@ -52,6 +52,9 @@ class Skip {
         return ln;
       }
       commands_ = &line.commands;
+      // As in play, the record names the line after the one being passed, which is how the
+      // checks on the stage name the line in their messages; the resume line replaces it.
+      sv_.Ln = ln + 1;
       const std::optional<int> next =
           std::visit([&](const auto& statement) { return Pass(ln, statement); }, line.statement);
       // A target beyond the file stops at the line that jumps, which the interpreter reports.
@@ -59,7 +62,8 @@ class Skip {
       scn::LogFindings(e_, ln, line.errors);
       ln = *next;
     }
-    scn::Error(e_, ln, "the skip passed 100000 lines: a cycle of jumps?");
+    scn::Error(e_, ln,
+               "the skip passed " + std::to_string(scn::LineLimit) + " lines: a cycle of jumps?");
     return ln;
   }
 

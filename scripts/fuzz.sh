@@ -31,9 +31,22 @@ extra_options() {
   case $1 in
     # The interpreter keeps one game scene for the whole run, whose caches and objects change with
     # every input, so a leak check would run after nearly every input; leaks are the test suite's
-    # ASan run's to find. Inputs beyond 1 KiB add lines to skip, not new code.
-    interpreter) echo "-max_len=1024 -detect_leaks=0 -entropic=0" ;;
+    # ASan run's to find. Inputs beyond 1 KiB add lines to skip, not new code. Hit counts reward
+    # inputs that pass the same lines again and again, so the corpus fills with slow cycles of
+    # jumps unless each input's share of the mutations is scaled by its time.
+    interpreter) echo "-max_len=1024 -detect_leaks=0 -entropic=1 -entropic_scale_per_exec_time=1" ;;
     story) echo "-max_len=4096" ;;
+  esac
+}
+
+# ASan options of one target beyond the defaults.
+asan_options() {
+  case $1 in
+    # Every input allocates a few thousand strings: with the default 256 MB quarantine and
+    # 30-frame allocation stacks the process grows to 600 MB and spends its time unwinding and
+    # missing caches. 16 MB still holds many inputs' worth of freed blocks for use-after-free
+    # checks, and 5 frames name the allocating function.
+    interpreter) echo "quarantine_size_mb=16:malloc_context_size=5" ;;
   esac
 }
 
@@ -45,7 +58,7 @@ fuzz_one() {
   local dict=()
   [[ -f fuzz/$target.dict ]] && dict=(-dict="fuzz/$target.dict")
   # shellcheck disable=SC2046
-  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ASAN_OPTIONS=$(asan_options "$target") UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
     build-fuzz/bin/fuzz_"$target" "$corpus" "${dict[@]}" $(extra_options "$target") \
     -max_total_time="$seconds" -timeout=25 -print_final_stats=1 -close_fd_mask=2 \

@@ -50,6 +50,25 @@ TEST(Skip, CycleOfJumpsEndsTheSkipWithAnError) {
   EXPECT_EQ(w.NewErrors(), 1);
 }
 
+TEST(Skip, ErrorsNameTheLineBeingPassed) {
+  const struct {
+    const char* line;
+    const char* says;
+  } cases[] = {
+      {"3\t1&Qnone", "face picture \"lumoxImg/Qnone\" not found"},
+      {"3\t1&Asmile.e9.m1", "e layer picture \"lumoxImg/e9\" not found"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.MarkRead({0, 1, 2, 3});
+    LogCapture log;
+    w.Skip({"4\t_\ta", "4\t_\tb", c.line, "4\t_\tc"}, 0);
+    EXPECT_EQ(log.errorsContaining(std::string("lumoxImg/scn_jp/scn1_c:3: error: ") + c.says), 1)
+        << c.line << "\n"
+        << log.text();
+  }
+}
+
 TEST(Skip, NoSkipTokenStopsAtItsLine) {
   InterpWorld w;
   w.MarkRead({0, 1, 2, 3});
