@@ -30,8 +30,9 @@ using BgState = AnimEngine::BgState;
 
 using bg::kScreenH;
 using bg::kScreenW;
-// Where a sky two or more screens high stands when its lower edge meets the top of the screen.
-constexpr float kTallSkyY = 1723;
+// Where a two-screen sky stands when its lower edge meets the top of the screen (and of the
+// background in view): half the screen above the centre plus the sky's own half.
+constexpr float kTallSkyY = kScreenH / 2 + kScreenH;
 using bg::kSkyTopY;
 // The old-day overlay waits below the screen.
 constexpr plat::Vec2 kOldDayAway{0, -1200};

@@ -105,11 +105,11 @@ TEST(Layout, ImmediateLayoutsPlaceBackgroundAndSkyAndRecordTheView) {
     const char* skyName;
   } rows[] = {
       {"$27 0 clouds 1", bgAt, bgSize, bgPivot, {0, 1148}, {768, 1148}, -7, 1, -7, "clouds"},
-      {"$27 0 clouds 2", bgAt, bgSize, bgPivot, {0, 1723}, {768, 2296}, -7, 2, -7, "clouds"},
+      {"$27 0 clouds 2", bgAt, bgSize, bgPivot, {0, 1722}, {768, 2296}, -7, 2, -7, "clouds"},
       {"$27 1", {0, 0}, bgSize, bgPivot, {0, 1148}, skySize, 0, -7, -7, "mark"},
       {"$27 2", {0, -1148}, bgSize, bgPivot, {0, 0}, skySize, 1, 1, 2, "mark"},
       {"$27 3", bgAt, bgSize, bgPivot, skyAt, skySize, -7, -7, -7, "mark"},
-      {"$27 4", {0, 0}, bgSize, bgPivot, {0, 1723}, {768, 2296}, -7, -7, -7, "mark"},
+      {"$27 4", {0, 0}, bgSize, bgPivot, {0, 1722}, {768, 2296}, -7, -7, -7, "mark"},
       {"$27 5", {0, 0}, bgSize, bgPivot, {0, -575}, skySize, 1, 2, 5, "mark"},
       {"$27 6", {0, 0}, {768, 1148}, {0.5f, 0.5f}, {0, 1148}, {768, 1148}, 0, -7, -7, "sky"},
       {"$27 7", bgAt, bgSize, bgPivot, skyAt, skySize, -7, -7, -7, "mark"},
@@ -208,6 +208,21 @@ TEST(Layout, VerticalPansTweenBackgroundAndSkyWithTheDefaultEase) {
     w.Advance(0.2f);
     EXPECT_TRUE(Near(bg.anchoredPosition, {0, p.bgY})) << p.command;
     EXPECT_TRUE(Near(sky.anchoredPosition, {0, p.skyY})) << p.command;
+  }
+  // The pan up a two-screen sky: the sky's lower edge never stands above the background's upper
+  // edge, or the black behind them shows as a line between the two.
+  {
+    GameStage w;
+    w.Play("$27 0 clouds 2");
+    w.Play("$27 4");
+    w.Play("$28 4");
+    const plat::RectTransform &bg = w.Rect("Bg"), &sky = w.Rect("Sky");
+    for (int tick = 0; tick < 150; ++tick) {
+      const float bgTop = bg.anchoredPosition.y + bg.sizeDelta.y / 2;
+      const float skyBottom = sky.anchoredPosition.y - sky.sizeDelta.y / 2;
+      ASSERT_LE(skyBottom, bgTop + 0.01f) << "at tick " << tick;
+      w.Advance(AnimEngine::IntervalSec);
+    }
   }
   // Sine in and out: a quarter of the way into the time is about a seventh of the way.
   GameStage w;
