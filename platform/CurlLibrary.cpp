@@ -17,7 +17,7 @@ template <typename Function>
 bool bind(void* handle, Function& slot, const char* name, std::string& error) {
   // POSIX lets a symbol's address be converted to a function pointer.
   slot = reinterpret_cast<Function>(dlsym(handle, name));
-  if (!slot && error.empty()) error = std::string(kSoname) + " has no " + name;
+  if (!slot) error = std::string(kSoname) + " has no " + name;
   return slot != nullptr;
 }
 
@@ -31,20 +31,20 @@ Loaded load() {
   }
   CurlLibrary& c = out.library;
   std::string& e = out.error;
-  bool all = bind(handle, c.globalInit, "curl_global_init", e) &
-             bind(handle, c.multiInit, "curl_multi_init", e) &
-             bind(handle, c.multiCleanup, "curl_multi_cleanup", e) &
-             bind(handle, c.multiWakeup, "curl_multi_wakeup", e) &
-             bind(handle, c.multiAddHandle, "curl_multi_add_handle", e) &
-             bind(handle, c.multiRemoveHandle, "curl_multi_remove_handle", e) &
-             bind(handle, c.multiPerform, "curl_multi_perform", e) &
-             bind(handle, c.multiInfoRead, "curl_multi_info_read", e) &
-             bind(handle, c.multiPoll, "curl_multi_poll", e) &
-             bind(handle, c.easyInit, "curl_easy_init", e) &
-             bind(handle, c.easyCleanup, "curl_easy_cleanup", e) &
-             bind(handle, c.easySetopt, "curl_easy_setopt", e) &
-             bind(handle, c.easyGetinfo, "curl_easy_getinfo", e) &
-             bind(handle, c.easyPause, "curl_easy_pause", e) &
+  bool all = bind(handle, c.globalInit, "curl_global_init", e) &&
+             bind(handle, c.multiInit, "curl_multi_init", e) &&
+             bind(handle, c.multiCleanup, "curl_multi_cleanup", e) &&
+             bind(handle, c.multiWakeup, "curl_multi_wakeup", e) &&
+             bind(handle, c.multiAddHandle, "curl_multi_add_handle", e) &&
+             bind(handle, c.multiRemoveHandle, "curl_multi_remove_handle", e) &&
+             bind(handle, c.multiPerform, "curl_multi_perform", e) &&
+             bind(handle, c.multiInfoRead, "curl_multi_info_read", e) &&
+             bind(handle, c.multiPoll, "curl_multi_poll", e) &&
+             bind(handle, c.easyInit, "curl_easy_init", e) &&
+             bind(handle, c.easyCleanup, "curl_easy_cleanup", e) &&
+             bind(handle, c.easySetopt, "curl_easy_setopt", e) &&
+             bind(handle, c.easyGetinfo, "curl_easy_getinfo", e) &&
+             bind(handle, c.easyPause, "curl_easy_pause", e) &&
              bind(handle, c.easyStrerror, "curl_easy_strerror", e);
   // The library stays loaded: libcurl and its TLS library cannot be unloaded safely.
   if (all && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
