@@ -65,7 +65,7 @@ void skipBusLaunchWithoutBus() {
 }
 
 // The player reads no typed text, yet SDL's X11 video start opens an input method, which parses
-// the locale's table of compose sequences (thousands of lines, a third of the video start). An
+// the locale's table of compose sequences (thousands of lines, about half of the video start). An
 // empty table gives the same keys and events. A table named in the environment is left alone.
 void skipComposeTable() {
 #if defined(__unix__) && !defined(__ANDROID__)
