@@ -235,6 +235,23 @@ TEST(GameMain, ReloadGoesOnFromTheLineTheGameHaltedAtOnceItIsFixed) {
   EXPECT_EQ(halts, 2);
 }
 
+TEST(GameMain, AHaltedTextGoesOnWithTheParametersFromBeforeItsTokens) {
+  StageWorld w;
+  PutPart(w, 1, "4\tA\t[2 0 = +1]ab[x]\n9\t4\n");
+  SvUnit& sv = ::Save::Instance().sv;
+  ASSERT_TRUE(w.scn().ReadScenario(0));
+  w.scn().ScnStart();  // the token [x] is no number: the text halts after "ab"
+  EXPECT_TRUE(w.game().Halted());
+  EXPECT_EQ(sv.Parms[0], 1);
+  EXPECT_FALSE(w.game().Reload());  // "ab" is still being revealed
+  for (int k = 0; k < 10; ++k) w.Frame();
+  PutPart(w, 1, "4\tA\t[2 0 = +1]abc\n9\t4\n");
+  ASSERT_TRUE(w.game().Reload());
+  ASSERT_TRUE(UntilTap(w));
+  EXPECT_EQ(w.Serifu(), "abc");
+  EXPECT_EQ(sv.Parms[0], 1);
+}
+
 TEST(GameMain, AHaltedFileSwitchGoesOnFromItsLineInItsOwnFile) {
   StageWorld w;
   PutPart(w, 1, "4\tA\tone\n10\t1\t7\n");
