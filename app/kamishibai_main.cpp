@@ -292,8 +292,13 @@ void watchStory(plat::World& world, plat::Resources& resources, const std::strin
           driver && driver->MenuBox && change->Packed("KPW_menu.txt"))
         if (auto menu = resources.load(MenuDef::ResourceName, plat::ResourceKind::Text))
           driver->MenuBox->Def = MenuDef::Parse(*menu);
-      if (gameOnScreen(world) && change->Packed(ScnSourceName(Save::Instance().sv.Season + 1)))
-        reloadPending = true;
+      // A halted game goes on from its line once any scenario is fixed: the fix of a file
+      // switch may be in the file it leads to.
+      if (GameMain* game = gameOnScreen(world))
+        for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
+          if (change->Packed(ScnSourceName(fileNumber)) &&
+              (game->Halted() || fileNumber == Save::Instance().sv.Season + 1))
+            reloadPending = true;
     }
     if (reloadPending) {
       GameMain* game = gameOnScreen(world);

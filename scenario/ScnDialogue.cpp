@@ -134,9 +134,13 @@ void ScnEngine::TalkDisp(std::string talk, std::string talkFact, int ichi) {
     if (box) box->setActive(false);
     return;
   }
+  // A speaker who stands nowhere, with no placeholder face either, still gets a box: at the
+  // place of position 0, which stands for no position, showing the speaker's own name. Keeping
+  // the box as it was would give the line to whoever spoke before.
   if (ichi < 0) {
-    plat::logDiagnostic("喋る人が見つからない:" + talk);
-    return;
+    const scn::Place at = scn::Where(*this, Save->sv.Ln - 1);
+    plat::logAt(plat::LogLevel::Diagnostic, at.file, at.line, "喋る人が見つからない:" + talk);
+    ichi = 0;
   }
   if (ichi > 5) {
     scn::Error(*this, Save->sv.Ln - 1, "no name box place " + std::to_string(ichi));

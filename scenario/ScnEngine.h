@@ -109,6 +109,14 @@ class ScnEngine : public StagePositions {
   /// `text` holds the synthetic scenario of a resumed save: its lines are no lines of a part,
   /// so reading them marks nothing read. Reading a scenario file ends it.
   bool Resuming = false;
+  /// Where the last run halted: the part and the line index of the line it stopped at, so that
+  /// a live reload can go on from there once the file is fixed. Empty while play goes on, and
+  /// after a halt inside the lines that resume a save, which belong to no file.
+  struct HaltPoint {
+    int season = 0;
+    int ln = 0;
+  };
+  std::optional<HaltPoint> Halted;
   /// Set by a live reload of the part on screen: the next file switch neither stores nor reloads
   /// the read-line flags, so that a reload writes nothing to the store.
   bool KeepReadFlags = false;

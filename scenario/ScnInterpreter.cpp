@@ -232,13 +232,20 @@ class Run {
     // Reading the file reloads the stored read flags: keep the lines read since the last save.
     if (!e_.KeepReadFlags) e_.Save->SkipSave();
     const scn::Place from = scn::Where(e_, ln);  // the file that holds this line
+    // The lines that resume a save are in no file: a reload goes on where they lead.
+    const ScnEngine::HaltPoint here = e_.Resuming ? ScnEngine::HaltPoint{line.part, line.line}
+                                                  : ScnEngine::HaltPoint{sv_.Season, ln};
     const std::string part = std::to_string(line.part);
-    if (!e_.ReadScenario(line.part))
-      return Malformed(ln, "the scenario file of part " + part + " could not be read");
+    if (!e_.ReadScenario(line.part)) {
+      Malformed(ln, "the scenario file of part " + part + " could not be read");
+      e_.Halted = here;
+      return Next::Stop;
+    }
     if (line.line < 0 || line.line >= static_cast<int>(e_.text.size())) {
       scn::Halt(e_, from,
                 scn::LeadsOutside("file switch to part " + part, line.line,
                                   scn::Where(e_, line.line).file, e_.text));
+      e_.Halted = here;
       return Next::Stop;
     }
     sv_.Ln = line.line;
@@ -280,6 +287,7 @@ void ScnEngine::ScnStart() {
     plat::logError("ScnStart: the scenario engine is not bound to a game scene");
     return;
   }
+  Halted.reset();
   Run(*this).Go();
 }
 

@@ -63,7 +63,10 @@ std::string LeadsOutside(std::string_view what, int target, std::string_view fil
          "), outside the file (" + std::to_string(shown) + " lines)";
 }
 
-void Halt(ScnEngine& e, int ln, std::string_view why) { Halt(e, Where(e, ln), why); }
+void Halt(ScnEngine& e, int ln, std::string_view why) {
+  Halt(e, Where(e, ln), why);
+  if (e.Save && !e.Resuming) e.Halted = ScnEngine::HaltPoint{e.Save->sv.Season, ln};
+}
 
 void Halt(ScnEngine& e, const Place& where, std::string_view why) {
   plat::logAt(plat::LogLevel::Error, where.file, where.line, why);

@@ -39,9 +39,10 @@ void Warning(const ScnEngine& e, int ln, std::string_view why);
 std::string LeadsOutside(std::string_view what, int target, std::string_view file,
                          const std::vector<std::string>& lines);
 /// Ends a run at line ln: logs an error naming file and line and shows the menu button again, so
-/// the player can still load a game or return to the title.
+/// the player can still load a game or return to the title; records the halt in `e.Halted`.
 void Halt(ScnEngine& e, int ln, std::string_view why);
-/// The same with the place already taken by `Where` (a line of a file no longer current).
+/// The same with the place already taken by `Where` (a line of a file no longer current); the
+/// caller records the halt.
 void Halt(ScnEngine& e, const Place& where, std::string_view why);
 /// Logs the findings of a line that still plays, each naming file and line.
 void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors);

@@ -86,10 +86,15 @@ std::vector<std::string> GameMain::ResumeScenario(const SvUnit& sv) {
 }
 
 bool GameMain::Reload() {
-  if (!Scn || !Scn->Res || !NxtBtn || !NxtBtn->activeSelf()) return false;
+  if (!Scn || !Scn->Res) return false;
+  // A halted game waits for nothing but the menu and what the halt left playing.
+  const std::optional<ScnEngine::HaltPoint> halted = Scn->Halted;
+  const bool menuOpen = Common.MenuPanel && Common.MenuPanel->activeSelf();
+  if (halted ? menuOpen || !Anim.Drained() : !NxtBtn || !NxtBtn->activeSelf()) return false;
   const plat::Resources& res = *Scn->Res;
   SvUnit& sv = Save.sv;
-  const int fileNumber = sv.Season + 1;
+  const int season = halted ? halted->season : sv.Season;
+  const int fileNumber = season + 1;
   const std::string name = ScnResourceName(fileNumber);
   const std::string shown = res.displayName(name);
   const std::optional<std::string> packed = res.load(name, plat::ResourceKind::Text);
@@ -101,11 +106,13 @@ bool GameMain::Reload() {
     return true;
   }
   const std::vector<std::string> lines = SplitLines(plat::wellFormedUtf8(decoded->bytes));
-  // The line on screen; when the file got shorter, its last line that waits for a tap (the
-  // empty piece after a final line feed is no line).
-  const int onScreen = sv.Ln - 1;
+  // The line on screen, or the one the game halted at; when the file got shorter, its last line
+  // that waits for a tap (the empty piece after a final line feed is no line). A halt beyond the
+  // end stays until the file has that line.
+  const int onScreen = halted ? halted->ln : sv.Ln - 1;
   const int count = static_cast<int>(lines.size()) - (lines.back().empty() ? 1 : 0);
   int ln = onScreen;
+  if (halted && ln >= count) return true;
   if (ln >= count)
     for (ln = count - 1; ln > 0 && scn::ReadLine(lines[ln]).type != 4;) --ln;
   if (ln < 0) return true;
@@ -117,6 +124,7 @@ bool GameMain::Reload() {
     return true;
   }
   if (ln == onScreen && ln == Scn->LineParmsLn) sv.Parms = Scn->LineParms;
+  sv.Season = season;
   sv.Ln = ln;
   DispNxtBtn(false);
   HideSkip();
@@ -131,6 +139,8 @@ bool GameMain::Reload() {
   Scn->ScnStart();
   return true;
 }
+
+bool GameMain::Halted() const { return Scn && Scn->Halted; }
 
 void GameMain::TouchScreen() { ClcikNxtBtn(); }
 

@@ -142,6 +142,45 @@ TEST(Dialogue, SpeakerFieldPlacesNameBoxAndText) {
   }
 }
 
+TEST(Dialogue, ASpeakerWhoStandsNowhereGetsTheBoxAtThePlaceOfNoPosition) {
+  const plat::Color fallback{1, 1, 1, 1};  // the "?" entry's name colour
+  const struct {
+    const char* speaker;
+    bool placeholder;  // "o" stands at 4
+    const char* name;
+    plat::Vec2 boxAt;
+    plat::Color nameColor;
+  } cases[] = {
+      {"Z", false, "Z", {0, 0}, fallback},
+      {"Zed[Q]", false, "Zed", {0, 0}, fallback},
+      {"Mika[o]", false, "Mika", {0, 0}, {0x10 / 255.f, 0x20 / 255.f, 0x30 / 255.f, 1}},
+      {"Mika[.]", false, "Mika", {0, 0}, {0x10 / 255.f, 0x20 / 255.f, 0x30 / 255.f, 1}},
+      {"Mika[o]", true, "Mika", {-292, -480}, {0x10 / 255.f, 0x20 / 255.f, 0x30 / 255.f, 1}},
+      {"Z", true, "Z", {-292, -480}, fallback},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.sv().SetFace(1, "B");
+    if (c.placeholder) w.sv().SetFace(4, "o");
+    LogCapture log;
+    plat::forceDiagnosticLog(true);
+    w.Begin({"4\tB\tbefore", std::string("4\t") + c.speaker + "\tafter", "4\t_\tend"}, {});
+    ASSERT_TRUE(w.PlayTo(1)) << c.speaker;
+    plat::forceDiagnosticLog(false);
+    const plat::SceneObject& box = w.Obj("TalkWaku");
+    EXPECT_TRUE(box.activeSelf()) << c.speaker;
+    EXPECT_EQ(w.Obj("Talk").text()->text, c.name) << c.speaker;
+    EXPECT_EQ(w.Obj("Talk").text()->color, c.nameColor) << c.speaker;
+    EXPECT_EQ(box.rect.anchoredPosition, c.boxAt) << c.speaker;
+    EXPECT_EQ(box.animator()->plays, 2) << c.speaker;  // a new speaker: the box widens again
+    // Nobody to speak for: the log names the file and line of the dialogue line.
+    const bool nowhere = !c.placeholder && std::string(c.speaker) != "Mika[.]";
+    EXPECT_EQ(log.count(plat::LogLevel::Diagnostic, ":2: debug: 喋る人が見つからない:"), nowhere)
+        << c.speaker;
+    EXPECT_EQ(w.NewErrors(), 0) << c.speaker;
+  }
+}
+
 TEST(Dialogue, NameBoxAnimatesOnlyWhenTheSpeakerChanges) {
   InterpWorld w;
   w.sv().SetFace(1, "A");

@@ -201,39 +201,50 @@ Lines StoryFile(const char* name) {
   return SplitLines(text.str());
 }
 
-TEST(SkipAgreesWithPlay, TheTestStorySkippedFromEachDialogueLine) {
-  for (const char* file : {"scn1.txt", "scn2.txt"}) {
-    const Lines lines = StoryFile(file);
-    // The dialogue lines a played run shows, in the order it shows them, and what is on screen.
-    std::vector<int> shown;
-    std::vector<std::string> screens;
-    {
-      InterpWorld w;
-      w.Begin(lines, {});
-      for (int line = w.NextLineShown(); line >= 0 && shown.size() < 500;
-           line = w.NextLineShown()) {
-        Settle(w);
-        shown.push_back(line);
-        screens.push_back(OnScreen(w));
-      }
-    }
-    ASSERT_GT(shown.size(), 5u) << file;
-    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
-      // Everything but the next line shown has been read; the skip button is pressed on line
-      // shown[i].
-      InterpWorld w;
-      std::vector<int> read;
-      for (int k = 0; k < static_cast<int>(lines.size()); ++k)
-        if (k != shown[i + 1]) read.push_back(k);
-      w.Begin(lines, read);
-      ASSERT_TRUE(w.PlayTo(shown[i])) << file << ":" << shown[i] + 1;
-      w.game().ClickSkipBtn();
-      ASSERT_TRUE(w.PlayTo(shown[i + 1])) << file << ":" << shown[i] + 1;
+/// Plays `lines` once, then for each dialogue line shown presses the skip button on it with
+/// everything but the next line shown read: the skip shows that line as play showed it.
+void ExpectSkipsShowWhatPlayShows(const Lines& lines, const std::string& file) {
+  // The dialogue lines a played run shows, in the order it shows them, and what is on screen.
+  std::vector<int> shown;
+  std::vector<std::string> screens;
+  {
+    InterpWorld w;
+    w.Begin(lines, {});
+    for (int line = w.NextLineShown(); line >= 0 && shown.size() < 500; line = w.NextLineShown()) {
       Settle(w);
-      EXPECT_EQ(OnScreen(w), screens[i + 1])
-          << file << ": skipped from line " << shown[i] + 1 << " to " << shown[i + 1] + 1;
+      shown.push_back(line);
+      screens.push_back(OnScreen(w));
     }
   }
+  ASSERT_GT(shown.size(), 2u) << file;
+  for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+    // Everything but the next line shown has been read; the skip button is pressed on line
+    // shown[i].
+    InterpWorld w;
+    std::vector<int> read;
+    for (int k = 0; k < static_cast<int>(lines.size()); ++k)
+      if (k != shown[i + 1]) read.push_back(k);
+    w.Begin(lines, read);
+    ASSERT_TRUE(w.PlayTo(shown[i])) << file << ":" << shown[i] + 1;
+    w.game().ClickSkipBtn();
+    ASSERT_TRUE(w.PlayTo(shown[i + 1])) << file << ":" << shown[i] + 1;
+    Settle(w);
+    EXPECT_EQ(OnScreen(w), screens[i + 1])
+        << file << ": skipped from line " << shown[i] + 1 << " to " << shown[i + 1] + 1;
+  }
+}
+
+TEST(SkipAgreesWithPlay, TheTestStorySkippedFromEachDialogueLine) {
+  for (const char* file : {"scn1.txt", "scn2.txt"})
+    ExpectSkipsShowWhatPlayShows(StoryFile(file), file);
+}
+
+TEST(SkipAgreesWithPlay, SpeakersWhoStandNowhere) {
+  ExpectSkipsShowWhatPlayShows(
+      {"3	Asmile	2&Bcalm", "4	B	one", "4	A	two",
+       "4	Z	three", "4	B	four", "4	Mika[o]	five",
+       "4	A	six", "4	Zed[Q]	seven", "4	_	end"},
+      "nowhere");
 }
 
 }  // namespace

@@ -179,4 +179,17 @@ TEST(StoryWatch, EditsReloadTheLineOnScreenAndBrokenEditsKeepTheGame) {
   EXPECT_LT(after->r, 50);
 }
 
+TEST(StoryWatch, AGameHaltedAtALineGoesOnFromItOnceTheFileIsFixed) {
+  TempFolder story;
+  story.put("scn1.txt", "1\t1,Morning,room1\n3\tAsmile\n6\tYes&3#No&99\n4\tA\tYes.\n9\t1\n");
+  WatchedPlayer player(story);
+  ASSERT_TRUE(player.WaitFor([](const nlohmann::json& e) {
+    return e.value("ev", "") == "log" && e.value("msg", "").starts_with("scn1.txt:3: error:");
+  }));
+  Edit(story, "No&99", "No&3");
+  ASSERT_TRUE(player.WaitFor([](const nlohmann::json& e) {
+    return e.value("ev", "") == "choices" && e["labels"] == nlohmann::json{"Yes", "No"};
+  }));
+}
+
 }  // namespace
