@@ -1,0 +1,3 @@
+#include "tools/NewStory.h"
+
+int NewStoryCommand(const std::string&, std::ostream&, std::ostream&) { return 1; }
