@@ -44,6 +44,13 @@ std::string BuiltInStory() {
   return plat::Resources::builtInDir() + "/story";
 }
 
+// The folder `new` copies, found the same way.
+std::string StarterStory() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(KS_STARTER_DIR, ec)) return KS_STARTER_DIR;
+  return plat::Resources::builtInDir() + "/starter";
+}
+
 int Usage() {
   std::fputs(kUsage, stderr);
   return 1;
@@ -137,7 +144,7 @@ int main(int argc, char** argv) {
   if (command == "po" && p.size() == 3 && p[0] == "import" && !args.outDir.empty())
     return PoImportCommand(p[1], p[2], args.outDir, std::cout, std::cerr);
   if (command == "new" && p.size() == 1 && args.outDir.empty())
-    return NewStoryCommand(p[0], std::cout, std::cerr);
+    return NewStoryCommand(p[0], StarterStory(), std::cout, std::cerr);
   if (command == "serve" && args.positional.size() == 1 && args.port)
     return ServeCommand(args.positional[0], *args.port, args.rate, args.stopAfter, std::cout,
                         std::cerr);

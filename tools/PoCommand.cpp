@@ -148,13 +148,14 @@ int PoImportCommand(const std::string& poPath, const std::string& storyDir,
     std::string bytes = source.bytes;
     // From the last text to the first, so earlier offsets stay valid.
     for (auto t = source.texts.rbegin(); t != source.texts.rend(); ++t) {
-      auto it = byContext.find(t->context);
-      if (it == byContext.end() || it->second->str.empty()) {
+      const auto it = byContext.find(t->context);
+      const PoEntry* found = it == byContext.end() ? nullptr : it->second;
+      if (found) byContext.erase(it);
+      if (!found || found->str.empty()) {
         ++counts.untranslated;
         continue;
       }
-      const PoEntry& e = *it->second;
-      byContext.erase(it);
+      const PoEntry& e = *found;
       if (e.id != t->text) {
         ++counts.changed;
         err << poPath << ":" << e.line << ": warning: " << t->context
