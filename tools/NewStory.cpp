@@ -19,6 +19,7 @@ int NewStoryCommand(const std::string& dir, const std::string& starterDir, std::
     return 1;
   }
   out << dir << ": a new story folder; play it with \"kamishibai --story " << dir
-      << " --watch\", check it with \"kamishibai-tool lint " << dir << "\" (README.txt says more)\n";
+      << " --watch\", check it with \"kamishibai-tool lint " << dir
+      << "\" (README.txt says more)\n";
   return 0;
 }

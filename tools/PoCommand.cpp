@@ -1,7 +1,7 @@
 #include "tools/PoCommand.h"
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <ostream>
 
@@ -39,9 +39,8 @@ std::vector<SourceTexts> ReadSources(const fs::path& dir) {
     sources.push_back(std::move(s));
   };
   for (int n = 1; n <= kScnFiles; ++n)
-    add(ScnSourceName(n), [&](std::string_view f, std::string_view b) {
-      return ScenarioTexts(f, b, *table);
-    });
+    add(ScnSourceName(n),
+        [&](std::string_view f, std::string_view b) { return ScenarioTexts(f, b, *table); });
   add(kLabelTable, LabelTableTexts);
   add(kMenu, MenuTexts);
   return sources;
@@ -190,7 +189,7 @@ int PoImportCommand(const std::string& poPath, const std::string& storyDir,
     return 1;
   }
   out << outDir << ": " << counts.translated << " translated; the source text stays for "
-      << counts.untranslated << " untranslated, " << counts.fuzzy << " fuzzy and "
-      << counts.changed << " changed since the catalogue was made\n";
+      << counts.untranslated << " untranslated, " << counts.fuzzy << " fuzzy and " << counts.changed
+      << " changed since the catalogue was made\n";
   return 0;
 }

@@ -20,7 +20,8 @@ void ForEachLine(std::string_view source,
   std::size_t start = 0;
   for (int number = 1;; ++number) {
     const std::size_t feed = source.find('\n', start);
-    std::string_view line = source.substr(start, feed == std::string_view::npos ? feed : feed - start);
+    std::string_view line =
+        source.substr(start, feed == std::string_view::npos ? feed : feed - start);
     if (line.ends_with('\r')) line.remove_suffix(1);
     each(number, start, line);
     if (feed == std::string_view::npos) return;
@@ -45,8 +46,9 @@ class Collector {
   std::vector<StoryText> Take() {
     std::vector<std::size_t> order(texts_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return texts_[a].begin < texts_[b].begin; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return texts_[a].begin < texts_[b].begin;
+    });
     std::vector<StoryText> out;
     for (std::size_t k = 0; k < order.size(); ++k) {
       StoryText t = texts_[order[k]];
@@ -128,8 +130,7 @@ std::vector<StoryText> ScenarioTexts(std::string_view file, std::string_view sou
       for (const std::string_view entry : Pieces(prm, '#')) {
         const auto choice = scn::ReadChoice(entry);
         if (!choice || IsTableLabel(choice->label, table)) continue;
-        const std::string_view label =
-            entry.substr(choice->dark ? 1 : 0, choice->label.size());
+        const std::string_view label = entry.substr(choice->dark ? 1 : 0, choice->label.size());
         texts.Add(number, offset, line, label,
                   "choice button; the line before: " + (before.empty() ? "-" : before), "#\r\n");
       }
@@ -151,8 +152,8 @@ std::vector<StoryText> LabelTableTexts(std::string_view file, std::string_view s
   const auto add = [&](int number, std::size_t field, std::size_t size, std::string note) {
     const std::size_t i = static_cast<std::size_t>(number - 1);
     if (i >= lines.size()) return;
-    texts.Add(number, offsets[i], lines[i], Field(lines[i], field).substr(0, size),
-              std::move(note), "\t\r\n");
+    texts.Add(number, offsets[i], lines[i], Field(lines[i], field).substr(0, size), std::move(note),
+              "\t\r\n");
   };
   for (const auto& [key, number] : table->CharLines)
     add(number, 3, table->Chars.find(key)->second.Man().size(), "the name of character " + key);

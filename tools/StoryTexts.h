@@ -18,11 +18,11 @@
 class GString;
 
 struct StoryText {
-  std::string context;     ///< "scn1.txt:6", "KPW_menu.txt:12#2".
-  std::size_t begin = 0;   ///< Byte offset of the text in its file.
-  std::size_t end = 0;     ///< Just past it.
-  std::string text;        ///< The bytes between.
-  std::string note;        ///< For the translator: who speaks, what the text is.
+  std::string context;    ///< "scn1.txt:6", "KPW_menu.txt:12#2".
+  std::size_t begin = 0;  ///< Byte offset of the text in its file.
+  std::size_t end = 0;    ///< Just past it.
+  std::string text;       ///< The bytes between.
+  std::string note;       ///< For the translator: who speaks, what the text is.
   /// Characters a translation must not hold: they would split the field the text stands in.
   std::string_view forbidden;
 };

@@ -27,7 +27,8 @@ std::vector<Example> Examples() {
   for (auto it = std::sregex_iterator(doc.begin(), doc.end(), block); it != std::sregex_iterator();
        ++it) {
     const auto at = doc.begin() + it->position();
-    out.push_back({files.at((*it)[1]), (*it)[2], 1 + static_cast<int>(std::count(doc.begin(), at, '\n'))});
+    out.push_back(
+        {files.at((*it)[1]), (*it)[2], 1 + static_cast<int>(std::count(doc.begin(), at, '\n'))});
   }
   return out;
 }

@@ -26,7 +26,9 @@ std::string Read(const fs::path& p) {
 
 PoFile ReadPoFile(const fs::path& p) { return ReadPo(Read(p), p.string()); }
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
 // Every file below `a` is in `b` with the same bytes, and `b` holds no other.
 void ExpectSameTree(const fs::path& a, const fs::path& b) {
@@ -53,7 +55,7 @@ TEST(Po, TheDemoGoesThroughGettextToItsEnglishFolderAndBack) {
   Export(kTop / "story/jp", work.root / "jp.pot");
   Export(kTop / "story/en", work.root / "en.pot");
   ASSERT_EQ(Shell("msginit --no-translator --locale=en -i " + (work.root / "jp.pot").string() +
-                " -o " + (work.root / "en.po").string()),
+                  " -o " + (work.root / "en.po").string()),
             0)
       << "msginit refused the catalogue";
   PoFile po = ReadPoFile(work.root / "en.po");
@@ -77,7 +79,8 @@ TEST(Po, TheDemoGoesThroughGettextToItsEnglishFolderAndBack) {
               0)
         << err.str();
     EXPECT_EQ(err.str(), "");
-    EXPECT_NE(out.str().find(std::to_string(english.size()) + " translated; the source text stays "
+    EXPECT_NE(out.str().find(std::to_string(english.size()) +
+                             " translated; the source text stays "
                              "for 0 untranslated, 0 fuzzy and 0 changed"),
               std::string::npos)
         << out.str();
@@ -135,28 +138,28 @@ TEST_P(PoImport, TranslatesOrKeepsTheSourceOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PoImport,
-    testing::Values(
-        ImportCase{"Dialogue", "scn1.txt:2", "[5 A x]Bonjour.", false, nullptr, 0, "",
-                   "1\t1,Morning,room\n4\tA\t[5 A x]Bonjour.\n6\tYes&3#No&3\n9\t1\n"},
-        ImportCase{"ChoiceLabel", "scn1.txt:3#2", "Non", false, nullptr, 0, "",
-                   "1\t1,Morning,room\n4\tA\t[5 A x]Hello.\n6\tYes&3#Non&3\n9\t1\n"},
-        ImportCase{"FuzzyKeepsTheSource", "scn1.txt:1", "Matin", true, nullptr, 0, "", kScn1},
-        ImportCase{"ChangedSourceKeepsIt", "scn1.txt:2", "[5 A x]Salut.", false, "[5 A x]Hi.", 0,
-                   "s.po:", kScn1},
-        ImportCase{"UnknownContextIsNamed", "scn9.txt:4", "Rien", false, "Nothing", 0,
-                   "scn9.txt:4 names no text of the story", kScn1},
-        ImportCase{"DroppedToken", "scn1.txt:2", "Bonjour.", false, nullptr, 1,
-                   "scn1.txt:2: the translation must keep the bracket tokens", nullptr},
-        ImportCase{"AlteredToken", "scn1.txt:2", "[5 A y]Bonjour.", false, nullptr, 1,
-                   "scn1.txt:2: the translation must keep the bracket tokens", nullptr},
-        ImportCase{"LineBreak", "scn1.txt:2", "[5 A x]Bon\njour.", false, nullptr, 1,
-                   "scn1.txt:2: the translation must stay on one line", nullptr},
-        ImportCase{"ChoiceSeparator", "scn1.txt:3#1", "Oui#Si", false, nullptr, 1,
-                   "scn1.txt:3#1: the translation must not hold \"#\"", nullptr},
-        ImportCase{"TitleSeparator", "scn1.txt:1", "Le, matin", false, nullptr, 1,
-                   "scn1.txt:1: the translation must not hold \",\"", nullptr},
-        ImportCase{"NameSeparator", "GStrings.txt:2", "A\tki", false, nullptr, 1,
-                   "GStrings.txt:2: the translation must not hold \"\t\"", nullptr}),
+    testing::Values(ImportCase{"Dialogue", "scn1.txt:2", "[5 A x]Bonjour.", false, nullptr, 0, "",
+                               "1\t1,Morning,room\n4\tA\t[5 A x]Bonjour.\n6\tYes&3#No&3\n9\t1\n"},
+                    ImportCase{"ChoiceLabel", "scn1.txt:3#2", "Non", false, nullptr, 0, "",
+                               "1\t1,Morning,room\n4\tA\t[5 A x]Hello.\n6\tYes&3#Non&3\n9\t1\n"},
+                    ImportCase{"FuzzyKeepsTheSource", "scn1.txt:1", "Matin", true, nullptr, 0, "",
+                               kScn1},
+                    ImportCase{"ChangedSourceKeepsIt", "scn1.txt:2", "[5 A x]Salut.", false,
+                               "[5 A x]Hi.", 0, "s.po:", kScn1},
+                    ImportCase{"UnknownContextIsNamed", "scn9.txt:4", "Rien", false, "Nothing", 0,
+                               "scn9.txt:4 names no text of the story", kScn1},
+                    ImportCase{"DroppedToken", "scn1.txt:2", "Bonjour.", false, nullptr, 1,
+                               "scn1.txt:2: the translation must keep the bracket tokens", nullptr},
+                    ImportCase{"AlteredToken", "scn1.txt:2", "[5 A y]Bonjour.", false, nullptr, 1,
+                               "scn1.txt:2: the translation must keep the bracket tokens", nullptr},
+                    ImportCase{"LineBreak", "scn1.txt:2", "[5 A x]Bon\njour.", false, nullptr, 1,
+                               "scn1.txt:2: the translation must stay on one line", nullptr},
+                    ImportCase{"ChoiceSeparator", "scn1.txt:3#1", "Oui#Si", false, nullptr, 1,
+                               "scn1.txt:3#1: the translation must not hold \"#\"", nullptr},
+                    ImportCase{"TitleSeparator", "scn1.txt:1", "Le, matin", false, nullptr, 1,
+                               "scn1.txt:1: the translation must not hold \",\"", nullptr},
+                    ImportCase{"NameSeparator", "GStrings.txt:2", "A\tki", false, nullptr, 1,
+                               "GStrings.txt:2: the translation must not hold \"\t\"", nullptr}),
     [](const testing::TestParamInfo<ImportCase>& info) { return info.param.name; });
 
 TEST(Po, TheNewFolderMayNotBeTheSourceOrInsideIt) {
@@ -204,7 +207,8 @@ TEST(PoFile, AFaultNamesItsLineAndDropsOnlyItsEntry) {
       {"\"dangling\"\n", 1, "a string that continues no keyword"},
   };
   for (const Case& c : cases) {
-    const std::string text = std::string(c.text) + "\nmsgctxt \"k\"\nmsgid \"ok\"\nmsgstr \"yes\"\n";
+    const std::string text =
+        std::string(c.text) + "\nmsgctxt \"k\"\nmsgid \"ok\"\nmsgstr \"yes\"\n";
     const PoFile po = ReadPo(text, "t.po");
     ASSERT_FALSE(po.findings.empty()) << c.text;
     EXPECT_EQ(po.findings[0].line, c.line) << c.text;
