@@ -1,4 +1,4 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve, po, new).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,8 @@
 #include "tools/BundleCommand.h"
 #include "tools/Lint.h"
 #include "tools/LintLanguages.h"
+#include "tools/NewStory.h"
+#include "tools/PoCommand.h"
 #include "tools/ScnCommands.h"
 #include "tools/ServeCommand.h"
 #include "tools/StoryFolder.h"
@@ -29,6 +31,9 @@ constexpr const char* kUsage =
     "  map STORY_OR_RESOURCE_DIR -o OUT.json|OUT.dot|OUT.svg\n"
     "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
     "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n"
+    "  po export STORY_DIR -o FILE.pot\n"
+    "  po import FILE.po STORY_DIR -o NEW_STORY_DIR\n"
+    "  new DIR\n"
     "  --help, --version\n";
 
 // The built-in story: its sources in a source checkout, else the resources installed beside the
@@ -37,6 +42,13 @@ std::string BuiltInStory() {
   std::error_code ec;
   if (std::filesystem::is_directory(KS_STORY_DIR, ec)) return KS_STORY_DIR;
   return plat::Resources::builtInDir() + "/story";
+}
+
+// The folder `new` copies, found the same way.
+std::string StarterStory() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(KS_STARTER_DIR, ec)) return KS_STARTER_DIR;
+  return plat::Resources::builtInDir() + "/starter";
 }
 
 int Usage() {
@@ -126,6 +138,13 @@ int main(int argc, char** argv) {
   if (command == "bundle" && args.positional.size() == 1 && !args.outDir.empty() &&
       !args.platform.empty())
     return BundleCommand(args.positional[0], args.outDir, args.platform, std::cerr);
+  const auto& p = args.positional;
+  if (command == "po" && p.size() == 2 && p[0] == "export" && !args.outDir.empty())
+    return PoExportCommand(p[1], args.outDir, std::cout, std::cerr);
+  if (command == "po" && p.size() == 3 && p[0] == "import" && !args.outDir.empty())
+    return PoImportCommand(p[1], p[2], args.outDir, std::cout, std::cerr);
+  if (command == "new" && p.size() == 1 && args.outDir.empty())
+    return NewStoryCommand(p[0], StarterStory(), std::cout, std::cerr);
   if (command == "serve" && args.positional.size() == 1 && args.port)
     return ServeCommand(args.positional[0], *args.port, args.rate, args.stopAfter, std::cout,
                         std::cerr);

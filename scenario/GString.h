@@ -65,8 +65,10 @@ class GString {
 
   std::map<std::string, GChars, std::less<>> Chars;
   std::map<std::string, std::string, std::less<>> Labels;
-  /// The 1-based line each label was read from (its last definition), for messages.
+  /// The 1-based line each label and each character was read from (its last definition), for
+  /// messages and the translation tools.
   std::map<std::string, int, std::less<>> LabelLines;
+  std::map<std::string, int, std::less<>> CharLines;
 
  private:
   GString() = default;

@@ -13,15 +13,11 @@
 #include "scenario/TextCodec.h"
 #include "tools/ScnPacker.h"
 
-namespace {
-
 bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out.flush());
 }
-
-}  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 //
 // Every problem is one line "file:line: error: message" on `err` and exit status 1.
 
+#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -22,3 +23,5 @@ std::optional<int> FileNumberFromName(const std::string& path);
 
 /// A whole file's bytes, or nothing when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+/// Writes a whole file (its folder must exist); false when it cannot be written.
+bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
