@@ -74,10 +74,12 @@ TEST_P(StoryMenu, OffersEveryActionAndMarkerOnThePagesItsScenesReach) {
 // What the player of each language reads on the demo's pages.
 struct Demo {
   const char* folder;
-  bool secondSpace;  ///< The language puts a space between the slot's name and the sentence.
-  const char* slots;  ///< How the language page's question names the save slots ...
+  bool secondSpace;    ///< The language puts a space between the slot's name and the sentence.
+  const char* slots;   ///< How the language page's question names the save slots ...
   const char* locked;  ///< ... and the locked ones.
 };
+
+void PrintTo(const Demo& demo, std::ostream* os) { *os << demo.folder; }
 
 class DemoMenu : public testing::TestWithParam<Demo> {};
 
