@@ -1,6 +1,7 @@
 // The story folders' menu files (one per language of the demo, and the test story's): lint finds
 // nothing in them, and their pages offer what the game needs: every page the system opens, every
-// menu action, every marker.
+// menu action, every marker. The demo's pages ask before what cannot be undone, label their
+// buttons in their own language and give every slot marker a place where it is read.
 #include <gtest/gtest.h>
 
 #include <fstream>
