@@ -1,5 +1,6 @@
 // Any bytes as a menu definition file: parsed, then every page of its header (and one beyond)
-// built in the title scene, in the game scene before and after part two, on and off iOS.
+// built in the title scene, in the game scene before and after part two, on and off iOS; then
+// every page those scenes reach through buttons that open pages, each once.
 #include "menu/MenuDef.h"
 
 #include <cstddef>
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Every line read adds at least 5 to the 19 a page starts at.
       if (built.height < 19) __builtin_trap();
     }
+    if (def.BuildReachable(context).size() > def.InArr.size() + 100) __builtin_trap();
   }
   return 0;
 }

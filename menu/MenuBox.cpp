@@ -222,7 +222,10 @@ void MenuBox::Click(int num) {
     case 30: ChangeLang("jp"); break;
     case 31: ChangeLang("en"); break;
     case 32: ChangeLang("th"); break;
-    default: Close(); break;
+    default:
+      if (const std::optional<int> page = PageOpenedBy(num)) OpenPage(*page);
+      else Close();
+      break;
   }
 }
 

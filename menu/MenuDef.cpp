@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <set>
+
 #include "platform/ContentNumber.h"
 #include "platform/Utf8.h"
 #include "scenario/ScnLine.h"
@@ -48,6 +50,9 @@ class PageRun {
   /// Reads one line; false when the page ends with it.
   bool Step(int at, const MenuLine& line);
   void Buttons(int at, const std::string& value);
+  /// Reports a slot marker where nothing reads it: in a text line anywhere but at the start of
+  /// the value, in a title or a button anywhere.
+  void CheckSlotMarker(int at, std::string_view value, bool textLine);
 
   const MenuDef& def_;
   int num_;
@@ -96,10 +101,12 @@ MenuPage PageRun::Run() {
 bool PageRun::Step(int at, const MenuLine& line) {
   switch (line.type.value_or(-1)) {
     case 2:
+      CheckSlotMarker(at, line.value, false);
       page_.items.push_back({MenuItem::Kind::Title, line.value, 0});
       page_.height += 42;
       return true;
     case 4: {
+      CheckSlotMarker(at, line.value, true);
       std::optional<std::string> text = ApplyTextMarkers(line.value, context_);
       if (!text) return true;
       int rows = 1;
@@ -109,7 +116,10 @@ bool PageRun::Step(int at, const MenuLine& line) {
       page_.height += 29 * rows;
       return true;
     }
-    case 6: Buttons(at, line.value); return true;
+    case 6:
+      CheckSlotMarker(at, line.value, false);
+      Buttons(at, line.value);
+      return true;
     case 7: {
       std::size_t digits = 1;
       if (!context_.titleScene) {
@@ -155,6 +165,10 @@ void PageRun::Buttons(int at, const std::string& value) {
       Issue(at, "the button \"" + entry + "\" is not a label, \"&\" and an action number");
       continue;
     }
+    if (const std::optional<int> page = PageOpenedBy(*action);
+        page && *page >= static_cast<int>(def_.InArr.size()))
+      Issue(at, "the button \"" + entry + "\" opens page " + std::to_string(*page) +
+                    ", which the header does not have");
     std::string label = fields[0];
     if (label.find("[N]") != std::string::npos) {
       if (!context_.ios) continue;
@@ -162,6 +176,16 @@ void PageRun::Buttons(int at, const std::string& value) {
     }
     page_.items.push_back({MenuItem::Kind::Button, std::move(label), *action});
   }
+}
+
+void PageRun::CheckSlotMarker(int at, std::string_view value, bool textLine) {
+  const std::size_t from = value.find("[4 ", textLine ? 1 : 0);
+  if (from == std::string_view::npos) return;
+  const std::string marker(value.substr(from, PrefixBytes(value.substr(from), 5)));
+  Issue(at, "the slot marker \"" + marker + "\" shows as written: " +
+                (textLine ? "it is read only at the start of the line's value, not mid-line or "
+                            "at the start of a \"#\" row"
+                          : "only text lines (type 4) read it, at the start of their value"));
 }
 
 }  // namespace
@@ -197,6 +221,31 @@ std::optional<MenuLine> MenuDef::ReadLine(std::string_view line) {
 
 MenuPage MenuDef::Build(int num, const MenuContext& context) const {
   return PageRun(*this, num, context).Run();
+}
+
+std::vector<std::pair<int, MenuPage>> MenuDef::BuildReachable(const MenuContext& context) const {
+  std::vector<std::pair<int, MenuPage>> pages;
+  std::set<int> met;
+  auto meet = [&](int num) {
+    if (met.insert(num).second) pages.emplace_back(num, MenuPage{});
+  };
+  for (const SystemPage& page : kSystemPages)
+    if (context.titleScene ? page.title : page.game) meet(page.page);
+  // A page that the header lacks is reported at the button that opens it.
+  for (std::size_t k = 0; k < pages.size(); ++k) {
+    MenuPage built = Build(pages[k].first, context);
+    for (const MenuItem& item : built.items)
+      if (const std::optional<int> page = PageOpenedBy(item.action);
+          item.kind == MenuItem::Kind::Button && page && *page < static_cast<int>(InArr.size()))
+        meet(*page);
+    pages[k].second = std::move(built);
+  }
+  return pages;
+}
+
+std::optional<int> PageOpenedBy(int action) {
+  if (action < kOpenPageAction || action >= kOpenPageAction + 100) return std::nullopt;
+  return action - kOpenPageAction;
 }
 
 std::optional<std::string> ApplyTextMarkers(std::string_view value, const MenuContext& context) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// One menu line that matched the line pattern.
@@ -63,6 +64,9 @@ class MenuDef {
 
   /// Builds page num for `context`: its objects, its height and the faults its run met.
   MenuPage Build(int num, const MenuContext& context) const;
+  /// Every page one scene can show, each built once for `context` in the order met: the system
+  /// pages of that scene (`kSystemPages`), then the pages their buttons open, and so on.
+  std::vector<std::pair<int, MenuPage>> BuildReachable(const MenuContext& context) const;
 
   /// Every line of the file; line 0 (the header) and lines that do not match hold nothing.
   std::vector<std::optional<MenuLine>> Menu;
@@ -71,6 +75,12 @@ class MenuDef {
   /// The header fields as written, for messages.
   std::vector<std::string> Header;
 };
+
+/// Menu actions from 100 to 199 open page (action - 100): the way a button reaches a page that no
+/// other action opens, such as a question asked before an action that cannot be undone.
+inline constexpr int kOpenPageAction = 100;
+/// The page that `action` opens by that range; nothing for every other action.
+std::optional<int> PageOpenedBy(int action);
 
 /// A type-4 value after the text markers "[4 ", "[13]" and "[14"; nothing when the row is for
 /// iOS only and `context` is not iOS.

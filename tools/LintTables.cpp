@@ -91,18 +91,17 @@ void LintMenu(LintContext& ctx) {
   if (!text) return;
   const std::string file = ctx.FileOf(MenuDef::ResourceName, plat::ResourceKind::Text);
   const MenuDef def = MenuDef::Parse(*text);
-  // Each page as the scenes that open it build it: the title scene (type 7 reads one digit), the
-  // game scene before part two is finished (type 7 passed over) and after it (two digits).
+  // Each page as the scenes that reach it build it: the title scene (type 7 reads one digit), the
+  // game scene before part two is finished (type 7 passed over) and after it (two digits). On
+  // iOS every row and button exists, so every page that a button opens is reached.
   MenuContext title, early, late;
   title.titleScene = true;
   late.partTwoDone = true;
   std::set<std::pair<int, std::string>> reported;
-  for (const SystemPage& page : kSystemPages) {
-    std::vector<const MenuContext*> contexts;
-    if (page.title) contexts.push_back(&title);
-    if (page.game) contexts.insert(contexts.end(), {&early, &late});
-    for (const MenuContext* context : contexts)
-      for (const MenuIssue& issue : def.Build(page.page, *context).issues)
+  for (MenuContext* context : {&title, &early, &late}) {
+    context->ios = true;
+    for (const auto& [num, page] : def.BuildReachable(*context))
+      for (const MenuIssue& issue : page.issues)
         if (reported.emplace(issue.line, issue.message).second)
           ctx.Error(file, issue.line, issue.message);
   }

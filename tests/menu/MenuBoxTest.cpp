@@ -112,7 +112,7 @@ TEST(MenuPanel, OpensPlacesAndClosesWithEveryCloseControl) {
   OpenMenu(s);
   s.Tap("設定");
   EXPECT_EQ(s.Page(), 15);
-  s.Tap("Cancel");
+  s.Tap("やめる");
   EXPECT_EQ(s.Page(), -1);
   EXPECT_TRUE(s.Shown("BtnMenu"));
 }
@@ -188,6 +188,9 @@ TEST(MenuActions, EveryActionInBothScenes) {
       {13, -1},
       {99, -1},
       {7, -1},
+      {104, 4},
+      {128, 28},
+      {200, -1},
       {21, -1, "http://127.0.0.1:8080/index.php?url=instructions.html"},
       {22, -1, "http://127.0.0.1:8080/index.php?url=copyright.html:tokutei"},
       {23, -1, "http://127.0.0.1:8080/index.php?url=support.html@uid=12ab"},
@@ -271,6 +274,45 @@ TEST(MenuActions, ClearingFlagsAndSlotsIsStoredAndCommitted) {
       SvUnit stored;
       EXPECT_EQ(stored.LoadString(slots->Committed(SvUnit::Key(n))), "") << "slot " << n;
     }
+  }
+}
+
+TEST(MenuActions, TheDemoAsksBeforeClearingFlagsSlotsOrTheLanguage) {
+  // The built-in menu: each of these buttons opens a question whose Cancel changes nothing and
+  // whose OK acts.
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    MenuScene s("Title", [](MenuScene& scene, Save& save) {
+      FillSlot(save, 2, "Two", Ticks(kMarch5));
+      FillSlot(save, 6, "Six", Ticks(kMarch5), 1, true);
+      scene.store->set(Save::SkipKey, "stale#stale#stale");
+      save.Prefs().commit();
+    });
+    const char* answer = ok ? "OK" : "やめる";
+    OpenMenu(s);
+    s.Tap("既読をリセット");
+    EXPECT_EQ(s.Page(), 12);
+    EXPECT_EQ(s.Committed(Save::SkipKey), "stale#stale#stale") << "asked, not yet cleared";
+    s.Tap(answer);
+    EXPECT_EQ(s.Committed(Save::SkipKey) != "stale#stale#stale", ok);
+
+    OpenMenu(s);
+    s.Tap("セーブを全部消す");
+    EXPECT_EQ(s.Page(), 14);
+    EXPECT_EQ(Save::Instance().UnitsDt[6].SaveName, "Six") << "asked, not yet emptied";
+    s.Tap(answer);
+    EXPECT_EQ(s.Page(), -1);
+    for (int n : {2, 6}) EXPECT_EQ(Save::Instance().UnitsDt[n].SaveName.empty(), ok) << n;
+
+    OpenMenu(s);
+    s.Tap("言語");
+    s.Tap("English");
+    EXPECT_EQ(s.Page(), 31);
+    EXPECT_NE(s.Menu()["texts"].dump().find("ロック中のものもすべて空"), std::string::npos)
+        << "the question says that the slots go, locked ones too";
+    EXPECT_EQ(SceneNames(s), std::vector<std::string>{"Title"});
+    s.Tap(answer);
+    EXPECT_EQ(SceneNames(s).back(), ok ? "Loading" : "Title");
   }
 }
 

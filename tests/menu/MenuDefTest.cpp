@@ -119,6 +119,56 @@ TEST(MenuDef, TextMarkers) {
   EXPECT_FALSE(ApplyTextMarkers("[13]row", c));
 }
 
+TEST(MenuDef, SlotMarkerThatNothingReadsIsAFault) {
+  // Only the start of a text line's whole value reads the marker; anywhere else it shows.
+  struct Case {
+    const char* line;
+    const char* issue;  // "": none
+  } cases[] = {
+      {"4\t[4 1]  saved.", ""},
+      {"4\t[4 2] \u4E0A\u66F8\u304D#row", ""},
+      {"4\tSaved in [4 1].", "the slot marker \"[4 1]\" shows as written: it is read only"},
+      {"4\tSaved.#[4 2]  row", "the slot marker \"[4 2]\" shows as written: it is read only"},
+      {"4\t[13][4 1] iOS", "the slot marker \"[4 1]\" shows as written: it is read only"},
+      {"4\tx [4 \u00E9", "the slot marker \"[4 \u00E9\" shows as written"},
+      {"2\t[4 1] title", "the slot marker \"[4 1]\" shows as written: only text lines"},
+      {"6\tGo&0#[4 1]&0", "the slot marker \"[4 1]\" shows as written: only text lines"},
+  };
+  for (const Case& c : cases) {
+    const MenuPage page = MenuDef::Parse(std::string("x\n") + c.line + "\n9\t0").Build(0, {});
+    const std::string expected = *c.issue ? std::string("2: page 0: ") + c.issue : "";
+    EXPECT_EQ(Issues(page).substr(0, expected.size()), expected) << c.line;
+    if (!*c.issue) {
+      EXPECT_EQ(Issues(page), "") << c.line;
+    }
+  }
+}
+
+TEST(MenuDef, ButtonsOpenPagesFromAction100AndEveryReachedPageIsBuilt) {
+  EXPECT_EQ(PageOpenedBy(99), std::nullopt);
+  EXPECT_EQ(PageOpenedBy(100), 0);
+  EXPECT_EQ(PageOpenedBy(104), 4);
+  EXPECT_EQ(PageOpenedBy(199), 99);
+  EXPECT_EQ(PageOpenedBy(200), std::nullopt);
+  // Page 1 (the game's menu) opens page 30, which opens itself and page 31; page 32 is missing.
+  std::string header = "x#1";
+  for (int p = 2; p < 30; ++p) header += "#9";
+  header += "#3#6";
+  const MenuDef def = MenuDef::Parse(header +
+                                     "\n6\tAsk&130#Gone&132\n9\t0\n2\tQ\n6\tAgain&130#On&131\n9\t0"
+                                     "\n2\tLast\n9\t0\n2\tOther\n9\t0");
+  std::vector<int> reached;
+  for (const auto& [num, page] : def.BuildReachable({})) {
+    if (num == 1) {
+      EXPECT_EQ(Issues(page),
+                "2: page 1: the button \"Gone&132\" opens page 32, which the header does not "
+                "have\n");
+    }
+    if (num >= 30) reached.push_back(num);
+  }
+  EXPECT_EQ(reached, (std::vector<int>{30, 31}));
+}
+
 TEST(MenuDef, ContinuationPerSceneAndProgress) {
   // Page 0: a title, a continuation, the early ending; other endings at lines 5 and 15.
   std::string text = "x\n2\tHead\n7\t->15\n2\tEarly\n9\t0\n2\tFive\n9\t0\n";

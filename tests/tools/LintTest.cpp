@@ -9,6 +9,7 @@
 #include "scenario/DeCipher.h"
 #include "scenario/TextCodec.h"
 #include "tools/Lint.h"
+#include "tools/LintLanguages.h"
 #include "tools/ScnCommands.h"
 
 namespace {
@@ -100,6 +101,46 @@ TEST(Lint, ACleanFolderPrintsNothingPlainOrPacked) {
             std::string::npos)
       << out.str();
   fs::remove_all(copy);
+}
+
+TEST(Lint, ASlotMarkerThatNothingReadsIsNamedWithItsFileAndLine) {
+  // The English menu with its markers moved where nothing reads them: mid-sentence, at the start
+  // of a "#" row, and into a title.
+  std::ifstream in(KS_TEST_DATA_DIR "/../../story/en/KPW_menu.txt", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.at(36), "4\t[4 1]  has been saved.");
+  ASSERT_EQ(lines.at(66), "4\t[4 1]  has been locked.");
+  ASSERT_EQ(lines.at(54), "2\tSlot Options");
+  lines[36] = "4\tSaved in [4 1].";
+  lines[66] = "4\tDone.#[4 1]  has been locked.";
+  lines[54] = "2\tOptions of [4 2]";
+  const fs::path dir = fs::temp_directory_path() / ("ks_lint_marker_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  {
+    std::ofstream out(dir / "KPW_menu.txt", std::ios::binary);
+    for (const std::string& line : lines) out << line << "\n";
+  }
+  // Named with its folder, as `lint story/jp story/en story/th` names each language's findings.
+  std::ostringstream out;
+  EXPECT_EQ(LintLanguagesCommand({dir.string()}, out), 1);
+  const std::string menu = (dir / "KPW_menu.txt").string();
+  std::vector<std::string> reported;
+  std::istringstream text(out.str());
+  for (std::string line; std::getline(text, line);)
+    if (line.rfind(menu, 0) == 0) reported.push_back(line.substr(menu.size()));
+  const std::string readOnlyAtStart =
+      "shows as written: it is read only at the start of the line's value, not mid-line or at the "
+      "start of a \"#\" row";
+  EXPECT_EQ(reported,
+            (std::vector<std::string>{
+                ":37: error: page 9: the slot marker \"[4 1]\" " + readOnlyAtStart,
+                ":55: error: page 20: the slot marker \"[4 2]\" shows as written: only text lines "
+                "(type 4) read it, at the start of their value",
+                ":67: error: page 23: the slot marker \"[4 1]\" " + readOnlyAtStart,
+            }))
+      << out.str();
+  fs::remove_all(dir);
 }
 
 TEST(Lint, AFolderWithOnlyAPackedScenarioFindsTheBuiltInPictures) {
