@@ -180,8 +180,8 @@ std::vector<StoryText> MenuTexts(std::string_view file, std::string_view source)
     switch (*def.Menu[i]->type) {
       case 2: texts.Add(number, offset, line, value, "menu page title", kLineBreaks); break;
       case 4:
-        for (const std::string_view row : Pieces(value, '#'))
-          texts.Add(number, offset, line, row, "menu text row", "#\r\n");
+        // One text with its rows: a translation may need more or fewer of them.
+        texts.Add(number, offset, line, value, "menu text; \"#\" starts a new row", kLineBreaks);
         break;
       case 6:
         for (const std::string_view entry : Pieces(value, '#'))
