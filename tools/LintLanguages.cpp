@@ -88,16 +88,17 @@ std::vector<LintFinding> CompareLineNumbers(const std::vector<std::string>& dirs
 }
 
 int LintLanguagesCommand(const std::vector<std::string>& dirs, std::ostream& out) {
-  int errors = 0;
+  LintCounts counts;
   auto report = [&](const LintFinding& f) {
     out << FormatFinding(f) << "\n";
-    errors += f.error;
+    counts.Add(f);
   };
   for (const std::string& dir : dirs)
-    for (LintFinding f : LintResources(dir)) {
+    for (LintFinding f : LintResources(dir, &counts)) {
       f.file = (fs::path(dir) / f.file).string();
       report(f);
     }
   for (const LintFinding& f : CompareLineNumbers(dirs)) report(f);
-  return errors > 0 ? 1 : 0;
+  out << counts.Summary() << "\n";
+  return counts.errors > 0 ? 1 : 0;
 }

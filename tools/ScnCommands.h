@@ -19,6 +19,3 @@ int UnpackCommand(const std::string& packedPath, std::optional<int> fileNumber, 
 
 /// N of a file named "scnN_c" (any folder), as the player names its scenario files.
 std::optional<int> FileNumberFromName(const std::string& path);
-
-/// A whole file's bytes, or nothing when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
