@@ -107,11 +107,11 @@ int BundleCommand(const std::string& contentDir, const std::string& outDir,
         << "\"\n";
     return 1;
   }
-  std::error_code ec;
-  if (!fs::is_directory(contentDir, ec)) {
-    err << contentDir << ":1: error: not a folder\n";
+  if (std::string reason; !plat::canListFolder(contentDir, &reason)) {
+    err << plat::printable(contentDir) << ":1: error: cannot read the folder: " << reason << "\n";
     return 1;
   }
+  std::error_code ec;
   std::vector<std::string> names;
   for (auto it = fs::directory_iterator(contentDir, ec); !ec && it != fs::end(it); it.increment(ec))
     if (std::error_code type; it->is_directory(type))

@@ -332,7 +332,7 @@ class ScenarioLinter {
     const bool needsWho =
         token.code == 5 || token.code == 7 ||
         (token.code == 6 && (token.what.starts_with('1') || token.what.starts_with('2')));
-    if (needsWho && !Placed(token.who))
+    if (needsWho && !Placed(token.who) && !partUnread_)
       Error("bracket token [" + token.inner + "]: " + token.who + " is never placed on stage");
     if (token.code != 1 && token.code != 2 && token.code != 3 && token.code != 4 &&
         token.code != 7 && token.code != 13 && token.code != 15)
@@ -348,6 +348,7 @@ class ScenarioLinter {
   /// Every character key some face line of some part places (the placeholder "o" too).
   void FindPlaced() {
     for (const LintScenario& part : parts_) {
+      partUnread_ |= part.unreadable;  // Its face lines are unknown.
       for (const std::string& text : part.lines) {
         const scn::ScnLine line = scn::ReadLine(text);
         const auto* faces = std::get_if<scn::Faces>(&line.statement);
@@ -367,7 +368,8 @@ class ScenarioLinter {
   int line_ = 0;
   int next_ = 0;
   bool report_ = false;
-  bool failed_ = false;  // The line being examined has an error.
+  bool failed_ = false;      // The line being examined has an error.
+  bool partUnread_ = false;  // A part could not be read, so who is placed is not known.
 };
 
 }  // namespace

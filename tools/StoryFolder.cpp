@@ -166,13 +166,7 @@ StorySources MountStory(plat::Resources& resources, const fs::path& dir) {
 
 int BuildCommand(const std::string& storyDir, const std::string& outDir, std::ostream& err) {
   const fs::path from(storyDir), to(outDir);
-  std::error_code ec;
-  if (!fs::is_directory(from, ec)) {
-    err << storyDir
-        << ":1: error: " << (ec ? "cannot read the folder: " + ec.message() : "not a folder")
-        << "\n";
-    return 1;
-  }
+  // Packing says so when the folder cannot be read.
   const StorySources story = PackStory(from);
   for (const LintFinding& f : story.findings) err << FormatFinding(f) << "\n";
   if (story.failed()) return 1;
@@ -185,6 +179,7 @@ int BuildCommand(const std::string& storyDir, const std::string& outDir, std::os
     if (std::string reason; !WriteFile(to / file, bytes, reason))
       fail(to / file, "cannot write the file", reason);
   // Every other file is a resource under its own name; hidden files (editor back-ups) are not.
+  std::error_code ec;
   fs::path at = from;  // The entry last listed: a folder that cannot be listed is named.
   for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::end(it);
        it.increment(ec)) {

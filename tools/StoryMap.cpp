@@ -301,7 +301,10 @@ int MapCommand(const std::string& dir, const std::string& out, std::ostream& err
   LintContext ctx(dir);
   // What packing a story folder's sources found; the rest is lint's to report.
   for (const LintFinding& f : ctx.findings) err << FormatFinding(f) << "\n";
-  if (!ctx.mounted) return 1;
+  // A map without a source that could not be read would show a story that is not there.
+  if (!ctx.mounted || std::any_of(ctx.findings.begin(), ctx.findings.end(),
+                                  [](const LintFinding& f) { return f.error; }))
+    return 1;
   LintLabelTable(ctx);  // For the labels of choices.
   std::vector<std::vector<std::string>> parts;
   std::vector<std::string> names;
