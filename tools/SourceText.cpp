@@ -14,10 +14,12 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 bool High(std::uint8_t b) { return b >= 0x80; }
 
 // Each test walks the bytes as that encoding's characters and fails at the first impossible one.
-// `kana` counts the characters that Japanese text is full of (kana and punctuation), so that
-// Western bytes that happen to pair up are not taken for Japanese.
+// Japanese text is full of kana and punctuation: at least a quarter of its wide characters, so
+// that Western or Thai bytes that happen to pair up are not taken for Japanese.
+bool MostlyKana(int kana, int wide) { return wide > 0 && 4 * kana >= wide; }
+
 bool ShiftJis(Bytes b) {
-  int kana = 0;
+  int kana = 0, wide = 0;
   for (std::size_t i = 0; i < b.size(); ++i) {
     const std::uint8_t c = b[i];
     if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
@@ -25,12 +27,13 @@ bool ShiftJis(Bytes b) {
     const std::uint8_t t = b[++i];
     if (t < 0x40 || t == 0x7F || t > 0xFC) return false;
     kana += c >= 0x81 && c <= 0x83;
+    ++wide;
   }
-  return kana > 0;
+  return MostlyKana(kana, wide);
 }
 
 bool EucJp(Bytes b) {
-  int kana = 0;
+  int kana = 0, wide = 0;
   for (std::size_t i = 0; i < b.size(); ++i) {
     const std::uint8_t c = b[i];
     if (c < 0x80) continue;
@@ -39,8 +42,9 @@ bool EucJp(Bytes b) {
     if (c == 0x8E ? (t < 0xA1 || t > 0xDF) : (c < 0xA1 || c > 0xFE || t < 0xA1 || t > 0xFE))
       return false;
     kana += c == 0xA1 || c == 0xA4 || c == 0xA5;
+    ++wide;
   }
-  return kana > 0;
+  return MostlyKana(kana, wide);
 }
 
 // Thai letters are single bytes from 0xA1 on, and Thai words run without spaces, so the high
