@@ -73,8 +73,10 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
   }
   if (part.file.empty()) return part;
   part.unreadable = !lines;
-  if (lines) part.lines = std::move(*lines);
-  ctx.Counted(part.lines);
+  if (lines) {
+    part.lines = std::move(*lines);
+    ctx.Counted(part.lines);
+  }
   return part;
 }
 

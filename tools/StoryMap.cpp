@@ -308,10 +308,15 @@ int MapCommand(const std::string& dir, const std::string& out, std::ostream& err
   LintLabelTable(ctx);  // For the labels of choices.
   std::vector<std::vector<std::string>> parts;
   std::vector<std::string> names;
+  bool unreadable = false;
   for (const LintScenario& part : ReadParts(ctx)) {
+    for (const LintFinding& f : ctx.findings)
+      if (part.unreadable && f.error && f.file == part.file) err << FormatFinding(f) << "\n";
+    unreadable |= part.unreadable;
     parts.push_back(part.lines);
     names.push_back(part.file);
   }
+  if (unreadable) return 1;
   const StoryMap map = MapStory(parts, names, ctx.table.get());
   std::string error;
   const auto write = [&](const std::string& file, const std::string& text) {
