@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -18,6 +16,7 @@
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
 #include "platform/Backend.h"
+#include "platform/Files.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -200,12 +199,10 @@ Flags parseFlags(int argc, char** argv) {
 }
 
 std::vector<plat::InputStep> readInputScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw StartupError{"--input: cannot read \"" + path + "\""};
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string error;
-  auto steps = plat::parseInputScript(text.str(), path, error);
+  std::string text, error;
+  if (!plat::readWholeFile(path, text, &error))
+    throw StartupError{"--input: cannot read \"" + path + "\": " + error};
+  auto steps = plat::parseInputScript(text, path, error);
   if (!steps) throw StartupError{error};
   return std::move(*steps);
 }
@@ -255,8 +252,8 @@ std::unique_ptr<plat::Backend> createBackend(const Flags& flags) {
 
 /// A story folder in front of everything, its sources packed in memory as `build` packs them.
 void mountStory(plat::Resources& resources, const std::string& dir) {
-  if (!std::filesystem::is_directory(dir))
-    throw StartupError{"--story: \"" + dir + "\" is not a folder"};
+  if (std::string reason; !plat::canListFolder(dir, &reason))
+    throw StartupError{"--story: cannot read the folder \"" + dir + "\": " + reason};
   for (const LintFinding& f : MountStory(resources, dir).findings) {
     if (f.error) throw StartupError{FormatFinding(f)};
     plat::logAt(plat::LogLevel::Warning, f.file, f.line, f.message);
@@ -329,6 +326,9 @@ int run(const Flags& flags) {
     std::error_code ec;
     if (!std::filesystem::exists(mount, ec))
       throw StartupError{"cannot mount resources \"" + mount + "\": no such folder or file"};
+    if (std::string reason;
+        std::filesystem::is_directory(mount, ec) && !plat::canListFolder(mount, &reason))
+      throw StartupError{"cannot mount resources \"" + mount + "\": " + reason};
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   }
   if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
@@ -439,6 +439,10 @@ int main(int argc, char** argv) {
     return run(parseFlags(argc, argv));
   } catch (const StartupError& e) {
     std::fprintf(stderr, "kamishibai: %s\n", e.reason.c_str());
+    return 1;
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A file-system call that was not asked for its error still ends in one line.
+    std::fprintf(stderr, "kamishibai: \"%s\": %s\n", e.path1().c_str(), e.code().message().c_str());
     return 1;
   }
 }

@@ -108,9 +108,7 @@ Args ParseArgs(int argc, char** argv) {
   return args;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
@@ -149,4 +147,17 @@ int main(int argc, char** argv) {
     return ServeCommand(args.positional[0], *args.port, args.rate, args.stopAfter, std::cout,
                         std::cerr);
   return Usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::filesystem::filesystem_error& e) {
+    // A file-system call that was not asked for its error still ends in one line.
+    std::fprintf(stderr, "kamishibai-tool: \"%s\": %s\n", e.path1().c_str(),
+                 e.code().message().c_str());
+    return 1;
+  }
 }

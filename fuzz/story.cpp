@@ -1,7 +1,8 @@
 // A story folder's sources as a writer may leave them: the input, split at lines "--", becomes
 // scn1.txt, GStrings.txt and KPW_menu.txt of a folder, which is packed and linted as the player
-// and `kamishibai-tool lint` read it. Every finding names a file and a line from 1, and every
-// scenario that packs decodes back to its source.
+// and `kamishibai-tool lint` read it. Every finding names a file and a line from 1 and prints as
+// one line without control bytes, and every scenario that packs decodes back to its source as
+// the reader reads it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 
 #include "scenario/ScnFile.h"
 #include "tools/Lint.h"
+#include "tools/SourceText.h"
 #include "tools/StoryFolder.h"
 
 namespace fs = std::filesystem;
@@ -50,10 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto decoded = DecodeScnFile(it->second, 1, error);
     std::ifstream in(Folder() / names[0], std::ios::binary);
     source.assign(std::istreambuf_iterator<char>(in), {});
-    if (!decoded || std::string(decoded->bytes.begin(), decoded->bytes.end()) != source)
+    // What packs is the source as the reader reads it: line feeds, no byte order mark.
+    std::vector<LintFinding> ignored;
+    const std::optional<std::string> read = SourceText(source, names[0], ignored);
+    if (!decoded || !read || std::string(decoded->bytes.begin(), decoded->bytes.end()) != *read)
       __builtin_trap();
   }
-  for (const LintFinding& f : LintResources(Folder().string()))
+  for (const LintFinding& f : LintResources(Folder().string())) {
     if (f.file.empty() || f.line < 1) __builtin_trap();
+    for (const char c : FormatFinding(f))
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) __builtin_trap();
+  }
   return 0;
 }

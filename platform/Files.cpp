@@ -46,6 +46,54 @@ bool OutputFile::close() {
   return ok;
 }
 
+namespace {
+
+bool failed(std::string* reason, int error) {
+  if (reason) *reason = std::strerror(error);
+  return false;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed(reason, errno);
+  std::string out;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      return failed(reason, error);
+    }
+    if (got == 0) break;
+    out.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  bytes = std::move(out);
+  return true;
+}
+
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* reason) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return failed(reason, errno);
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+  const int error = errno;
+  if (std::fclose(file) != 0 && written) return failed(reason, errno);
+  return written || failed(reason, error);
+}
+
+bool canListFolder(const std::string& path, std::string* reason) {
+  std::error_code ec;
+  fs::directory_iterator it(path, ec);
+  if (!ec) return true;
+  if (reason) *reason = ec.message();
+  return false;
+}
+
 std::string joinPath(const std::string& folder, const std::string& name) {
   return (fs::path(folder) / name).string();
 }
@@ -58,8 +106,10 @@ bool isRegularFile(const std::string& path) {
 bool makeFolder(const std::string& path, std::string* error) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (fs::is_directory(path)) return true;
-  if (error) *error = "cannot create the folder \"" + path + "\": " + ec.message();
+  std::error_code isFolder;
+  if (fs::is_directory(path, isFolder)) return true;
+  if (error)
+    *error = "cannot create the folder \"" + path + "\": " + (ec ? ec : isFolder).message();
   return false;
 }
 

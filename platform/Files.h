@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,15 @@ class OutputFile {
   std::string path_;
   std::string error_;
 };
+
+/// A whole file's bytes; false and the system's reason ("Permission denied") when it cannot be
+/// read, a folder included ("Is a directory").
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* reason = nullptr);
+/// Creates or truncates a file with these bytes; false and the system's reason when it cannot.
+bool writeWholeFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+/// Whether a folder's entries can be listed; false and the system's reason when not (no such
+/// folder, not a folder, "Permission denied").
+bool canListFolder(const std::string& path, std::string* reason = nullptr);
 
 /// `folder` and `name` joined by the path separator.
 std::string joinPath(const std::string& folder, const std::string& name);

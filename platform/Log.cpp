@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Utf8.h"
+
 namespace plat {
 namespace {
 
@@ -21,9 +23,11 @@ const char* prefix(LogLevel level) {
   return "";
 }
 
-// `located` messages already name their place and level.
-void emit(LogLevel level, std::string_view message, bool located = false) {
+// `located` messages already name their place and level. Every message becomes one printable
+// line, whatever bytes of a file it quotes.
+void emit(LogLevel level, std::string_view raw, bool located = false) {
   if (level == LogLevel::Diagnostic && !diagnosticLogEnabled()) return;
+  const std::string message = printable(raw);
   if (level == LogLevel::Error) ++g_errorCount;
   if (level <= g_threshold || level == LogLevel::Error) {
     std::fprintf(stderr, "%s%.*s\n", located ? "" : prefix(level), static_cast<int>(message.size()),

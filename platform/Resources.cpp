@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace plat {
@@ -29,12 +30,24 @@ std::vector<std::string_view> extensionsOf(ResourceKind kind) {
   return {};
 }
 
-bool isRegularFile(const std::string& file) {
+bool isRegularResource(const std::string& file) {
   PHYSFS_Stat st;
   return PHYSFS_stat(file.c_str(), &st) != 0 && st.filetype == PHYSFS_FILETYPE_REGULAR;
 }
 
 std::optional<std::string> readWhole(const std::string& file) {
+  // PhysicsFS passes over a file of a folder that it cannot open to the next mount's file of the
+  // same name, so a folder's file is read here: the file that was found, or a line saying why not.
+  if (const char* dir = PHYSFS_getRealDir(file.c_str())) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) {
+      const std::string path = std::string(dir) + "/" + file;
+      std::string bytes, why;
+      if (readWholeFile(path, bytes, &why)) return bytes;
+      logError("resources: cannot read \"" + path + "\": " + why);
+      return std::nullopt;
+    }
+  }
   PHYSFS_File* handle = PHYSFS_openRead(file.c_str());
   if (!handle) return std::nullopt;
   std::string bytes;
@@ -47,7 +60,7 @@ std::optional<std::string> readWhole(const std::string& file) {
   const bool failed = !PHYSFS_eof(handle);
   PHYSFS_close(handle);
   if (failed) {
-    logError("resources: reading \"" + file + "\" failed");
+    logError("resources: reading \"" + file + "\" failed: " + lastPhysfsError());
     return std::nullopt;
   }
   return bytes;
@@ -203,7 +216,7 @@ std::optional<std::string> Archive::load(std::string_view name, ResourceKind kin
     std::string file = mountPoint_ + "/";
     file += name;
     file += ext;
-    if (isRegularFile(file)) return readWhole(file);
+    if (isRegularResource(file)) return readWhole(file);
   }
   return std::nullopt;
 }
@@ -247,7 +260,7 @@ std::optional<std::string> Resources::resolve(std::string_view name, ResourceKin
   for (std::string_view ext : extensionsOf(kind)) {
     std::string file(name);
     file += ext;
-    if (!isRegularFile(file)) continue;
+    if (!isRegularResource(file)) continue;
     const char* dir = PHYSFS_getRealDir(file.c_str());
     if (!dir) continue;
     const auto rank =

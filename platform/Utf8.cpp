@@ -1,5 +1,6 @@
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -104,6 +105,29 @@ std::string wellFormedUtf8(std::span<const std::uint8_t> bytes) {
     i += cp.size;
   }
   out.append(s.substr(kept));
+  return out;
+}
+
+std::string printable(std::string_view text) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  const bool plain = std::all_of(data, data + text.size(),
+                                 [](std::uint8_t b) { return b >= 0x20 && b != 0x7F && b < 0x80; });
+  if (plain) return std::string(text);
+  const std::string valid = wellFormedUtf8({data, text.size()});
+  std::string out;
+  out.reserve(valid.size());
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (std::size_t i = 0; i < valid.size();) {
+    const CodePoint cp = utf8At(valid, i);
+    const char32_t c = cp.value;
+    if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c < 0x20 || c == 0x7F) out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    else if (c >= 0x80 && c <= 0x9F) out += {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+    else out.append(valid, i, cp.size);
+    i += cp.size;
+  }
   return out;
 }
 

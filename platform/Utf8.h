@@ -30,5 +30,9 @@ std::size_t utf8FirstSize(std::string_view s);
 void appendUtf8(std::string& out, char32_t cp);
 /// Well-formed UTF-8: the bytes with every ill-formed subpart replaced by U+FFFD.
 std::string wellFormedUtf8(std::span<const std::uint8_t> bytes);
+/// Text fit for one line of a terminal: well-formed UTF-8 with every control character (C0, DEL,
+/// C1) written as an escape ("\t", "\r", "\n", "\x00", "\u0085"), so that a message quoting a
+/// file's bytes can neither break the line nor reach the terminal as a command.
+std::string printable(std::string_view text);
 
 }  // namespace plat

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <ostream>
 
 #include "content/BundleList.h"
 #include "persist/Records.h"
+#include "platform/Files.h"
+#include "platform/Utf8.h"
 #include "tools/BundleZip.h"
-#include "tools/ScnCommands.h"
 #include "tools/StoryFolder.h"
 
 namespace fs = std::filesystem;
@@ -34,16 +34,14 @@ int NewStamp(std::optional<int> last) {
   return static_cast<int>(std::min<std::int64_t>(stamp, std::numeric_limits<int>::max()));
 }
 
-bool WriteFileAtomically(const fs::path& path, const std::string& bytes) {
+bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::ostream& err) {
   const fs::path part = path.string() + ".part";
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return false;
-  }
-  std::error_code ec;
-  fs::rename(part, path, ec);
-  return !ec;
+  std::string reason;
+  if (plat::writeWholeFile(part.string(), bytes, &reason) &&
+      plat::moveFile(part.string(), path.string(), &reason))
+    return true;
+  err << plat::printable(path.string()) << ":1: error: cannot write the file: " << reason << "\n";
+  return false;
 }
 
 // The files of one resource tree, "/"-separated and in path order; hidden files (editor
@@ -53,14 +51,15 @@ bool CollectFiles(const fs::path& root, std::vector<ZipEntry>& entries, std::ost
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
     if (it->path().filename().string().starts_with(".")) {
-      if (it->is_directory()) it.disable_recursion_pending();
+      if (std::error_code type; it->is_directory(type)) it.disable_recursion_pending();
       continue;
     }
-    if (!it->is_regular_file()) continue;
+    if (std::error_code type; !it->is_regular_file(type)) continue;
     ZipEntry e;
-    e.name = fs::relative(it->path(), root).generic_string();
-    if (!ReadWholeFile(it->path().string(), e.bytes)) {
-      err << it->path().string() << ":1: error: cannot read the file\n";
+    e.name = it->path().lexically_relative(root).generic_string();
+    if (std::string reason; !plat::readWholeFile(it->path().string(), e.bytes, &reason)) {
+      err << plat::printable(it->path().string()) << ":1: error: cannot read the file: " << reason
+          << "\n";
       return false;
     }
     entries.push_back(std::move(e));
@@ -108,14 +107,20 @@ int BundleCommand(const std::string& contentDir, const std::string& outDir,
         << "\"\n";
     return 1;
   }
-  std::error_code ec;
-  if (!fs::is_directory(contentDir, ec)) {
-    err << contentDir << ":1: error: not a folder\n";
+  if (std::string reason; !plat::canListFolder(contentDir, &reason)) {
+    err << plat::printable(contentDir) << ":1: error: cannot read the folder: " << reason << "\n";
     return 1;
   }
+  std::error_code ec;
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(contentDir, ec))
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  for (auto it = fs::directory_iterator(contentDir, ec); !ec && it != fs::end(it); it.increment(ec))
+    if (std::error_code type; it->is_directory(type))
+      names.push_back(it->path().filename().string());
+  if (ec) {
+    err << plat::printable(contentDir) << ":1: error: cannot read the folder: " << ec.message()
+        << "\n";
+    return 1;
+  }
   std::sort(names.begin(), names.end());
   int errors = 0;
   for (const std::string& name : names) {
@@ -133,14 +138,13 @@ int BundleCommand(const std::string& contentDir, const std::string& outDir,
   if (errors) return 1;
 
   const fs::path platformDir = fs::path(outDir) / platform;
-  fs::create_directories(platformDir, ec);
-  if (!fs::is_directory(platformDir)) {
-    err << platformDir.string() << ":1: error: cannot create the folder\n";
+  if (std::string reason; !plat::makeFolder(platformDir.string(), &reason)) {
+    err << plat::printable(platformDir.string()) << ":1: error: " << reason << "\n";
     return 1;
   }
   const fs::path listPath = platformDir / (platform + ".txt");
   std::map<std::string, int> lastStamps;
-  if (std::string old; ReadWholeFile(listPath.string(), old)) {
+  if (std::string old; plat::readWholeFile(listPath.string(), old)) {
     for (std::string_view line : records::SplitLines(old)) {
       BundleLine parsed = ParseBundleLineOfAnyLanguage(line);
       if (parsed.kind == BundleLine::Entry) lastStamps[parsed.name] = parsed.timeStamp;
@@ -160,21 +164,14 @@ int BundleCommand(const std::string& contentDir, const std::string& outDir,
     const fs::path bundlePath = platformDir / (name + ".lumoxweb");
     auto last = lastStamps.find(name);
     std::string before;
-    const bool unchanged =
-        last != lastStamps.end() && ReadWholeFile(bundlePath.string(), before) && before == *zip;
+    const bool unchanged = last != lastStamps.end() &&
+                           plat::readWholeFile(bundlePath.string(), before) && before == *zip;
     const int stamp =
         unchanged
             ? last->second
             : NewStamp(last == lastStamps.end() ? std::nullopt : std::optional<int>(last->second));
-    if (!unchanged && !WriteFileAtomically(bundlePath, *zip)) {
-      err << bundlePath.string() << ":1: error: cannot write the file\n";
-      return 1;
-    }
+    if (!unchanged && !WriteFileAtomically(bundlePath, *zip, err)) return 1;
     list += name + "\t" + std::to_string(stamp) + "\t" + std::to_string(zip->size()) + "\n";
   }
-  if (!WriteFileAtomically(listPath, list)) {
-    err << listPath.string() << ":1: error: cannot write the file\n";
-    return 1;
-  }
-  return 0;
+  return WriteFileAtomically(listPath, list, err) ? 0 : 1;
 }

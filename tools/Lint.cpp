@@ -6,34 +6,45 @@
 #include <ostream>
 #include <span>
 
+#include "platform/Files.h"
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
 #include "tools/LintContext.h"
-#include "tools/ScnPacker.h"
+#include "tools/SourceText.h"
 #include "tools/StoryFolder.h"
 
 namespace {
 
-// A scenario's lines as the player reads them. Bytes that are not UTF-8 (a file saved in another
-// encoding) show there as U+FFFD: the writer hears of the first.
-std::vector<std::string> ReadLines(LintContext& ctx, const std::string& file,
-                                   std::span<const std::uint8_t> bytes) {
-  if (const std::optional<std::size_t> bad = FirstIllFormedUtf8(bytes)) {
-    const auto at = bytes.begin() + static_cast<std::ptrdiff_t>(*bad);
-    const auto lineStart = std::find(std::make_reverse_iterator(at), bytes.rend(), '\n').base();
-    ctx.Warning(file, 1 + static_cast<int>(std::count(bytes.begin(), at, '\n')),
-                "bytes that are not UTF-8 at column " + std::to_string(at - lineStart + 1) +
-                    " show as U+FFFD; save the file as UTF-8");
+// A packed scenario's lines as the player reads them, carriage returns included; nothing (and
+// one error) when the text is in another encoding than UTF-8.
+std::optional<std::vector<std::string>> ReadPacked(LintContext& ctx, const std::string& file,
+                                                   std::span<const std::uint8_t> bytes) {
+  // The zeros that fill a stream cut short are the zero-fill warning's business.
+  std::span<const std::uint8_t> text = bytes;
+  while (!text.empty() && text.back() == 0) text = text.first(text.size() - 1);
+  if (const std::optional<std::string> encoding = LikelyEncoding(text)) {
+    ctx.findings.push_back(NotUtf8(text, file, *encoding));
+    return std::nullopt;
   }
-  return SplitLines(plat::wellFormedUtf8(bytes));
+  const std::string read = plat::wellFormedUtf8(bytes);
+  if (std::optional<LintFinding> crlf = CarriageReturns(read, file, /*kept=*/true))
+    ctx.findings.push_back(std::move(*crlf));
+  return SplitLines(read);
 }
 
 // The scenario file of one part: the packed file, else the plain text it was packed from when
 // the folder holds that text (a plain text of the folder wins over a packed built-in file).
 LintScenario ReadPart(LintContext& ctx, int fileNumber) {
   LintScenario part{fileNumber, "", {}};
+  // A source that could not be read or packed has had its error; what lies behind it in the
+  // built-in resources is not what the writer wrote.
+  if (const std::string source = ScnSourceName(fileNumber); ctx.SourceFailed(source)) {
+    part.file = source;
+    part.unreadable = true;
+    return part;
+  }
   const std::string packedName = ScnResourceName(fileNumber);
   const std::string plainName = "lumoxImg/scn_jp/scn" + std::to_string(fileNumber);
   const auto packedFile = ctx.resources.resolve(packedName, plat::ResourceKind::Text);
@@ -42,6 +53,7 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
   const bool packedInFront =
       packedFile && (ctx.InFolder(*packedFile) || !ctx.resources.mountOf(*packedFile));
   const bool plainWins = plainFile && ctx.InFolder(*plainFile) && !packedInFront;
+  std::optional<std::vector<std::string>> lines;
   if (auto base64 =
           plainWins ? std::nullopt : ctx.resources.load(packedName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(packedName, plat::ResourceKind::Text);
@@ -49,16 +61,21 @@ LintScenario ReadPart(LintContext& ctx, int fileNumber) {
     std::optional<ScnDecoded> decoded = DecodeScnFile(*base64, fileNumber, error);
     if (!decoded) {
       ctx.Error(part.file, 1, error);
+      part.unreadable = true;
       return part;
     }
     if (decoded->zeroFilled) ctx.Warning(part.file, 1, std::string(kZeroFilledWarning));
-    part.lines = ReadLines(ctx, part.file, decoded->bytes);
-    return part;
-  }
-  if (auto text = ctx.resources.load(plainName, plat::ResourceKind::Text)) {
+    lines = ReadPacked(ctx, part.file, decoded->bytes);
+  } else if (auto text = ctx.resources.load(plainName, plat::ResourceKind::Text)) {
     part.file = ctx.FileOf(plainName, plat::ResourceKind::Text);
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-    part.lines = ReadLines(ctx, part.file, {bytes, text->size()});
+    if (std::optional<std::string> source = SourceText(std::move(*text), part.file, ctx.findings))
+      lines = SplitLines(*source);
+  }
+  if (part.file.empty()) return part;
+  part.unreadable = !lines;
+  if (lines) {
+    part.lines = std::move(*lines);
+    ctx.Counted(part.lines);
   }
   return part;
 }
@@ -73,10 +90,18 @@ std::vector<LintScenario> ReadParts(LintContext& ctx) {
 }
 
 LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
-  // A mistyped path is no reason to check the built-in story in its place.
+  // A mistyped path is no reason to check the built-in story in its place, nor is a folder that
+  // cannot be read.
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!std::filesystem::exists(dir, ec)) {
+  const fs::file_status status = fs::status(dir, ec);
+  if (status.type() == fs::file_type::not_found) {
     Error(dir, 1, "no such folder");
+    return;
+  }
+  std::string reason = ec.message();
+  if (ec || (fs::is_directory(status) && !plat::canListFolder(dir, &reason))) {
+    Error(dir, 1, "cannot read the folder: " + reason);
     return;
   }
   if (IsStoryFolder(dir)) {
@@ -91,6 +116,17 @@ LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
   }
   resources.mountBuiltIn();
   mounted = true;
+}
+
+bool LintContext::SourceFailed(const std::string& source) const {
+  return std::any_of(findings.begin(), findings.end(),
+                     [&](const LintFinding& f) { return f.error && f.file == source; });
+}
+
+void LintContext::Counted(const std::vector<std::string>& lines) {
+  ++counts.files;
+  // The empty piece after a last line feed is no line an editor shows.
+  counts.lines += lines.size() - (!lines.empty() && lines.back().empty() ? 1 : 0);
 }
 
 std::string LintContext::FileOf(const std::string& name, plat::ResourceKind kind) const {
@@ -113,13 +149,17 @@ void LintContext::Warning(const std::string& file, int line, std::string message
   findings.push_back({file, line, false, std::move(message)});
 }
 
-std::vector<LintFinding> LintResources(const std::string& dir) {
+std::vector<LintFinding> LintResources(const std::string& dir, LintCounts* counts) {
   LintContext ctx(dir);
   if (!ctx.mounted) return std::move(ctx.findings);
   LintLabelTable(ctx);
   LintScenarios(ctx, ReadParts(ctx));
   LintMenu(ctx);
   LintLayouts(ctx);
+  if (counts) {
+    counts->files += ctx.counts.files;
+    counts->lines += ctx.counts.lines;
+  }
   // One report per place and message, in file and line order.
   std::vector<LintFinding> out = std::move(ctx.findings);
   std::stable_sort(out.begin(), out.end(), [](const LintFinding& a, const LintFinding& b) {
@@ -134,15 +174,26 @@ std::vector<LintFinding> LintResources(const std::string& dir) {
 }
 
 std::string FormatFinding(const LintFinding& f) {
-  return f.file + ":" + std::to_string(f.line) + ": " + (f.error ? "error" : "warning") + ": " +
-         f.message;
+  return plat::printable(f.file + ":" + std::to_string(f.line) + ": " +
+                         (f.error ? "error" : "warning") + ": " + f.message);
+}
+
+void LintCounts::Add(const LintFinding& finding) { ++(finding.error ? errors : warnings); }
+
+std::string LintCounts::Summary() const {
+  const auto count = [](std::size_t n, const char* one) {
+    return std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+  };
+  return "checked " + count(files, "file") + ", " + count(lines, "line") + ": " +
+         count(errors, "error") + ", " + count(warnings, "warning");
 }
 
 int LintCommand(const std::string& dir, std::ostream& out) {
-  int errors = 0;
-  for (const LintFinding& f : LintResources(dir)) {
+  LintCounts counts;
+  for (const LintFinding& f : LintResources(dir, &counts)) {
     out << FormatFinding(f) << "\n";
-    errors += f.error;
+    counts.Add(f);
   }
-  return errors > 0 ? 1 : 0;
+  out << counts.Summary() << "\n";
+  return counts.errors > 0 ? 1 : 0;
 }

@@ -22,6 +22,11 @@ struct LintContext {
   bool InFolder(const std::string& file) const;
   bool HasPicture(const std::string& name) const;
 
+  /// Whether a story folder's source could not be read or packed (its error is a finding).
+  bool SourceFailed(const std::string& source) const;
+  /// Counts a file that was checked, with its lines.
+  void Counted(const std::vector<std::string>& lines);
+
   void Error(const std::string& file, int line, std::string message);
   void Warning(const std::string& file, int line, std::string message);
 
@@ -34,6 +39,7 @@ struct LintContext {
   std::map<std::string, std::string> sourceOf;
   /// The label table, when the folder has one (speakers and choice labels are checked with it).
   std::unique_ptr<GString> table;
+  LintCounts counts;
 };
 
 /// One scenario file as the player would read it.
@@ -41,6 +47,9 @@ struct LintScenario {
   int fileNumber = 0;
   std::string file;  ///< Where it was found; empty when the part is absent.
   std::vector<std::string> lines;
+  /// The file is there but could not be read (its error is a finding): nothing is checked
+  /// against its lines.
+  bool unreadable = false;
 };
 
 /// The scenario files of the three parts as the player would read them (absent ones empty).

@@ -1,11 +1,12 @@
 #include "tools/LintLanguages.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "platform/Files.h"
 #include "scenario/ScnFile.h"
 #include "tools/StoryFolder.h"
 
@@ -15,7 +16,8 @@ namespace fs = std::filesystem;
 
 // The line-number file of each part of a folder (none where the part is missing): packed from
 // the sources of a story folder, read from a resource tree.
-std::vector<std::optional<std::string>> LineNumbers(const std::string& dir) {
+std::vector<std::optional<std::string>> LineNumbers(const std::string& dir,
+                                                    std::vector<LintFinding>& unreadable) {
   std::vector<std::optional<std::string>> parts;
   const bool story = IsStoryFolder(dir);
   const StorySources sources = story ? PackStory(dir) : StorySources{};
@@ -26,16 +28,23 @@ std::vector<std::optional<std::string>> LineNumbers(const std::string& dir) {
       parts.push_back(it == sources.files.end() ? std::nullopt : std::optional(it->second));
       continue;
     }
-    std::ifstream in(fs::path(dir) / name, std::ios::binary);
-    if (!in) {
-      parts.emplace_back();
-      continue;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    parts.push_back(text.str());
+    const fs::path path = fs::path(dir) / name;
+    std::string text, reason;
+    std::error_code ec;
+    if (plat::readWholeFile(path.string(), text, &reason)) parts.push_back(std::move(text));
+    else parts.emplace_back();
+    // A file that is there but cannot be read is not a missing part.
+    if (!parts.back() && fs::symlink_status(path, ec).type() != fs::file_type::not_found)
+      unreadable.push_back({path.string(), 1, true, "cannot read the file: " + reason});
   }
   return parts;
+}
+
+// Whether the line-number file of part n of a folder is there but could not be read.
+bool Unread(const std::vector<LintFinding>& findings, const std::string& dir, int n) {
+  const std::string path = (fs::path(dir) / ScnLnumResourceName(n)).string();
+  return std::any_of(findings.begin(), findings.end(),
+                     [&](const LintFinding& f) { return f.file == path; });
 }
 
 std::vector<int> Indices(const std::string& lnum) {
@@ -56,13 +65,13 @@ std::string PartFile(const std::string& dir, int n) {
 std::vector<LintFinding> CompareLineNumbers(const std::vector<std::string>& dirs) {
   std::vector<LintFinding> findings;
   if (dirs.empty()) return findings;
-  const auto base = LineNumbers(dirs[0]);
+  const auto base = LineNumbers(dirs[0], findings);
   for (std::size_t d = 1; d < dirs.size(); ++d) {
-    const auto other = LineNumbers(dirs[d]);
+    const auto other = LineNumbers(dirs[d], findings);
     for (int n = 1; n <= 3; ++n) {
       const auto& a = base[n - 1];
       const auto& b = other[n - 1];
-      if (!a && !b) continue;
+      if ((!a && !b) || Unread(findings, dirs[0], n) || Unread(findings, dirs[d], n)) continue;
       const std::string file = PartFile(dirs[d], n);
       if (!a || !b) {
         findings.push_back({file, 1, true,
@@ -88,16 +97,17 @@ std::vector<LintFinding> CompareLineNumbers(const std::vector<std::string>& dirs
 }
 
 int LintLanguagesCommand(const std::vector<std::string>& dirs, std::ostream& out) {
-  int errors = 0;
+  LintCounts counts;
   auto report = [&](const LintFinding& f) {
     out << FormatFinding(f) << "\n";
-    errors += f.error;
+    counts.Add(f);
   };
   for (const std::string& dir : dirs)
-    for (LintFinding f : LintResources(dir)) {
+    for (LintFinding f : LintResources(dir, &counts)) {
       f.file = (fs::path(dir) / f.file).string();
       report(f);
     }
   for (const LintFinding& f : CompareLineNumbers(dirs)) report(f);
-  return errors > 0 ? 1 : 0;
+  out << counts.Summary() << "\n";
+  return counts.errors > 0 ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ContentNumber.h"
+#include "platform/Utf8.h"
 #include "scenario/ScnLine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/BgRecord.h"
@@ -57,22 +58,35 @@ class ScenarioLinter {
     for (std::size_t s = 0; s < parts_.size(); ++s) {
       if (parts_[s].file.empty()) continue;
       const std::vector<bool>& reached = reach[s];
-      for (std::size_t k = 0; k < parts_[s].lines.size(); ++k) {
-        if (reached[k]) {
-          Examine(parts_[s], static_cast<int>(k), /*report=*/true);
-        } else if (k + 1 < parts_[s].lines.size() || !parts_[s].lines[k].empty()) {
-          ctx_.Warning(parts_[s].file, static_cast<int>(k) + 1, "no run ever reaches this line");
-        }
-        if (!parts_[s].lines[k].empty() && parts_[s].lines[k].back() == '\r')
-          ctx_.Warning(
-              parts_[s].file, static_cast<int>(k) + 1,
-              "carriage return before the line feed; it becomes part of the line's last field");
-      }
+      for (std::size_t k = 0; k < parts_[s].lines.size(); ++k)
+        if (reached[k]) Examine(parts_[s], static_cast<int>(k), /*report=*/true);
+      Unreached(parts_[s], reached);
       FindCycles(parts_[s], flows[s], reached);
     }
   }
 
  private:
+  // One warning for each run of lines that nothing reaches, at its first line (the empty piece
+  // after the last line feed is no line).
+  void Unreached(const LintScenario& part, const std::vector<bool>& reached) {
+    std::size_t n = part.lines.size();
+    if (n > 0 && part.lines.back().empty()) --n;
+    for (std::size_t k = 0; k < n;) {
+      if (reached[k]) {
+        ++k;
+        continue;
+      }
+      const std::size_t first = k;
+      while (k < n && !reached[k]) ++k;
+      const std::size_t more = k - first - 1;
+      ctx_.Warning(part.file, static_cast<int>(first) + 1,
+                   more == 0 ? std::string("no run ever reaches this line")
+                             : "no run ever reaches this line or the " + std::to_string(more) +
+                                   (more == 1 ? " line" : " lines") + " after it (to line " +
+                                   std::to_string(k) + ")");
+    }
+  }
+
   std::vector<bool> Reach(const std::vector<Flow>& flow, const std::set<int>& from, std::size_t n) {
     std::vector<bool> reached(n, false);
     std::vector<int> todo(from.begin(), from.end());
@@ -122,6 +136,7 @@ class ScenarioLinter {
     part_ = &part;
     line_ = k + 1;
     next_ = k + 1;
+    failed_ = false;
     Flow flow;
     const std::string& text = part.lines[k];
     const scn::ScnLine line = scn::ReadLine(text);
@@ -129,11 +144,18 @@ class ScenarioLinter {
       if (text.empty() && k + 1 == static_cast<int>(part.lines.size()))
         Error("the run reaches the empty line after the last line feed");
       else Error(bad->reason + " (column " + std::to_string(bad->column) + ")");
-      return flow;
+    } else {
+      for (const std::string& error : line.errors) Error(error);
+      Commands(line.commands, flow);
+      std::visit([&](const auto& statement) { Check(statement, flow); }, line.statement);
     }
-    for (const std::string& error : line.errors) Error(error);
-    Commands(line.commands, flow);
-    std::visit([&](const auto& statement) { Check(statement, flow); }, line.statement);
+    // A line whose error halts the run hides nothing: the lines after it are checked as if the
+    // run went on, so that each later error is reported too.
+    if (failed_ && flow.next.empty() && flow.otherFile.empty() &&
+        !std::holds_alternative<scn::PartEnd>(line.statement)) {
+      flow.next = {next_};
+      flow.continues = false;
+    }
     return flow;
   }
 
@@ -184,6 +206,11 @@ class ScenarioLinter {
         continue;
       }
       if (auto t = Target(choice->num, "choice", false, entry)) flow.next.push_back(*t);
+      // A one-character text is a label key: without its label the button shows the key.
+      const std::string key = entry.substr(0, plat::utf8FirstSize(entry));
+      if (ctx_.table && entry.rfind('&') == key.size() && !ctx_.table->Label(key))
+        Warning("choice \"" + entry + "\": the label table has no label \"" + key +
+                "\", so the button shows \"" + key + "\"");
     }
   }
 
@@ -222,6 +249,7 @@ class ScenarioLinter {
       return;
     }
     const LintScenario& to = parts_[line.part];
+    if (to.unreadable) return;
     if (line.line < 0 || line.line >= static_cast<int>(to.lines.size()))
       Error(scn::LeadsOutside("file switch to part " + part, line.line, to.file, to.lines));
     flow.otherFile.push_back({line.part, line.line});
@@ -234,6 +262,7 @@ class ScenarioLinter {
   void Check(const scn::Scroll&, Flow& flow) { flow.next.push_back(next_); }
 
   void Error(std::string message) {
+    failed_ = true;
     if (report_) ctx_.Error(part_->file, line_, std::move(message));
   }
   void Warning(std::string message) {
@@ -303,7 +332,7 @@ class ScenarioLinter {
     const bool needsWho =
         token.code == 5 || token.code == 7 ||
         (token.code == 6 && (token.what.starts_with('1') || token.what.starts_with('2')));
-    if (needsWho && !Placed(token.who))
+    if (needsWho && !Placed(token.who) && !partUnread_)
       Error("bracket token [" + token.inner + "]: " + token.who + " is never placed on stage");
     if (token.code != 1 && token.code != 2 && token.code != 3 && token.code != 4 &&
         token.code != 7 && token.code != 13 && token.code != 15)
@@ -319,6 +348,7 @@ class ScenarioLinter {
   /// Every character key some face line of some part places (the placeholder "o" too).
   void FindPlaced() {
     for (const LintScenario& part : parts_) {
+      partUnread_ |= part.unreadable;  // Its face lines are unknown.
       for (const std::string& text : part.lines) {
         const scn::ScnLine line = scn::ReadLine(text);
         const auto* faces = std::get_if<scn::Faces>(&line.statement);
@@ -338,6 +368,8 @@ class ScenarioLinter {
   int line_ = 0;
   int next_ = 0;
   bool report_ = false;
+  bool failed_ = false;      // The line being examined has an error.
+  bool partUnread_ = false;  // A part could not be read, so who is placed is not known.
 };
 
 }  // namespace

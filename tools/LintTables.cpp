@@ -3,7 +3,9 @@
 #include <set>
 
 #include "menu/MenuDef.h"
+#include "scenario/ScnFile.h"
 #include "tools/LintContext.h"
+#include "tools/SourceText.h"
 
 namespace {
 
@@ -54,13 +56,32 @@ void CollectNames(const nlohmann::json& object, std::set<std::string>& names) {
     for (const auto& child : *it) CollectNames(child, names);
 }
 
+// A table as the player reads it, counted; nothing when it is absent, when its source could not
+// be read, or when it is in another encoding than UTF-8 (one error says which).
+std::optional<std::string> LoadTable(LintContext& ctx, const char* name, const char* source) {
+  if (ctx.SourceFailed(source)) return std::nullopt;
+  std::optional<std::string> text = ctx.resources.load(name, plat::ResourceKind::Text);
+  if (!text) return std::nullopt;
+  const std::string file = ctx.FileOf(name, plat::ResourceKind::Text);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
+  if (std::optional<std::string> encoding = LikelyEncoding({bytes, text->size()})) {
+    ctx.findings.push_back(NotUtf8({bytes, text->size()}, file, *encoding));
+    return std::nullopt;
+  }
+  if (std::optional<LintFinding> crlf = CarriageReturns(*text, file, /*kept=*/true))
+    ctx.findings.push_back(std::move(*crlf));
+  ctx.Counted(SplitLines(*text));
+  return text;
+}
+
 }  // namespace
 
 void LintLabelTable(LintContext& ctx) {
   const std::string file = ctx.FileOf(kTableName, plat::ResourceKind::Text);
-  const std::optional<std::string> text = ctx.resources.load(kTableName, plat::ResourceKind::Text);
+  const std::optional<std::string> text = LoadTable(ctx, kTableName, "GStrings.txt");
   if (!text) {
-    ctx.Error(file, 1, "the character and label table is missing");
+    if (!ctx.resources.exists(kTableName, plat::ResourceKind::Text))
+      ctx.Error(file, 1, "the character and label table is missing");
     return;
   }
   std::vector<GStringIssue> issues;
@@ -86,8 +107,7 @@ void LintLabelTable(LintContext& ctx) {
 }
 
 void LintMenu(LintContext& ctx) {
-  const std::optional<std::string> text =
-      ctx.resources.load(MenuDef::ResourceName, plat::ResourceKind::Text);
+  const std::optional<std::string> text = LoadTable(ctx, MenuDef::ResourceName, "KPW_menu.txt");
   if (!text) return;
   const std::string file = ctx.FileOf(MenuDef::ResourceName, plat::ResourceKind::Text);
   const MenuDef def = MenuDef::Parse(*text);
@@ -112,6 +132,7 @@ void LintLayouts(LintContext& ctx) {
     const std::string name = std::string("scenes/") + scene.scene;
     const std::optional<std::string> text = ctx.resources.load(name, plat::ResourceKind::Json);
     if (!text) continue;
+    ctx.Counted(SplitLines(*text));
     const std::string file = ctx.FileOf(name, plat::ResourceKind::Json);
     const nlohmann::json layout = nlohmann::json::parse(*text, nullptr, false);
     if (layout.is_discarded()) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <ostream>
 
+#include "platform/Files.h"
 #include "scenario/GString.h"
 #include "tools/PoFile.h"
-#include "tools/ScnCommands.h"
+#include "tools/SourceText.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryTexts.h"
 
@@ -26,24 +28,44 @@ struct SourceTexts {
   std::vector<StoryText> texts;
 };
 
+// A source of the folder as every tool reads it (UTF-8, line feeds); nothing when it is absent
+// or unreadable, the latter with a finding.
+std::optional<std::string> ReadSource(const fs::path& dir, const std::string& file,
+                                      std::vector<LintFinding>& findings) {
+  std::error_code ec;
+  if (!fs::exists(dir / file, ec)) return std::nullopt;
+  std::string bytes, reason;
+  if (!plat::readWholeFile((dir / file).string(), bytes, &reason)) {
+    findings.push_back({file, 1, true, "cannot read the file: " + reason});
+    return std::nullopt;
+  }
+  return SourceText(std::move(bytes), file, findings);
+}
+
 // The translatable sources of a story folder, in a stable order: scenarios, table, menu.
-std::vector<SourceTexts> ReadSources(const fs::path& dir) {
-  std::string tableText;
-  ReadWholeFile((dir / kLabelTable).string(), tableText);
-  const std::unique_ptr<GString> table = GString::Parse(tableText, nullptr);
+std::vector<SourceTexts> ReadSources(const fs::path& dir, std::vector<LintFinding>& findings) {
+  const std::optional<std::string> tableText = ReadSource(dir, kLabelTable, findings);
+  const std::unique_ptr<GString> table = GString::Parse(tableText.value_or(""), nullptr);
   std::vector<SourceTexts> sources;
-  const auto add = [&](const std::string& file, auto&& texts) {
-    SourceTexts s{file, {}, {}};
-    if (!ReadWholeFile((dir / file).string(), s.bytes)) return;
+  const auto add = [&](const std::string& file, std::optional<std::string> text, auto&& texts) {
+    if (!text) return;
+    SourceTexts s{file, std::move(*text), {}};
     s.texts = texts(file, s.bytes);
     sources.push_back(std::move(s));
   };
   for (int n = 1; n <= kScnFiles; ++n)
-    add(ScnSourceName(n),
+    add(ScnSourceName(n), ReadSource(dir, ScnSourceName(n), findings),
         [&](std::string_view f, std::string_view b) { return ScenarioTexts(f, b, *table); });
-  add(kLabelTable, LabelTableTexts);
-  add(kMenu, MenuTexts);
+  add(kLabelTable, tableText, LabelTableTexts);
+  add(kMenu, ReadSource(dir, kMenu, findings), MenuTexts);
   return sources;
+}
+
+// Prints the findings; false when one is an error.
+bool Report(const std::vector<LintFinding>& findings, std::ostream& err) {
+  for (const LintFinding& f : findings) err << FormatFinding(f) << "\n";
+  return std::none_of(findings.begin(), findings.end(),
+                      [](const LintFinding& f) { return f.error; });
 }
 
 bool CheckFolder(const std::string& dir, std::ostream& err) {
@@ -52,9 +74,6 @@ bool CheckFolder(const std::string& dir, std::ostream& err) {
   err << dir << ":1: error: not a story folder" << (ec ? ": " + ec.message() : "") << "\n";
   return false;
 }
-
-// What an import makes of one text: its translation, or why the source stays.
-enum class Outcome { Translated, Untranslated, Fuzzy, Changed };
 
 struct ImportCounts {
   int translated = 0, untranslated = 0, fuzzy = 0, changed = 0, errors = 0;
@@ -105,13 +124,18 @@ bool CopyFolder(const fs::path& from, const fs::path& to, std::ostream& err) {
 int PoExportCommand(const std::string& storyDir, const std::string& potPath, std::ostream& out,
                     std::ostream& err) {
   if (!CheckFolder(storyDir, err)) return 1;
+  std::vector<LintFinding> findings;
+  const std::vector<SourceTexts> sources = ReadSources(storyDir, findings);
+  if (!Report(findings, err)) return 1;
   std::vector<PoEntry> entries;
-  for (const SourceTexts& source : ReadSources(storyDir))
+  for (const SourceTexts& source : sources)
     for (const StoryText& t : source.texts)
       entries.push_back({{t.note}, t.context, false, t.context, t.text, "", 0});
   const std::string project = fs::path(storyDir).lexically_normal().filename().string();
-  if (!WriteWholeFile(potPath, WritePo(entries, project.empty() ? "story" : project))) {
-    err << potPath << ":1: error: cannot write the file\n";
+  std::string reason;
+  if (!plat::writeWholeFile(potPath, WritePo(entries, project.empty() ? "story" : project),
+                            &reason)) {
+    err << potPath << ":1: error: cannot write the file: " << reason << "\n";
     return 1;
   }
   out << potPath << ": " << entries.size() << " texts\n";
@@ -121,9 +145,9 @@ int PoExportCommand(const std::string& storyDir, const std::string& potPath, std
 int PoImportCommand(const std::string& poPath, const std::string& storyDir,
                     const std::string& outDir, std::ostream& out, std::ostream& err) {
   if (!CheckFolder(storyDir, err)) return 1;
-  std::string poText;
-  if (!ReadWholeFile(poPath, poText)) {
-    err << poPath << ":1: error: cannot read the file\n";
+  std::string poText, reason;
+  if (!plat::readWholeFile(poPath, poText, &reason)) {
+    err << poPath << ":1: error: cannot read the file: " << reason << "\n";
     return 1;
   }
   std::error_code ec;
@@ -141,7 +165,9 @@ int PoImportCommand(const std::string& poPath, const std::string& storyDir,
   std::map<std::string, const PoEntry*> byContext;
   for (const PoEntry& e : po.entries) byContext.emplace(e.context, &e);
 
-  std::vector<SourceTexts> sources = ReadSources(from);
+  std::vector<LintFinding> findings;
+  std::vector<SourceTexts> sources = ReadSources(from, findings);
+  if (!Report(findings, err)) return 1;
   std::map<std::string, std::string> translated;  // file → new bytes
   for (SourceTexts& source : sources) {
     std::string bytes = source.bytes;
@@ -184,8 +210,8 @@ int PoImportCommand(const std::string& poPath, const std::string& storyDir,
   }
   if (!CopyFolder(from, to, err)) return 1;
   for (const auto& [file, bytes] : translated) {
-    if (WriteWholeFile(to / file, bytes)) continue;
-    err << (to / file).string() << ":1: error: cannot write the file\n";
+    if (plat::writeWholeFile((to / file).string(), bytes, &reason)) continue;
+    err << (to / file).string() << ":1: error: cannot write the file: " << reason << "\n";
     return 1;
   }
   out << outDir << ": " << counts.translated << " translated; the source text stays for "

@@ -3,36 +3,23 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <span>
-#include <sstream>
 
+#include "platform/Files.h"
+#include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
 #include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
 #include "tools/ScnPacker.h"
-
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
-}
-
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  bytes = std::move(buffer).str();
-  return !in.bad();
-}
+#include "tools/SourceText.h"
 
 namespace {
 
 bool ReadInput(const std::string& path, std::string& bytes, std::ostream& err) {
-  if (ReadWholeFile(path, bytes)) return true;
-  err << path << ":1: error: cannot read the file\n";
+  std::string reason;
+  if (plat::readWholeFile(path, bytes, &reason)) return true;
+  err << plat::printable(path) << ":1: error: cannot read the file: " << reason << "\n";
   return false;
 }
 
@@ -40,8 +27,13 @@ bool ReadInput(const std::string& path, std::string& bytes, std::ostream& err) {
 
 int PackCommand(const std::string& scenarioPath, int fileNumber, const std::string& outDir,
                 std::ostream& err) {
-  std::string text;
-  if (!ReadInput(scenarioPath, text, err)) return 1;
+  std::string bytes;
+  if (!ReadInput(scenarioPath, bytes, err)) return 1;
+  std::vector<LintFinding> findings;
+  const std::optional<std::string> source = SourceText(std::move(bytes), scenarioPath, findings);
+  for (const LintFinding& f : findings) err << FormatFinding(f) << "\n";
+  if (!source) return 1;
+  const std::string& text = *source;
   std::string error;
   std::optional<PackedScn> packed = PackScn(text, fileNumber, error);
   if (!packed) {
@@ -49,13 +41,16 @@ int PackCommand(const std::string& scenarioPath, int fileNumber, const std::stri
     return 1;
   }
   const std::filesystem::path dir(outDir);
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  if (std::string reason; !plat::makeFolder(dir.string(), &reason)) {
+    err << plat::printable(outDir) << ":1: error: " << reason << "\n";
+    return 1;
+  }
   const std::string stem = "scn" + std::to_string(fileNumber);
   for (const auto& [name, bytes] :
        {std::pair{stem + "_c", &packed->scnC}, std::pair{stem + "_lnum", &packed->scnLnum}}) {
-    if (!WriteWholeFile(dir / name, *bytes)) {
-      err << (dir / name).string() << ":1: error: cannot write the file\n";
+    if (std::string reason; !plat::writeWholeFile((dir / name).string(), *bytes, &reason)) {
+      err << plat::printable((dir / name).string())
+          << ":1: error: cannot write the file: " << reason << "\n";
       return 1;
     }
   }

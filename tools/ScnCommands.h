@@ -3,7 +3,6 @@
 //
 // Every problem is one line "file:line: error: message" on `err` and exit status 1.
 
-#include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -20,8 +19,3 @@ int UnpackCommand(const std::string& packedPath, std::optional<int> fileNumber, 
 
 /// N of a file named "scnN_c" (any folder), as the player names its scenario files.
 std::optional<int> FileNumberFromName(const std::string& path);
-
-/// A whole file's bytes, or nothing when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-/// Writes a whole file (its folder must exist); false when it cannot be written.
-bool WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -13,6 +13,9 @@
 #include <ostream>
 #include <thread>
 
+#include "platform/Files.h"
+#include "platform/Utf8.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -87,8 +90,9 @@ int ServeCommand(const std::string& dir, int port, std::uint64_t rate, double st
                  std::ostream& out, std::ostream& err) {
   std::error_code ec;
   const fs::path root = fs::canonical(dir, ec);
-  if (ec || !fs::is_directory(root)) {
-    err << dir << ":1: error: not a folder\n";
+  std::string reason = ec.message();
+  if (ec || !plat::canListFolder(root.string(), &reason)) {
+    err << plat::printable(dir) << ":1: error: cannot read the folder: " << reason << "\n";
     return 1;
   }
   httplib::Server server;

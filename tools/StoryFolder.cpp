@@ -1,15 +1,16 @@
 #include "tools/StoryFolder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <system_error>
 
 #include "menu/MenuDef.h"
+#include "platform/Files.h"
+#include "platform/Utf8.h"
 #include "scenario/ScnFile.h"
-#include "tools/ScnCommands.h"
 #include "tools/ScnPacker.h"
+#include "tools/SourceText.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ constexpr TableSource kTables[] = {
     {"GStrings.txt", "Common/GStrings"},
     {"KPW_menu.txt", MenuDef::ResourceName},
 };
+
+// Whether the folder has an entry of that name, a link to nothing included.
+bool HasEntry(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_type type = fs::symlink_status(path, ec).type();
+  return type != fs::file_type::not_found && type != fs::file_type::none;
+}
 
 // Folder files the loader would take for a text resource: name + ".txt", then name.
 std::vector<std::string> TextFilesOf(const std::string& name) { return {name + ".txt", name}; }
@@ -47,6 +55,10 @@ class Packer {
   explicit Packer(const fs::path& dir) : dir_(dir) {}
 
   StorySources Run() {
+    if (std::string reason; !plat::canListFolder(dir_.string(), &reason)) {
+      out_.findings.push_back({dir_.string(), 1, true, "cannot read the folder: " + reason});
+      return std::move(out_);
+    }
     for (int n = 1; n <= kScnFiles; ++n) {
       const std::string source = ScnSourceName(n);
       std::string text;
@@ -74,16 +86,25 @@ class Packer {
  private:
   bool Read(const std::string& source, std::string& text) {
     const fs::path path = dir_ / source;
-    if (!fs::is_regular_file(path)) return false;
-    if (ReadWholeFile(path.string(), text)) return true;
-    out_.findings.push_back({source, 1, true, "cannot read the file"});
+    if (!HasEntry(path)) return false;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;  // A folder of that name is no source.
+    std::string bytes, reason;
+    if (!fs::is_regular_file(path, ec)) reason = ec ? ec.message() : "not a regular file";
+    else if (plat::readWholeFile(path.string(), bytes, &reason)) {
+      std::optional<std::string> read = SourceText(std::move(bytes), source, out_.findings);
+      if (read) text = std::move(*read);
+      return read.has_value();
+    }
+    out_.findings.push_back({source, 1, true, "cannot read the file: " + reason});
     return false;
   }
 
   // A packed file of the folder under the resource's name loses to the source.
   void Shadow(const std::string& source, const std::string& name) {
     for (const std::string& file : TextFilesOf(name)) {
-      if (!fs::is_regular_file(dir_ / file)) continue;
+      std::error_code ec;
+      if (!fs::is_regular_file(dir_ / file, ec)) continue;
       out_.shadowed.push_back(file);
       out_.findings.push_back(
           {source, 1, false, "the folder also holds " + file + "; this source replaces it"});
@@ -99,12 +120,9 @@ class Packer {
   StorySources out_;
 };
 
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out.flush());
+bool WriteFile(const fs::path& path, const std::string& bytes, std::string& reason) {
+  if (!plat::makeFolder(path.parent_path().string(), &reason)) return false;
+  return plat::writeWholeFile(path.string(), bytes, &reason);
 }
 
 bool IsSourceName(const std::string& relative) {
@@ -125,9 +143,9 @@ std::string ScnSourceName(int fileNumber) { return "scn" + std::to_string(fileNu
 
 bool IsStoryFolder(const fs::path& dir) {
   for (int n = 1; n <= kScnFiles; ++n)
-    if (fs::is_regular_file(dir / ScnSourceName(n))) return true;
+    if (HasEntry(dir / ScnSourceName(n))) return true;
   return std::any_of(std::begin(kTables), std::end(kTables),
-                     [&](const TableSource& t) { return fs::is_regular_file(dir / t.source); });
+                     [&](const TableSource& t) { return HasEntry(dir / t.source); });
 }
 
 StorySources PackStory(const fs::path& dir) { return Packer(dir).Run(); }
@@ -137,7 +155,7 @@ StorySources MountStory(plat::Resources& resources, const fs::path& dir) {
   for (const auto& [file, source] : Outputs()) {
     if (auto it = story.files.find(file); it != story.files.end())
       resources.putFile(file, it->second, source);
-    else if (!fs::is_regular_file(dir / source)) resources.removeFile(file);
+    else if (!HasEntry(dir / source)) resources.removeFile(file);
   }
   const auto mounts = resources.mounts();
   if (std::find(mounts.begin(), mounts.end(), dir.string()) == mounts.end() &&
@@ -148,44 +166,50 @@ StorySources MountStory(plat::Resources& resources, const fs::path& dir) {
 
 int BuildCommand(const std::string& storyDir, const std::string& outDir, std::ostream& err) {
   const fs::path from(storyDir), to(outDir);
-  if (!fs::is_directory(from)) {
-    err << storyDir << ":1: error: not a folder\n";
-    return 1;
-  }
+  // Packing says so when the folder cannot be read.
   const StorySources story = PackStory(from);
   for (const LintFinding& f : story.findings) err << FormatFinding(f) << "\n";
   if (story.failed()) return 1;
   int errors = 0;
-  for (const auto& [file, bytes] : story.files) {
-    if (WriteFile(to / file, bytes)) continue;
-    err << (to / file).string() << ":1: error: cannot write the file\n";
+  const auto fail = [&](const fs::path& path, const std::string& what, const std::string& why) {
+    err << plat::printable(path.string()) << ":1: error: " << what << ": " << why << "\n";
     ++errors;
-  }
+  };
+  for (const auto& [file, bytes] : story.files)
+    if (std::string reason; !WriteFile(to / file, bytes, reason))
+      fail(to / file, "cannot write the file", reason);
   // Every other file is a resource under its own name; hidden files (editor back-ups) are not.
   std::error_code ec;
+  fs::path at = from;  // The entry last listed: a folder that cannot be listed is named.
   for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+    at = it->path();
+    const std::string name = at.filename().string();
+    std::error_code type;
     if (name.starts_with(".")) {
-      if (it->is_directory()) it.disable_recursion_pending();
+      if (it->is_directory(type)) it.disable_recursion_pending();
       continue;
     }
-    if (!it->is_regular_file()) continue;
-    const std::string relative = it->path().lexically_relative(from).generic_string();
+    if (it->is_directory(type)) continue;
+    const std::string relative = at.lexically_relative(from).generic_string();
     if (IsSourceName(relative) ||
         std::find(story.shadowed.begin(), story.shadowed.end(), relative) != story.shadowed.end())
       continue;
-    std::error_code copyError;
-    fs::create_directories((to / relative).parent_path(), copyError);
-    fs::copy_file(it->path(), to / relative, fs::copy_options::overwrite_existing, copyError);
-    if (copyError) {
-      err << relative << ":1: error: cannot copy the file: " << copyError.message() << "\n";
-      ++errors;
+    if (!it->is_regular_file(type)) {
+      // A link to nothing, a pipe or a socket is no resource; the writer hears that it is left.
+      err << plat::printable(at.string())
+          << ":1: warning: not copied: " << (type ? type.message() : "not a regular file") << "\n";
+      continue;
     }
+    std::string bytes, reason;
+    if (!plat::readWholeFile(at.string(), bytes, &reason)) fail(at, "cannot read the file", reason);
+    else if (!WriteFile(to / relative, bytes, reason))
+      fail(to / relative, "cannot write the file", reason);
   }
   if (ec) {
-    err << storyDir << ":1: error: cannot list the folder: " << ec.message() << "\n";
-    ++errors;
+    std::error_code type;
+    fail(fs::is_directory(at, type) ? at : at.parent_path(), "cannot read the folder",
+         ec.message());
   }
   return errors > 0 ? 1 : 0;
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -14,6 +13,7 @@
 #include <variant>
 
 #include "platform/ContentNumber.h"
+#include "platform/Files.h"
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnLine.h"
@@ -156,12 +156,6 @@ std::string DotText(std::string s) {
     else out += c;
   }
   return out;
-}
-
-bool WriteText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out.flush());
 }
 
 // Runs Graphviz without a shell, so no name in the paths can change what runs.
@@ -307,27 +301,40 @@ int MapCommand(const std::string& dir, const std::string& out, std::ostream& err
   LintContext ctx(dir);
   // What packing a story folder's sources found; the rest is lint's to report.
   for (const LintFinding& f : ctx.findings) err << FormatFinding(f) << "\n";
-  if (!ctx.mounted) return 1;
+  // A map without a source that could not be read would show a story that is not there.
+  if (!ctx.mounted || std::any_of(ctx.findings.begin(), ctx.findings.end(),
+                                  [](const LintFinding& f) { return f.error; }))
+    return 1;
   LintLabelTable(ctx);  // For the labels of choices.
   std::vector<std::vector<std::string>> parts;
   std::vector<std::string> names;
+  bool unreadable = false;
   for (const LintScenario& part : ReadParts(ctx)) {
+    for (const LintFinding& f : ctx.findings)
+      if (part.unreadable && f.error && f.file == part.file) err << FormatFinding(f) << "\n";
+    unreadable |= part.unreadable;
     parts.push_back(part.lines);
     names.push_back(part.file);
   }
+  if (unreadable) return 1;
   const StoryMap map = MapStory(parts, names, ctx.table.get());
   std::string error;
+  const auto write = [&](const std::string& file, const std::string& text) {
+    if (plat::writeWholeFile(file, text, &error)) return true;
+    error = "cannot write \"" + file + "\": " + error;
+    return false;
+  };
   if (ext == ".json") {
-    if (WriteText(path, MapJson(map))) return 0;
+    if (write(out, MapJson(map))) return 0;
   } else if (ext == ".dot") {
-    if (WriteText(path, MapDot(map))) return 0;
+    if (write(out, MapDot(map))) return 0;
   } else {
     const fs::path dot = fs::path(out + ".dot");
-    const bool ok = WriteText(dot, MapDot(map)) && RunDot(dot, path, error);
+    const bool ok = write(dot.string(), MapDot(map)) && RunDot(dot, path, error);
     std::error_code ec;
     fs::remove(dot, ec);
     if (ok) return 0;
   }
-  err << out << ":1: error: " << (error.empty() ? "cannot write the file" : error) << "\n";
+  err << plat::printable(out) << ":1: error: " << error << "\n";
   return 1;
 }

@@ -102,7 +102,7 @@ TEST(Interpreter, JumpsConditionsAndSwitches) {
       {"7\t2\t0\t! 5\t3", 0, 4, "next"},
       // a kind that is neither flag nor parameter: warned
       {"7\t03\t+0\t= 0\t3", 0, 0, "next",
-       "lumoxImg/scn_jp/scn1_c:1: warning: 条件分岐 error03\t+0\t= 0\t3 : 3,0"},
+       "lumoxImg/scn_jp/scn1_c:1: warning: 条件分岐 error03\\t+0\\t= 0\\t3 : 3,0"},
       {"8\t1\t2#4#3", 0, 2, "three"},
       {"8\t01\t3#4#2", 0, 7, "three",
        "lumoxImg/scn_jp/scn1_c:1: warning: switch error (1) 7"},  // outside 0 to 5: entry 0

@@ -39,7 +39,7 @@ TEST(Transcript, RecordsScenesLogLinesAndObserverEventsByFrame) {
   plat::logError("after the transcript ended");
   EXPECT_EQ(linesOf(out), (std::vector<std::string>{
                               R"({"t":0,"ev":"scene","name":"Title"})",
-                              R"({"t":1,"ev":"log","level":"error","msg":"bad \"line\"\n7"})",
+                              R"({"t":1,"ev":"log","level":"error","msg":"bad \"line\"\\n7"})",
                               R"({"t":2,"ev":"scene","name":"Game"})",
                               R"({"t":2,"ev":"choices","labels":["Yes","No"]})",
                           }));

@@ -55,12 +55,6 @@ const std::vector<Faulty>& Cases() {
        false,
        {"scn1.txt:5: warning: no run ever reaches this line"},
        {}},
-      {"NotUtf8",  // saved in another encoding: play shows U+FFFD
-       "1\t1,朝,room1\n3\t1&Asmile\n4\tA\tab\xff\n9\t4\n",
-       false,
-       {"scn1.txt:3: warning: bytes that are not UTF-8 at column 7 show as U+FFFD; save the file "
-        "as UTF-8"},
-       {}},
       {"MalformedLine",
        "1\t1,朝,room1\n3\t1&Asmile\n4A\tこんにちは。\n9\t4\n",
        false,

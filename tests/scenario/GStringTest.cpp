@@ -60,9 +60,9 @@ TEST(GString, AShortCharacterLineEndsTheSectionAndBecomesTheFirstLabel) {
   GString& table =
       GString::Create("?\t#FFFFFF\t#000000\tWho\nK\tlabel\tthird\nC\t#FFFFFF\t#000000\tChika\n");
   plat::forceDiagnosticLog(false);
-  // The line itself goes to the diagnostic log.
+  // The line itself goes to the diagnostic log, its tabs written out.
   ASSERT_EQ(log.count(plat::LogLevel::Diagnostic), 1);
-  EXPECT_NE(log.lines[0].text.find("K\tlabel\tthird"), std::string::npos) << log.lines[0].text;
+  EXPECT_NE(log.lines[0].text.find("K\\tlabel\\tthird"), std::string::npos) << log.lines[0].text;
   EXPECT_EQ(table.Label("K"), "label");
   EXPECT_EQ(table.Label("C"), "#FFFFFF");
   EXPECT_EQ(table.Chars.count("C"), 0u);

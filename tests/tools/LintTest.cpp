@@ -54,7 +54,7 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"lumoxImg/scn_jp/scn1.txt", 20, true, "face picture \"lumoxImg/Qsad\" does not exist"},
       {"lumoxImg/scn_jp/scn1.txt", 21, true, "background picture \"lumoxImg/bg/nowhere\""},
       {"lumoxImg/scn_jp/scn1.txt", 22, true, "sky picture \"lumoxImg/bg/nosky\""},
-      {"lumoxImg/scn_jp/scn1.txt", 24, false, "carriage return"},
+      {"lumoxImg/scn_jp/scn1.txt", 24, false, "the lines end with CR LF; they are read as LF"},
       {"lumoxImg/scn_jp/scn1.txt", 26, true, "empty line after the last line feed"},
       {"lumoxImg/scn_jp/scn2.txt", 2, true, "\"#\" in the scene name replaced by a space"},
       {"lumoxImg/scn_jp/scn2.txt", 3, true, "in the background replaced by a space: room1,2"},
@@ -77,10 +77,12 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
             std::string::npos);
 }
 
-TEST(Lint, ACleanFolderPrintsNothingPlainOrPacked) {
+TEST(Lint, ACleanFolderPrintsOnlyItsSummaryPlainOrPacked) {
+  // Three scenarios, the label table, the menu file and four layouts.
+  const std::string clean = "checked 9 files, 464 lines: 0 errors, 0 warnings\n";
   std::ostringstream out;
   EXPECT_EQ(LintCommand(kData + "lint_clean", out), 0);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(out.str(), clean);
 
   // The same folder with part one packed, as the player gets it.
   const fs::path copy = fs::temp_directory_path() / ("ks_lint_" + std::to_string(::getpid()));
@@ -89,8 +91,9 @@ TEST(Lint, ACleanFolderPrintsNothingPlainOrPacked) {
   std::ostringstream err;
   ASSERT_EQ(PackCommand((scn / "scn1.txt").string(), 1, scn.string(), err), 0) << err.str();
   fs::remove(scn / "scn1.txt");
+  out.str("");
   EXPECT_EQ(LintCommand(copy.string(), out), 0);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(out.str(), clean);
 
   // A stream that ends before its length reads with zeros at the end: a warning.
   std::vector<std::uint8_t> stream{0, 0, 12, 0x07, '9', '\t', '3', '\n', '4', '\t', 'A', '\t'};

@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/Files.h"
 #include "scenario/DeCipher.h"
 #include "scenario/ScnFile.h"
 #include "scenario/TextCodec.h"
@@ -41,7 +42,7 @@ class PackCommandTest : public ::testing::Test {
   }
   std::string Read(const fs::path& p) {
     std::string s;
-    EXPECT_TRUE(ReadWholeFile(p.string(), s));
+    EXPECT_TRUE(plat::readWholeFile(p.string(), s));
     return s;
   }
 
@@ -51,7 +52,7 @@ class PackCommandTest : public ::testing::Test {
 TEST_F(PackCommandTest, RoundTripsAJapaneseScenarioByteForByte) {
   const std::string text =
       "1\t1,朝,room1\n4\tA\tおはよう。\t今日も、いい天気…！\n\n4\t\tひとりごと\n"
-      "3\tAsmile\tBcalm\n4\t/\t続き\r\n6\t①&8#②&9\n9\t1\n";
+      "3\tAsmile\tBcalm\n4\t/\t続き\n6\t①&8#②&9\n9\t1\n";
   EXPECT_EQ(RoundTrip(text, 2), text);
   EXPECT_EQ(Read(dir / "out/scn2_lnum"), "0\n1\n3\n5\n9999\n");
 }

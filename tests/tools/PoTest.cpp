@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "../platform/TestWorld.h"
+#include "platform/Files.h"
 #include "tools/PoCommand.h"
 #include "tools/PoFile.h"
-#include "tools/ScnCommands.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const fs::path kTop = fs::path(KS_TEST_DATA_DIR) / "../..";
 
 std::string Read(const fs::path& p) {
   std::string s;
-  EXPECT_TRUE(ReadWholeFile(p.string(), s)) << p;
+  EXPECT_TRUE(plat::readWholeFile(p.string(), s)) << p;
   return s;
 }
 
@@ -66,8 +66,9 @@ TEST(Po, TheDemoGoesThroughGettextToItsEnglishFolderAndBack) {
   std::vector<PoEntry> same = po.entries;
   for (PoEntry& e : po.entries) e.str = english.at(e.context);
   for (PoEntry& e : same) e.str = e.id;
-  ASSERT_TRUE(WriteWholeFile(work.root / "en-filled.po", WritePo(po.entries, "demo")));
-  ASSERT_TRUE(WriteWholeFile(work.root / "jp-same.po", WritePo(same, "demo")));
+  ASSERT_TRUE(
+      plat::writeWholeFile((work.root / "en-filled.po").string(), WritePo(po.entries, "demo")));
+  ASSERT_TRUE(plat::writeWholeFile((work.root / "jp-same.po").string(), WritePo(same, "demo")));
   EXPECT_EQ(Shell("msgfmt --check -o /dev/null " + (work.root / "en-filled.po").string()), 0);
 
   for (const auto& [poName, expected] :
@@ -121,7 +122,7 @@ TEST_P(PoImport, TranslatesOrKeepsTheSourceOrRefuses) {
     if (c.id) e.id = c.id;
   }
   if (!found) po.entries.push_back({{}, "", c.fuzzy, c.context, c.id, c.translation, 0});
-  ASSERT_TRUE(WriteWholeFile(work.root / "s.po", WritePo(po.entries, "s")));
+  ASSERT_TRUE(plat::writeWholeFile((work.root / "s.po").string(), WritePo(po.entries, "s")));
   std::ostringstream out, err;
   EXPECT_EQ(PoImportCommand((work.root / "s.po").string(), story.root.string(),
                             (work.root / "new").string(), out, err),

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "../platform/TestWorld.h"
+#include "platform/Files.h"
 #include "scenario/ScnFile.h"
 #include "tools/ScnCommands.h"
 #include "tools/StoryFolder.h"
@@ -16,7 +17,7 @@ using kstest::TempFolder;
 
 std::string Read(const fs::path& p) {
   std::string s;
-  EXPECT_TRUE(ReadWholeFile(p.string(), s)) << p;
+  EXPECT_TRUE(plat::readWholeFile(p.string(), s)) << p;
   return s;
 }
 
@@ -26,7 +27,7 @@ std::string Unpack(const fs::path& packed, int fileNumber) {
   return out.str();
 }
 
-TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesByteForByte) {
+TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesWithLineFeeds) {
   TempFolder story, out;
   const std::string scn1 = "1\t1,朝,room1\n4\tA\tおはよう。\r\n4\t\t\n";
   const std::string scn3 = "4\t_\tあとがき\n9\t4";  // No final line feed.
@@ -40,13 +41,15 @@ TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesByteForByte) {
   story.put(".scn1.txt.swp", "editor");
   std::ostringstream err;
   ASSERT_EQ(BuildCommand(story.root.string(), out.root.string(), err), 0) << err.str();
+  // The carriage return is an editor's line end, not part of the line.
   EXPECT_EQ(err.str(),
+            "scn1.txt:2: warning: the lines end with CR LF; they are read as LF\n"
             "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/scn1_c; this source "
             "replaces it\n"
             "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/scn1_lnum; this source "
             "replaces it\n");
 
-  EXPECT_EQ(Unpack(out.root / ScnResourceName(1), 1), scn1);
+  EXPECT_EQ(Unpack(out.root / ScnResourceName(1), 1), "1\t1,朝,room1\n4\tA\tおはよう。\n4\t\t\n");
   EXPECT_EQ(Unpack(out.root / ScnResourceName(3), 3), scn3);
   EXPECT_EQ(Read(out.root / ScnLnumResourceName(1)), "0\n1\n2\n9999\n");
   EXPECT_FALSE(fs::exists(out.root / ScnResourceName(2)));

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "../platform/TestWorld.h"
+#include "platform/Files.h"
 #include "tools/Lint.h"
 #include "tools/ScnCommands.h"
 #include "tools/StoryMap.h"
@@ -22,7 +23,7 @@ json MapOf(const std::string& dir) {
   std::ostringstream err;
   EXPECT_EQ(MapCommand(dir, file.string(), err), 0) << err.str();
   std::string text;
-  EXPECT_TRUE(ReadWholeFile(file.string(), text));
+  EXPECT_TRUE(plat::readWholeFile(file.string(), text));
   return json::parse(text);
 }
 
@@ -89,13 +90,15 @@ TEST(StoryMap, AFileSwitchCountsForReachingTheOtherFileOnlyWhenARunReachesIt) {
       From(map, 1, 1),
       (std::vector<std::tuple<std::string, std::string, json>>{{"file switch", "", At(2, 2)}}));
 
-  // Lint agrees line for line (LINE counted from 1).
+  // Lint agrees, once for each run of unreached lines (LINE counted from 1).
   std::vector<std::string> unreached;
   for (const LintFinding& f : LintResources(story.root.string()))
-    if (f.message == "no run ever reaches this line")
-      unreached.push_back(f.file + ":" + std::to_string(f.line));
+    if (f.message.starts_with("no run ever reaches"))
+      unreached.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.message);
   EXPECT_EQ(unreached,
-            (std::vector<std::string>{"scn1.txt:3", "scn1.txt:4", "scn3.txt:2", "scn3.txt:3"}));
+            (std::vector<std::string>{
+                "scn1.txt:3: no run ever reaches this line or the 1 line after it (to line 4)",
+                "scn3.txt:2: no run ever reaches this line or the 1 line after it (to line 3)"}));
 }
 
 TEST(StoryMap, SvgThroughGraphvizGreysUnreachableBlocks) {
@@ -105,7 +108,7 @@ TEST(StoryMap, SvgThroughGraphvizGreysUnreachableBlocks) {
   const fs::path svg = out.root / "map.svg";
   ASSERT_EQ(MapCommand(story.root.string(), svg.string(), err), 0) << err.str();
   std::string text;
-  ASSERT_TRUE(ReadWholeFile(svg.string(), text));
+  ASSERT_TRUE(plat::readWholeFile(svg.string(), text));
   EXPECT_NE(text.find("<svg"), std::string::npos);
   EXPECT_NE(text.find("scn2.txt"), std::string::npos);
   EXPECT_NE(text.find("#cccccc"), std::string::npos);  // grey80, the unreachable blocks
@@ -144,7 +147,7 @@ TEST(StoryMap, AFolderThatIsNotThereIsAnErrorForLintAndMapAlike) {
   for (const auto& [dir, message] : cases) {
     std::ostringstream lint, map;
     EXPECT_EQ(LintCommand(dir, lint), 1);
-    EXPECT_EQ(lint.str(), message);
+    EXPECT_EQ(lint.str(), message + "checked 0 files, 0 lines: 1 error, 0 warnings\n");
     EXPECT_EQ(MapCommand(dir, (out.root / "map.json").string(), map), 1);
     EXPECT_EQ(map.str(), message);
     EXPECT_FALSE(fs::exists(out.root / "map.json"));
