@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 #include "ContentWorld.h"
 #include "DownloadFixture.h"
@@ -88,13 +89,15 @@ TEST_F(ReadBundleInfoTest, AnErrorStatusEndsInNetErrorWithoutCallback) {
 TEST_F(ReadBundleInfoTest, AListThatSendsNothingFailsAfterItsStallTime) {
   const long saved = PersistAsset::ListStallSeconds;
   PersistAsset::ListStallSeconds = 1;
-  std::atomic<bool> release{false};
-  server.server.Get("/kpw/mac/mac.txt", [&](const httplib::Request&, httplib::Response& res) {
-    for (int i = 0; i < 500 && !release; ++i) std::this_thread::sleep_for(10ms);
+  // The server's thread may still be in the handler after the test body returns: the flag is
+  // shared with it rather than a local of this frame.
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  server.server.Get("/kpw/mac/mac.txt", [release](const httplib::Request&, httplib::Response& res) {
+    for (int i = 0; i < 500 && !*release; ++i) std::this_thread::sleep_for(10ms);
     res.set_content("bg\t9\t9\n", "text/plain");
   });
   read();
-  release = true;
+  *release = true;
   PersistAsset::ListStallSeconds = saved;
   EXPECT_EQ(PersistAsset::registered()->state, State::NetError);
   EXPECT_EQ(callbacks, 0);
