@@ -27,7 +27,7 @@ extern "C" void onEndSignal(int) { g_signalled = 1; }
 // A pointer held down is input under way, even held still: a press may be timed (a long press
 // counts stage ticks), so its frames keep their pace, and a run that ends when idle waits for
 // the release.
-bool pointerDown(const InputSnapshot& input) {
+bool anyPointerHeld(const InputSnapshot& input) {
   return input.pointerHeld || input.rightHeld ||
          std::any_of(input.touches.begin(), input.touches.end(), [](const Touch& t) {
            return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
@@ -119,7 +119,7 @@ bool MainLoop::step() {
     result_.end = LoopEnd::Frames;
     return false;
   }
-  const bool idle = world_.idle() && !pointerDown(input_);
+  const bool idle = world_.idle() && !anyPointerHeld(input_);
   if (options_.untilIdle && idle) {
     result_.end = LoopEnd::Idle;
     return false;
