@@ -503,6 +503,32 @@ TEST(SaveScreen, LongPressOpensTheSlotOptionsAndItsActions) {
   EXPECT_EQ(s->Committed(SvUnit::Key(3)), before);
 }
 
+TEST(SaveScreen, ASlotHeldWhileTheBackKeyClosesThePanelOpensNothingLater) {
+  MenuScene s("Game", [](MenuScene&, Save& save) { FillSlot(save, 3, "A", Ticks(kMarch5)); });
+  s.Tap("@BtnMenu");
+  s.Tap("セーブ");
+  std::vector<plat::SceneObject*> boxes;
+  for (plat::SceneObject* object : s.box().MenuList)
+    if (object->name() == "SaveBox") boxes.push_back(object);
+  ASSERT_EQ(boxes.size(), 10u);
+  s.input.pointerPosition = plat::screenCentre(*s.world, *boxes[3]->findChild("Button"));
+  s.input.pointerDown = s.input.pointerHeld = true;
+  s.world->runFrame(Common::IntervalSec, s.input);
+  ASSERT_TRUE(s.box().Anim->TimingPress());
+  for (int k = 0; k < 10; ++k) s.Frame();
+  s.input.backKeyDown = true;
+  s.Frame();
+  s.input.backKeyDown = false;
+  ASSERT_EQ(s.Page(), -1);
+  for (int k = 0; k < 150; ++k) s.Frame();  // still held, past the long-press time
+  EXPECT_EQ(s.Page(), -1) << "the slot's options opened over the game";
+  s.input.pointerHeld = false;
+  s.input.pointerUp = true;
+  s.world->runFrame(Common::IntervalSec, s.input);
+  s.Idle();
+  EXPECT_EQ(s.Page(), -1);
+}
+
 TEST(SaveScreen, ConfirmationDependsOnTheLastPage) {
   // Action 9 after page 15 and after page 2 closes the panel.
   for (int page : {15, 2}) {
