@@ -364,6 +364,9 @@ void MenuBox::Close() {
 void MenuBox::ClearPage() {
   for (plat::SceneObject* object : MenuList) world().destroy(*object);
   MenuList.clear();
+  // A slot box taken away while held (the back key closes the panel) gets no release: its long
+  // press must not fire later over whatever the screen shows then.
+  if (Anim && Anim->TimingPress()) Anim->LongPress = 0;
 }
 
 void MenuBox::Arrange() {

@@ -24,6 +24,16 @@ volatile std::sig_atomic_t g_signalled = 0;
 
 extern "C" void onEndSignal(int) { g_signalled = 1; }
 
+// A pointer held down is input under way, even held still: a press may be timed (a long press
+// counts stage ticks), so its frames keep their pace, and a run that ends when idle waits for
+// the release.
+bool anyPointerHeld(const InputSnapshot& input) {
+  return input.pointerHeld || input.rightHeld ||
+         std::any_of(input.touches.begin(), input.touches.end(), [](const Touch& t) {
+           return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+         });
+}
+
 std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -72,8 +82,9 @@ void MainLoop::pace(std::int64_t frameStartedNs, bool idle) {
     return;
   }
   // Keep a steady pace; with nothing to do, wait for the player instead of spinning. Scripted
-  // input and the bot act on their own frames and send no event that would end the wait.
-  backend_.waitForEvents(idle && !inputSource_ ? kIdleSleep : std::max(0.0f, frame - spent));
+  // input and the bot send no event that would end the wait: while they mean to act they keep
+  // the world busy themselves.
+  backend_.waitForEvents(idle ? kIdleSleep : std::max(0.0f, frame - spent));
 }
 
 bool MainLoop::step() {
@@ -108,7 +119,7 @@ bool MainLoop::step() {
     result_.end = LoopEnd::Frames;
     return false;
   }
-  const bool idle = world_.idle();
+  const bool idle = world_.idle() && !anyPointerHeld(input_);
   if (options_.untilIdle && idle) {
     result_.end = LoopEnd::Idle;
     return false;

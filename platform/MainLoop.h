@@ -4,8 +4,8 @@
 // With a fixed `dt` every frame lasts exactly that long, so a headless run is reproducible to the
 // frame and runs as fast as it can; otherwise frames last what the clock says (at most a third of
 // a second). A window, and any run on the clock, paces its frames and sleeps in the backend while
-// the world is idle (unless scripted input or a bot, which send no events, is feeding it). A
-// screenshot that cannot be written ends the run. Main thread only.
+// the world is idle and no pointer is down (a pointer held still sends no events, yet the game
+// may be timing its press). A screenshot that cannot be written ends the run. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +22,7 @@ class World;
 struct LoopOptions {
   std::optional<float> fixedDt;            ///< `--dt`: seconds per frame instead of the clock.
   std::optional<std::uint64_t> maxFrames;  ///< `--frames`: stop after this many frames.
-  bool untilIdle = false;                  ///< `--until-idle`: stop once the world is idle.
+  bool untilIdle = false;                  ///< `--until-idle`: stop once idle, no pointer down.
   bool windowed = false;                   ///< A window: paced even with a fixed `dt`.
   std::string screenshotAtExit;            ///< `--screenshot FILE.png`.
   std::uint64_t screenshotEvery = 0;       ///< `--screenshot-every N DIR`.

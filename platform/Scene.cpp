@@ -14,6 +14,13 @@ void Button::click() const {
     if (handler) handler();
 }
 
+bool pressShownButton(const SceneObject* object) {
+  const Button* button = object ? object->button() : nullptr;
+  if (!button || !button->interactable || !object->activeInHierarchy()) return false;
+  button->click();
+  return true;
+}
+
 World& Behaviour::world() const { return owner_->world(); }
 
 SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}

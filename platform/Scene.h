@@ -270,4 +270,8 @@ class SceneObject {
   std::unique_ptr<CanvasScaler> scaler_;
 };
 
+/// Clicks the button of `object` when it is shown and interactable, as a press of a key that
+/// stands for it does; false when there is no such button to press.
+bool pressShownButton(const SceneObject* object);
+
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "platform/ScriptedInput.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::int64_t kMaxFrames = 1'000'000;  // about four and a half hours at 60 frames a second
+constexpr double kMaxSeconds = 16'000;          // about as long as the most frames
 constexpr double kMaxPixel = 1'000'000;
 
 struct ScriptError {
@@ -28,6 +30,13 @@ std::int64_t frameCount(const json& step, const char* key, std::int64_t lo) {
     throw ScriptError{std::string("\"") + key + "\" must be a whole number of frames from " +
                       std::to_string(lo) + " to " + std::to_string(kMaxFrames)};
   return it->get<std::int64_t>();
+}
+
+double seconds(const json& value) {
+  if (!value.is_number() || !(value.get<double>() > 0) || value.get<double>() > kMaxSeconds)
+    throw ScriptError{"\"seconds\" must be a number of seconds above 0, at most " +
+                      std::to_string(static_cast<int>(kMaxSeconds))};
+  return value.get<double>();
 }
 
 Vec2 point(const json& value, std::string_view what) {
@@ -115,7 +124,7 @@ InputStep step(const json& line) {
         step.from = pointPair(value, "pinch");
       }
       ++actions;
-    } else if (key != "after" && key != "frames" && key != "to") {
+    } else if (key != "after" && key != "frames" && key != "seconds" && key != "to") {
       throw ScriptError{"unknown key \"" + key + "\""};
     }
   }
@@ -127,7 +136,12 @@ InputStep step(const json& line) {
   } else if (line.contains("to")) {
     throw ScriptError{"\"to\" belongs to a pinch"};
   }
-  if (step.action == InputStep::Action::Tap) {
+  if (line.contains("seconds")) {
+    if (step.action != InputStep::Action::Hold) throw ScriptError{"\"seconds\" belongs to a hold"};
+    if (line.contains("frames"))
+      throw ScriptError{"a hold lasts \"frames\" or \"seconds\", not both"};
+    step.seconds = seconds(line["seconds"]);
+  } else if (step.action == InputStep::Action::Tap) {
     if (line.contains("frames")) throw ScriptError{"a tap takes no \"frames\" (hold instead)"};
   } else {
     step.frames = static_cast<int>(frameCount(line, "frames", 1));
@@ -162,6 +176,12 @@ void walk(const World& world, Test&& test) {
     if (visit(visit, *root)) return;
   for (auto& root : world.persistentRoots())
     if (visit(visit, *root)) return;
+}
+
+std::int64_t nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 std::string describe(const InputTarget& t) {
@@ -274,11 +294,27 @@ bool ScriptedInput::begin(const InputStep& step) {
   return true;
 }
 
+bool ScriptedInput::holdingOnTheClock() const {
+  return running_ && next_ < steps_.size() && steps_[next_].seconds.has_value();
+}
+
+bool ScriptedInput::releaseDue(const InputStep& step) const {
+  if (step.seconds) {
+    return elapsed_ > 0 && static_cast<double>(nowNs() - pressedNs_) * 1e-9 >= *step.seconds;
+  }
+  // The fingers of a drag or a pinch move on every one of their frames, the last move at the
+  // end points; they lift in the frame after it.
+  const bool moving =
+      step.action == InputStep::Action::Drag || step.action == InputStep::Action::Pinch;
+  return elapsed_ == step.frames + (moving ? 1 : 0);
+}
+
 void ScriptedInput::play(InputSnapshot& input) {
   const InputStep& step = steps_[next_];
   const bool pressing = elapsed_ == 0;
-  const bool releasing = elapsed_ == step.frames;
-  const float k = static_cast<float>(elapsed_) / static_cast<float>(step.frames);
+  const bool releasing = releaseDue(step);
+  if (pressing) pressedNs_ = nowNs();
+  const float k = std::min(1.0f, static_cast<float>(elapsed_) / static_cast<float>(step.frames));
   input.touches.clear();
   for (int f = 0; f < step.fingers; ++f) {
     const Vec2 at{start_[f].x + (end_[f].x - start_[f].x) * k,

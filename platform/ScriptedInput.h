@@ -4,8 +4,14 @@
 //
 //   {"tap":T}                                 press and release the centre of T
 //   {"hold":T,"frames":N}                     press, hold N frames, release
-//   {"drag":[P,Q],"frames":N}                 one finger from P to Q over N frames
+//   {"hold":T,"seconds":S}                    press, hold still S seconds of wall time, release
+//   {"drag":[P,Q],"frames":N}                 one finger from P to Q over N frames, then lift
 //   {"pinch":[P1,P2],"to":[Q1,Q2],"frames":N} two fingers from P1, P2 to Q1, Q2 over N frames
+//
+// A drag or a pinch moves its fingers in each of its N frames, the last move at the end points,
+// and lifts them in the frame after. A hold on the clock is held as a person holds a finger
+// still: it keeps nothing busy meanwhile, so the main loop paces its frames as it does for any
+// pointer held down (and, with a fixed frame time, runs them as fast as it can).
 //
 // A step runs once everything else is idle, or with "after":N that many frames after the
 // previous step ended (the first step: after frame N of the run). T is a text (the first shown
@@ -43,7 +49,9 @@ struct InputStep {
   enum class Action { Tap, Hold, Drag, Pinch };
   Action action = Action::Tap;
   std::optional<std::uint64_t> after;  ///< Frames after the previous step; none: when idle.
-  int frames = 1;                      ///< Frames from the press to the release.
+  int frames = 1;                      ///< Hold: frames from the press to the release. Drag,
+                                       ///< pinch: frames of moves.
+  std::optional<double> seconds;       ///< Hold: seconds of wall time instead of frames.
   std::array<InputTarget, 2> from;     ///< Tap, hold: from[0]. Drag: from[0]. Pinch: both.
   std::array<InputTarget, 2> to;       ///< Drag: to[0]. Pinch: both.
   int fingers = 1;
@@ -70,7 +78,8 @@ class ScriptedInput : public Behaviour {
   /// The index (from 0) of a step that started since the last call, for the transcript.
   std::optional<int> takeStartedStep();
 
-  bool idle() const override { return probing_ || finished(); }
+  /// Busy until the last step has ended, except while a hold runs on the clock.
+  bool idle() const override { return probing_ || finished() || holdingOnTheClock(); }
 
  private:
   bool due() const;
@@ -78,13 +87,16 @@ class ScriptedInput : public Behaviour {
   bool begin(const InputStep& step);
   std::optional<Vec2> resolve(const InputTarget& target, std::string& missing) const;
   void play(InputSnapshot& input);
+  bool releaseDue(const InputStep& step) const;
+  bool holdingOnTheClock() const;
 
   std::vector<InputStep> steps_;
   std::string fileName_;
   std::size_t next_ = 0;
   bool running_ = false;
-  int elapsed_ = 0;            ///< Frames the running step has played.
-  std::array<Vec2, 2> start_;  ///< Screen pixels, origin lower left.
+  int elapsed_ = 0;             ///< Frames the running step has played.
+  std::int64_t pressedNs_ = 0;  ///< Steady clock at the running step's press.
+  std::array<Vec2, 2> start_;   ///< Screen pixels, origin lower left.
   std::array<Vec2, 2> end_;
   std::array<Vec2, 2> last_;
   std::uint64_t endedAt_ = 0;  ///< Frame number at which the previous step released.

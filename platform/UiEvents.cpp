@@ -33,11 +33,13 @@ SceneObject* World::controlAt(Vec2 screen) const {
 
 void World::dispatchUiEvents() {
   const InputSnapshot& in = input_;
+  events_.pressSelected_ = false;
   if (in.pointerDown) {
     SceneObject* control = controlAt(in.pointerPosition);
     events_.pressed_ = control;
     const bool selectable = control && control->button() && control->button()->interactable;
     events_.selected_ = selectable ? control : nullptr;
+    events_.pressSelected_ = selectable;
     if (control && control->pointer() && control->pointer()->onDown)
       control->pointer()->onDown(in.pointerPosition);
   }

@@ -54,11 +54,15 @@ class EventSystem {
   void setSelected(SceneObject* object) { selected_ = object; }
   /// The control the pointer went down on, until it goes up.
   SceneObject* pressed() const { return pressed_; }
+  /// Whether the press of this frame selected a control, even one that its own click (a release
+  /// in the same frame) has removed since: such a press is no tap on the game either.
+  bool pressSelected() const { return pressSelected_; }
 
  private:
   friend class World;
   SceneObject* selected_ = nullptr;
   SceneObject* pressed_ = nullptr;
+  bool pressSelected_ = false;
 };
 
 class World {

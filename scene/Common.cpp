@@ -60,27 +60,25 @@ void Common::update(float dt) {
     Anim->Update();
   }
   const plat::InputSnapshot& in = world().input();
-  // A tap key taps the screen where no control is, whatever a press selected before.
-  if (((in.pointerDown && !world().eventSystem().selected()) || in.tapKeyDown) && Scene)
+  // A tap key taps the screen where no control is, whatever a press selected before. A press
+  // that selected a button is no tap, even when the button's click in this same frame (a quick
+  // click after an idle wait) took the button and so the selection away.
+  if (((in.pointerDown && !world().eventSystem().pressSelected()) || in.tapKeyDown) && Scene)
     Scene->TouchScreen();
   if (in.backKeyDown) PressBack();
 }
 
 void Common::PressBack() {
-  for (plat::SceneObject* object : {MenuBtn, world().find("CloseBtn")}) {
-    const plat::Button* button = object ? object->button() : nullptr;
-    if (button && button->interactable && object->activeInHierarchy()) {
-      button->click();
-      return;
-    }
-  }
+  for (plat::SceneObject* object : {MenuBtn, world().find("CloseBtn")})
+    if (plat::pressShownButton(object)) return;
 }
 
 void Common::onDisable() {
   if (SceneNum == 1) Save::Instance().DataSave();
 }
 
-bool Common::idle() const { return !Anim || Anim->Drained(); }
+// A press being timed needs its ticks on time, though the pointer that holds it sends nothing.
+bool Common::idle() const { return !Anim || (Anim->Drained() && !Anim->TimingPress()); }
 
 void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);

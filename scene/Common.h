@@ -36,7 +36,8 @@ class Common : public plat::Behaviour, public SceneHooks {
   void start() override;
   void update(float dt) override;
   void onDisable() override;
-  /// Idle when the queue is drained and no wait runs (headless runs stop on it).
+  /// Idle when the queue is drained, no wait runs and no long press is being timed (headless
+  /// runs stop on it).
   bool idle() const override;
 
   /// Shows or hides the menu button.

@@ -196,12 +196,17 @@ void GameMain::HideSkip() {
 
 void GameMain::ClickMenuBefore() {
   IsNxtBtnDisped = NxtBtn && NxtBtn->activeSelf();
+  IsSkipDisped = BtnSkip && BtnSkip->activeSelf();
   DispNxtBtn(false);
   HideSkip();
 }
 
 void GameMain::CloseMenuAfter() {
   if (IsNxtBtnDisped) DispNxtBtn(true);
+  // The menu opened from its button, so the button was showing; at a choice no next-line
+  // button brings it back, and without it the player could reach only the choices.
+  Common.DispMenuBtn(true);
+  if (IsSkipDisped && BtnSkip) BtnSkip->setActive(true);
 }
 
 void GameMain::ClickSelect(int num) {

@@ -27,7 +27,9 @@ class GameMain : public SceneBase, public GameObjects {
   void Start() override;
   /// Does what the next-line button does.
   void TouchScreen() override;
+  /// Hides the next-line and skip buttons, remembering which were showing.
   void ClickMenuBefore() override;
+  /// Shows the menu button and the next-line and skip buttons that showed before the menu.
   void CloseMenuAfter() override;
   /// Continues the scenario at line `num`.
   void ClickSelect(int num) override;
@@ -63,6 +65,8 @@ class GameMain : public SceneBase, public GameObjects {
   ::Save& Save;
   std::unique_ptr<ScnEngine> Scn;
   bool IsNxtBtnDisped = false;
+  /// Whether the skip button was showing when the menu opened; closing the menu shows it again.
+  bool IsSkipDisped = false;
 
  private:
   void HideSkip();

@@ -155,6 +155,10 @@ void MoveMaking::EndEvent() {
 }
 
 void MoveMaking::update(float dt) {
+  // The back key presses the back button, as a click would before this frame's step; in the
+  // other scenes it presses the menu's buttons.
+  if (world().input().backKeyDown) plat::pressShownButton(BtnBack);
+
   if (IsEvent != Events::None) {
     DeltaTime += dt;
     if (DeltaTime > AnimTime) {

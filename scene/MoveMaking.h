@@ -6,10 +6,10 @@
 // making picture ("Making"), scaled to the screen width, and starts a 4 s guide over a curtain.
 // Every frame it runs the guide (or the closing fade) and reads the pointer: one finger (the
 // mouse's left button) drags, two fingers (the right button as the second) pinch-zoom between
-// the screen width and twice that. The back button fades to black and loads "Title". The layout
-// works in screen pixels at scale 1 with the picture, the curtain and the back button anchored at
-// the screen centre. A missing object is logged and its steps are skipped; a picture rect of no
-// width is logged and zooms neither way. Main thread only.
+// the screen width and twice that. The back button (or the back key) fades to black and loads
+// "Title". The layout works in screen pixels at scale 1 with the picture, the curtain and the
+// back button anchored at the screen centre. A missing object is logged and its steps are skipped;
+// a picture rect of no width is logged and zooms neither way. Main thread only.
 
 #include "platform/Math.h"
 #include "platform/Scene.h"

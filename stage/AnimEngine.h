@@ -90,6 +90,8 @@ class AnimEngine {
 
   /// True when nothing is left to play: no wait runs and every entry has been played.
   bool Drained() const { return wait <= 0 && sIdx >= static_cast<int>(cmd.size()); }
+  /// True while the ticks count a press towards a long press.
+  bool TimingPress() const { return LongPress == 1; }
 
   // Backgrounds, sky and curtain (AnimEngineBg.cpp).
   void BgChg(const std::string& bgName);

@@ -13,14 +13,14 @@ using playtest::Events;
 using playtest::Playback;
 using playtest::TempFolder;
 
-Playback PlayScript(const TempFolder& data, const std::vector<json>& steps,
-                    const std::string& args) {
+Playback PlayScript(const TempFolder& data, const std::vector<json>& steps, const std::string& args,
+                    bool onTheClock = false) {
   TempFolder scratch;
   const std::filesystem::path script = scratch.root / "input.jsonl";
   std::ofstream out(script);
   for (const json& step : steps) out << step.dump() << "\n";
   out.close();
-  return playtest::Play(args + " --input " + script.string(), data.root);
+  return playtest::Play(args + " --input " + script.string(), data.root, onTheClock);
 }
 
 /// The menu pages in the order they showed (-1: the panel hid).
@@ -65,6 +65,21 @@ TEST(HeadlessMenu, SaveThenReturnToTheTitleAtOnceOrAfterAQuestion) {
   }
 }
 
+TEST(HeadlessMenu, SavingAtAChoiceLeavesTheMenuButtonForTheNextClick) {
+  // Part one of the test story shows 20 lines before its first choice.
+  TempFolder data;
+  std::vector<json> steps(20, json{{"tap", "@NxtBtn"}});
+  steps.insert(steps.end(), {{{"tap", "@BtnMenu"}},
+                             {{"tap", "セーブ"}},
+                             {{"tap", "@SaveBox[0]/Button"}},
+                             {{"tap", "@OkBtn"}},
+                             {{"tap", "@BtnMenu"}}});
+  const Playback run = PlayScript(data, steps, "--scene Game --exec-scn -1");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(Events(run, "choices").size(), 1u);
+  EXPECT_EQ(Pages(run), (std::vector<int>{1, 7, 9, -1, 1}));
+}
+
 TEST(HeadlessMenu, LongPressLocksTheSlotAndTheGameResumesFromIt) {
   TempFolder data;
   std::vector<json> steps = kSaveIntoSlot0;
@@ -92,6 +107,21 @@ TEST(HeadlessMenu, LongPressLocksTheSlotAndTheGameResumesFromIt) {
   ASSERT_GT(lines.size(), 3u);
   EXPECT_EQ(lines[0]["text"], shown[0]["text"]);
   EXPECT_EQ(lines[0]["speaker"], shown[0]["speaker"]);
+}
+
+TEST(HeadlessMenu, ASlotHeldStillOnTheClockOpensItsOptions) {
+  TempFolder data;
+  ASSERT_EQ(PlayScript(data, kSaveIntoSlot0, "--scene Game --exec-scn -1").status, 0);
+  // Without a fixed frame time the loop sleeps while the game waits; a finger held still sends
+  // nothing, yet the long press counts stage ticks.
+  const Playback run = PlayScript(data,
+                                  {{{"tap", "@TouchScreen"}},
+                                   {{"tap", "つづきから"}},
+                                   {{"hold", "@SaveBox[0]/Button"}, {"seconds", 3}}},
+                                  "--scene Title", true);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(Pages(run), (std::vector<int>{10, 19}));
+  EXPECT_EQ(Scenes(run), (std::vector<std::string>{"Title"})) << "the release loads nothing";
 }
 
 TEST(HeadlessMenu, AWebPageGoesToTheTranscriptUnderTheWebUrlSetting) {

@@ -117,6 +117,47 @@ TEST(MenuPanel, OpensPlacesAndClosesWithEveryCloseControl) {
   EXPECT_TRUE(s.Shown("BtnMenu"));
 }
 
+// A quick click (press and release in one frame, as after the loop slept while idle) on a
+// control that closes the page takes that control away before the driver reads the press.
+TEST(MenuPanel, AQuickClickThatClosesAPageIsNoTapOnTheGame) {
+  const struct {
+    std::vector<std::string> open;  // taps that bring up the page
+    const char* closer;
+  } cases[] = {
+      {{"@BtnMenu"}, "とじる"},
+      {{"@BtnMenu"}, "@CloseBtn"},
+      {{"@BtnMenu", "遊び方"}, "@OkBtn"},
+      {{"@BtnMenu", "設定"}, "@CancelBtn"},
+      {{"@BtnMenu", "セーブ", "@SaveBox[0]/Button"}, "@OkBtn"},  // the "saved" page
+  };
+  for (const auto& c : cases) {
+    MenuScene s("Game");
+    for (const std::string& target : c.open) s.Tap(target);
+    ASSERT_NE(s.Page(), -1) << c.closer;
+    const int ln = Save::Instance().sv.Ln;
+    const std::size_t lines = s.Events("line").size();
+    s.QuickClick(c.closer);
+    EXPECT_EQ(s.Page(), -1) << c.closer;
+    EXPECT_EQ(Save::Instance().sv.Ln, ln) << c.closer << " also went on with the story";
+    EXPECT_EQ(s.Events("line").size(), lines) << c.closer;
+    EXPECT_TRUE(s.Shown("NxtBtn")) << c.closer;
+  }
+}
+
+TEST(MenuPanel, OnTheTitleTheClickAfterAQuickCloseOfAPopUpOffersTheChoices) {
+  MenuScene s("Title");
+  s.Tap("@TouchScreen");
+  s.Tap("つづきから");
+  ASSERT_EQ(s.Page(), 27) << "no saved game";
+  const std::size_t offers = s.Events("choices").size();
+  s.QuickClick("@OkBtn");
+  EXPECT_EQ(s.Page(), -1);
+  EXPECT_EQ(s.Events("choices").size(), offers) << "the click that closed it was a tap too";
+  EXPECT_TRUE(s.Shown("TouchScreen")) << "the title waits for a tap";
+  s.Tap("@TouchScreen");
+  EXPECT_EQ(s.Events("choices").size(), offers + 1);
+}
+
 TEST(MenuPanel, ContinuationAndIosMarkersFollowSceneProgressAndPlatform) {
   {
     MenuScene late("Game",
@@ -502,6 +543,32 @@ TEST(SaveScreen, LongPressOpensTheSlotOptionsAndItsActions) {
   s->Idle();
   EXPECT_EQ(s->Page(), -1);
   EXPECT_EQ(s->Committed(SvUnit::Key(3)), before);
+}
+
+TEST(SaveScreen, ASlotHeldWhileTheBackKeyClosesThePanelOpensNothingLater) {
+  MenuScene s("Game", [](MenuScene&, Save& save) { FillSlot(save, 3, "A", Ticks(kMarch5)); });
+  s.Tap("@BtnMenu");
+  s.Tap("セーブ");
+  std::vector<plat::SceneObject*> boxes;
+  for (plat::SceneObject* object : s.box().MenuList)
+    if (object->name() == "SaveBox") boxes.push_back(object);
+  ASSERT_EQ(boxes.size(), 10u);
+  s.input.pointerPosition = plat::screenCentre(*s.world, *boxes[3]->findChild("Button"));
+  s.input.pointerDown = s.input.pointerHeld = true;
+  s.world->runFrame(Common::IntervalSec, s.input);
+  ASSERT_TRUE(s.box().Anim->TimingPress());
+  for (int k = 0; k < 10; ++k) s.Frame();
+  s.input.backKeyDown = true;
+  s.Frame();
+  s.input.backKeyDown = false;
+  ASSERT_EQ(s.Page(), -1);
+  for (int k = 0; k < 150; ++k) s.Frame();  // still held, past the long-press time
+  EXPECT_EQ(s.Page(), -1) << "the slot's options opened over the game";
+  s.input.pointerHeld = false;
+  s.input.pointerUp = true;
+  s.world->runFrame(Common::IntervalSec, s.input);
+  s.Idle();
+  EXPECT_EQ(s.Page(), -1);
 }
 
 TEST(SaveScreen, ConfirmationDependsOnTheLastPage) {

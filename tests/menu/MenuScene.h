@@ -14,6 +14,7 @@
 
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
+#include "platform/Finger.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
 #include "platform/ScriptedInput.h"
@@ -91,6 +92,32 @@ class MenuScene {
     Idle();
   }
   void Tap(const std::string& target) { Play(json{{"tap", target}}.dump()); }
+  /// A press and its release in one frame on the shown button "@Name", or the one whose text
+  /// contains `target`: a quick click that arrived while the loop slept. Then idles.
+  void QuickClick(const std::string& target) {
+    const plat::SceneObject* button = ShownButton(target);
+    ASSERT_NE(button, nullptr) << target << " is not on screen";
+    input.pointerPosition = plat::screenCentre(*world, *button);
+    input.pointerDown = input.pointerUp = true;
+    input.pointerHeld = false;
+    world->runFrame(Common::IntervalSec, input);
+    Idle();
+  }
+  plat::SceneObject* ShownButton(const std::string& target) const {
+    auto find = [&](auto& self, plat::SceneObject& o) -> plat::SceneObject* {
+      if (!o.activeInHierarchy() || o.destroyed()) return nullptr;
+      const plat::Text* text = o.button() ? o.firstTextInChildren() : nullptr;
+      const bool named = target.starts_with('@') && o.name() == target.substr(1);
+      if (o.button() && (named || (text && text->text.find(target) != std::string::npos)))
+        return &o;
+      for (const auto& child : o.children())
+        if (plat::SceneObject* found = self(self, *child)) return found;
+      return nullptr;
+    };
+    for (const auto& root : world->roots())
+      if (plat::SceneObject* found = find(find, *root)) return found;
+    return nullptr;
+  }
 
   /// The transcript so far, one event per line.
   std::vector<json> Events(const std::string& ev = "") const {

@@ -22,7 +22,13 @@ class FakeBackend : public plat::Backend {
   int closeAtPoll = -1;
   int blurFromPoll = -1;
 
-  bool pollInput(plat::InputSnapshot&) override { return ++polls != closeAtPoll; }
+  /// Whether the primary pointer is held down in every frame (still: no event comes).
+  bool holding = false;
+
+  bool pollInput(plat::InputSnapshot& input) override {
+    input.pointerHeld = holding;
+    return ++polls != closeAtPoll;
+  }
   bool render(const plat::World&) override { return true; }
   int failingShot = -1;  ///< The index of the screenshot that cannot be written.
 
@@ -85,6 +91,15 @@ TEST(MainLoop, EndsOnFramesIdleQuitOrAClosedWindow) {
     EXPECT_EQ(r.frames, 3u);
   }
   {
+    // A pointer held down is input under way: the run waits for its release.
+    LoopWorld t;
+    t.worker.busyFrames = 3;
+    plat::MainLoop loop(t.world, t.backend, fixed(100, true));
+    loop.setInputSource(
+        [&t](plat::InputSnapshot& input) { input.pointerHeld = t.backend.polls < 6; });
+    EXPECT_EQ(loop.run().frames, 6u);
+  }
+  {
     LoopWorld t;
     t.worker.quitAtFrame = 4;
     EXPECT_EQ(t.run(fixed()).end, plat::LoopEnd::Quit);
@@ -135,30 +150,43 @@ TEST(MainLoop, ScreenshotsFocusAndSleepingWhenWindowed) {
 }
 
 TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
-  // Options, and whether an input source feeds the loop; the worker is busy in the first of
-  // four frames, then idle.
+  // Options, whether an input source feeds the loop, and the pointer: none, held still by the
+  // backend, or held by the input source; the worker is busy in the first of four frames, then
+  // idle.
+  enum class Held { No, ByBackend, BySource };
   struct Case {
     bool fixedDt, windowed, fed;
+    Held held;
     std::vector<float> waits;  // 0 stands for a paced wait: the rest of a frame at most.
   };
   const Case cases[] = {
-      {true, false, false, {}},
-      {false, false, false, {0, 0.5f, 0.5f}},
-      {false, true, false, {0, 0.5f, 0.5f}},
-      {true, true, false, {0, 0.5f, 0.5f}},
-      {false, false, true, {0, 0, 0}},  // Scripted input or a bot sends no event to wake on.
+      {true, false, false, Held::No, {}},
+      {false, false, false, Held::No, {0, 0.5f, 0.5f}},
+      {false, true, false, Held::No, {0, 0.5f, 0.5f}},
+      {true, true, false, Held::No, {0, 0.5f, 0.5f}},
+      // An input source that keeps nothing busy is no reason to wake: while scripted input or
+      // the bot means to act, it is busy itself.
+      {false, false, true, Held::No, {0, 0.5f, 0.5f}},
+      // A pointer held still may be timed: its frames keep their pace.
+      {false, true, false, Held::ByBackend, {0, 0, 0}},
+      {false, false, true, Held::BySource, {0, 0, 0}},
+      {true, false, true, Held::BySource, {}},
   };
   for (const Case& c : cases) {
     LoopWorld t;
     t.worker.busyFrames = 2;
+    t.backend.holding = c.held == Held::ByBackend;
     plat::LoopOptions options = fixed(4);
     if (!c.fixedDt) options.fixedDt.reset();
     options.windowed = c.windowed;
     plat::MainLoop loop(t.world, t.backend, options);
-    if (c.fed) loop.setInputSource([](plat::InputSnapshot&) {});
+    if (c.fed)
+      loop.setInputSource([&c](plat::InputSnapshot& input) {
+        if (c.held == Held::BySource) input.touches = {plat::Touch{}};
+      });
     loop.run();
-    const std::string label =
-        std::to_string(c.fixedDt) + std::to_string(c.windowed) + std::to_string(c.fed);
+    const std::string label = std::to_string(c.fixedDt) + std::to_string(c.windowed) +
+                              std::to_string(c.fed) + std::to_string(static_cast<int>(c.held));
     ASSERT_EQ(t.backend.waits.size(), c.waits.size()) << label;
     for (std::size_t i = 0; i < c.waits.size(); ++i) {
       if (c.waits[i] > 0) EXPECT_EQ(t.backend.waits[i], c.waits[i]) << label << " " << i;

@@ -20,11 +20,12 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
       "{\"tap\":\"@BtnSel[1]/Text\",\"after\":12}\r\n"
       "{\"hold\":[10,20.5],\"frames\":30}\n"
       "{\"drag\":[[0,0],[100,50]],\"frames\":10}\n"
-      "{\"pinch\":[[1,2],[3,4]],\"to\":[[5,6],[7,8]],\"frames\":4,\"after\":0}\n";
+      "{\"pinch\":[[1,2],[3,4]],\"to\":[[5,6],[7,8]],\"frames\":4,\"after\":0}\n"
+      "{\"hold\":\"@SaveBox[0]/Button\",\"seconds\":2.5}\n";
   std::string error;
   const auto steps = plat::parseInputScript(text, "s.jsonl", error);
   ASSERT_TRUE(steps) << error;
-  ASSERT_EQ(steps->size(), 5u);
+  ASSERT_EQ(steps->size(), 6u);
   const auto& s = *steps;
   EXPECT_EQ(s[0].action, InputStep::Action::Tap);
   EXPECT_EQ(s[0].from[0].kind, InputTarget::Kind::Text);
@@ -45,6 +46,9 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
   EXPECT_EQ(s[4].fingers, 2);
   EXPECT_EQ(s[4].to[1].point, (plat::Vec2{7, 8}));
   EXPECT_EQ(s[4].after, 0u);
+  EXPECT_FALSE(s[4].seconds);
+  EXPECT_EQ(s[5].action, InputStep::Action::Hold);
+  EXPECT_EQ(s[5].seconds, 2.5);
 }
 
 TEST(InputScript, AFaultyStepNamesItsLine) {
@@ -71,6 +75,12 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
       {"{\"pinch\":[[1,2],[3,4]],\"frames\":3}", "pinch: \"to\" is missing"},
       {"{\"tap\":\"a\",\"to\":[[1,2],[3,4]]}", "\"to\" belongs to a pinch"},
       {"{\"tap\":\"a\",\"wait\":3}", "unknown key \"wait\""},
+      {"{\"tap\":\"a\",\"seconds\":3}", "\"seconds\" belongs to a hold"},
+      {"{\"drag\":[[1,2],[3,4]],\"seconds\":3}", "\"seconds\" belongs to a hold"},
+      {"{\"hold\":\"a\",\"frames\":2,\"seconds\":3}", "\"frames\" or \"seconds\", not both"},
+      {"{\"hold\":\"a\",\"seconds\":0}", "\"seconds\" must be a number of seconds above 0"},
+      {"{\"hold\":\"a\",\"seconds\":\"3\"}", "\"seconds\" must be a number"},
+      {"{\"hold\":\"a\",\"seconds\":1e9}", "at most 16000"},
   };
   for (auto [line, reason] : cases) {
     std::string error;

@@ -47,14 +47,16 @@ struct Playback {
   std::string errors;                  ///< What the player wrote to stderr.
 };
 
-/// Plays with a fixed frame time until idle (with a frame cap, so a hang still ends). Resources
-/// that `args` mount win over the test story, which wins over the built-in ones.
-inline Playback Play(const std::string& args, const std::filesystem::path& dataDir) {
+/// Plays until idle (with a frame cap, so a hang still ends), with a fixed frame time unless
+/// `onTheClock`. Resources that `args` mount win over the test story, which wins over the
+/// built-in ones.
+inline Playback Play(const std::string& args, const std::filesystem::path& dataDir,
+                     bool onTheClock = false) {
   TempFolder scratch;
   const std::filesystem::path errors = scratch.root / "stderr.txt";
   const std::string command =
-      std::string(KS_BIN_DIR) + "/kamishibai --headless --dt 0.0167 --until-idle " +
-      "--frames 100000 --transcript - --data-dir " + dataDir.string() + " " + args +
+      std::string(KS_BIN_DIR) + "/kamishibai --headless " + (onTheClock ? "" : "--dt 0.0167 ") +
+      "--until-idle --frames 100000 --transcript - --data-dir " + dataDir.string() + " " + args +
       " --resources " + PackedStory().string() + " 2>" + errors.string();
   Playback run;
   std::FILE* pipe = ::popen(command.c_str(), "r");

@@ -15,7 +15,7 @@ TEST(ViewerPlay, ADragAPinchAndTheBackButtonReachTheTitle) {
   TempFolder data;
   std::ofstream(data.root / "viewer.jsonl")
       << "{\"drag\":[[540,1500],[540,500]],\"frames\":10}\n"
-      << "{\"pinch\":[[440,960],[640,960]],\"to\":[[340,960],[740,960]],\"frames\":10}\n"
+      << "{\"pinch\":[[490,960],[590,960]],\"to\":[[465,960],[615,960]],\"frames\":10}\n"
       << "{\"tap\":\"@BtnBack\"}\n";
   const auto run = playtest::Play("--screen 1080x1920 --scene ShowMaking --exec-scn 1 --input " +
                                       (data.root / "viewer.jsonl").string(),
@@ -28,15 +28,15 @@ TEST(ViewerPlay, ADragAPinchAndTheBackButtonReachTheTitle) {
   EXPECT_EQ(viewer.front()["scale"], 1.5);
   EXPECT_EQ(viewer.front()["y"], -1920);
   EXPECT_EQ(viewer.front()["alpha"], 0.5);
-  // The drag moved it up by 9/10 of 1000 px (the release frame does not move); the pinch spread
-  // the fingers from 200 to 380 px apart by its last move.
+  // The drag moved it up by the whole 1000 px before the finger lifted, and the pinch spread the
+  // fingers from 100 to 150 px apart by its last move: a zoom of 1.5.
   double lowest = 0, widest = 0;
   for (const auto& e : viewer) {
     lowest = std::max(lowest, e["y"].get<double>() + 1920);
     widest = std::max(widest, e["scale"].get<double>());
   }
-  EXPECT_NEAR(lowest, 900, 1e-3);
-  EXPECT_NEAR(widest, 1.5 * 380 / 200, 1e-5);
+  EXPECT_NEAR(lowest, 1000, 1e-3);
+  EXPECT_NEAR(widest, 1.5 * 1.5, 1e-5);
   const auto scenes = Events(run, "scene");
   ASSERT_EQ(scenes.size(), 2u);
   EXPECT_EQ(scenes[1]["name"], "Title");

@@ -201,6 +201,14 @@ TEST(SceneDriver, LongPressReachesTheMenuPanel) {
     w.Frame();
     EXPECT_EQ(w.anim().LongPress, full ? 2 : 0) << (full ? "full slot" : "empty slot");
   }
+  // A press being counted keeps the scene busy, so that its ticks come on time.
+  StageWorld w;
+  w.anim().ClearCmd();
+  EXPECT_TRUE(w.world.idle());
+  w.anim().LongPress = 1;
+  EXPECT_FALSE(w.world.idle());
+  w.anim().LongPress = 2;
+  EXPECT_TRUE(w.world.idle()) << "a long press that fired waits for the release only";
 }
 
 }  // namespace

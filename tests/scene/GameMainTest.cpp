@@ -87,6 +87,28 @@ TEST(GameMain, MenuKeepsTheNextLineButtonThatWasShowing) {
   EXPECT_EQ(w.scn().IsSkipOk, 1);
 }
 
+TEST(GameMain, ClosingTheMenuAtAChoiceBringsBackItsButtonsAsTheyWere) {
+  for (bool skipShown : {true, false}) {
+    StageWorld w;
+    Common& c = w.common();
+    // A choice on screen, as the scenario puts it there: the menu button and the choices.
+    w.scn().IsSkipOk = 0;
+    w.game().DispNxtBtn(false);
+    w.game().DispSkip(skipShown);
+    c.DispMenuBtn(true);
+    c.SelectBtn({"Yes&3", "No&4"});
+    c.ClickMenuBtn();
+    EXPECT_FALSE(w.Obj("BtnMenu").activeSelf());
+    EXPECT_FALSE(w.Obj("BtnSkip").activeSelf());
+    c.CloseMenuPanel();
+    EXPECT_TRUE(w.Obj("BtnMenu").activeSelf()) << "skip shown: " << skipShown;
+    EXPECT_EQ(w.Obj("BtnSkip").activeSelf(), skipShown);
+    EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+    ASSERT_EQ(c.SelList.size(), 2u);
+    EXPECT_TRUE(c.SelList[0]->activeSelf());
+  }
+}
+
 TEST(GameMain, SkipButtonLooksLikeTheLine) {
   StageWorld w({.screenWidth = 1080, .screenHeight = 1920});
   plat::SceneObject& skip = w.Obj("BtnSkip");

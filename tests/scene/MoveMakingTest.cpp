@@ -295,4 +295,17 @@ TEST(MakingViewer, BackDuringTheGuideLoadsTheTitleOnceHalfASecondHasGathered) {
   EXPECT_EQ(v.world.sceneName(), "Title");
 }
 
+TEST(MakingViewer, TheBackKeyPressesTheBackButton) {
+  Viewer v(1080, 1920, {540, 3000});
+  v.RunTo(Events::None);
+  v.input.backKeyDown = true;
+  v.Frame();
+  v.input.backKeyDown = false;
+  EXPECT_EQ(v.mm().IsEvent, Events::FadeOut);
+  EXPECT_FALSE(v.Obj("BtnBack").activeSelf());
+  EXPECT_EQ(v.Obj("Curtain").animator()->state, "CtoB");
+  for (int i = 0; i < 40 && v.world.sceneName() != "Title"; ++i) v.Frame();
+  EXPECT_EQ(v.world.sceneName(), "Title");
+}
+
 }  // namespace
