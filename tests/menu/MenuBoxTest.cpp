@@ -127,7 +127,7 @@ TEST(MenuPanel, AQuickClickThatClosesAPageIsNoTapOnTheGame) {
       {{"@BtnMenu"}, "とじる"},
       {{"@BtnMenu"}, "@CloseBtn"},
       {{"@BtnMenu", "遊び方"}, "@OkBtn"},
-      {{"@BtnMenu", "設定"}, "@CancelBtn"},
+      {{"@BtnMenu", "設定"}, "やめる"},
       {{"@BtnMenu", "セーブ", "@SaveBox[0]/Button"}, "@OkBtn"},  // the "saved" page
   };
   for (const auto& c : cases) {
