@@ -10,15 +10,14 @@
 #include "scenario/ScnFile.h"
 #include "scenario/ScnLine.h"
 #include "stage/StagePositions.h"
+#include "tests/demo/DemoParts.h"
 #include "tests/interp/InterpWorld.h"
 #include "tests/play/StorySource.h"
 
 namespace {
 
-std::string StoryDir(const std::string& lang) {
-  return std::string(KS_TEST_DATA_DIR) + "/../../story/" + lang;
-}
-
+using demo::Part;
+using demo::StoryDir;
 /// What one dialogue line showed once its motions had played out.
 struct Shown {
   int line = 0;
@@ -95,11 +94,6 @@ std::vector<Shown> Play(const std::string& lang, int fileNumber, bool lastChoice
   return shown;
 }
 
-struct Part {
-  std::string lang;
-  int fileNumber;
-};
-
 class DemoOnStage : public testing::TestWithParam<Part> {};
 
 TEST_P(DemoOnStage, NameBoxesStandOverTheSpeakerAndPicturesReachTheBottom) {
@@ -139,15 +133,7 @@ TEST(DemoCat, GoesByItsNameOnlyOnceSayaNamesIt) {
   }
 }
 
-std::vector<Part> AllParts() {
-  std::vector<Part> parts;
-  for (const char* lang : {"jp", "en", "th"})
-    for (int n = 1; n <= 3; ++n) parts.push_back({lang, n});
-  return parts;
-}
-
-INSTANTIATE_TEST_SUITE_P(Story, DemoOnStage, testing::ValuesIn(AllParts()), [](const auto& info) {
-  return info.param.lang + "_File" + std::to_string(info.param.fileNumber);
-});
+INSTANTIATE_TEST_SUITE_P(Story, DemoOnStage, testing::ValuesIn(demo::AllParts()),
+                         [](const auto& info) { return demo::PartName(info.param); });
 
 }  // namespace
