@@ -3,6 +3,7 @@
 // reaches the bottom of the background, and the cat goes by its own name only once it has one.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 
 using demo::Part;
 using demo::StoryDir;
+
 /// What one dialogue line showed once its motions had played out.
 struct Shown {
   int line = 0;
@@ -29,6 +31,8 @@ struct Shown {
   std::string faceUnderBox;
   /// Every character picture on stage whose lower edge stops above the background's.
   std::vector<std::string> shortOfBottom;
+  /// The background and the sky above it, when the background is in view ("" otherwise).
+  std::string background, sky;
 };
 
 /// The character key of a face picture ("lumoxImg/AstL" → "A").
@@ -73,6 +77,10 @@ Shown Look(InterpWorld& w, int line, const GString& table) {
     if (r.anchoredPosition.y - r.sizeDelta.y * r.pivot.y > kBackgroundBottom + 0.5f)
       s.shortOfBottom.push_back(picture + " at position " + std::to_string(p));
   }
+  if (w.sv().Bg.Dir != 1) {  // not panned up into the sky
+    s.background = w.Obj("Bg").image()->picture;
+    s.sky = w.Obj("Sky").image()->picture;
+  }
   return s;
 }
 
@@ -111,6 +119,25 @@ TEST_P(DemoOnStage, NameBoxesStandOverTheSpeakerAndPicturesReachTheBottom) {
       for (const std::string& face : s.shortOfBottom)
         ADD_FAILURE() << where << face << " ends above the bottom of the background";
     }
+  }
+}
+
+// The skies the art draws to continue each background: a tall screen shows the sky's lower part
+// right above the background.
+const std::map<std::string, std::string> kSkyAbove = {
+    {"lumoxImg/bg/room", "lumoxImg/bg/sky_room"},
+    {"lumoxImg/bg/street", "lumoxImg/bg/sky_town"},
+    {"lumoxImg/bg/promenade", "lumoxImg/bg/sky_town"},
+    {"lumoxImg/bg/roof", "lumoxImg/bg/sky_roof"},
+    {"lumoxImg/bg/station", "lumoxImg/bg/sky_dusk"}};
+
+TEST_P(DemoOnStage, EachBackgroundHasTheSkyDrawnToContinueIt) {
+  for (const Shown& s : Play(GetParam().lang, GetParam().fileNumber, false)) {
+    if (s.background.empty()) continue;
+    const auto sky = kSkyAbove.find(s.background);
+    ASSERT_NE(sky, kSkyAbove.end()) << s.background << " has no sky drawn for it";
+    EXPECT_EQ(s.sky, sky->second) << GetParam().lang << "/scn" << GetParam().fileNumber
+                                  << ".txt:" << s.line + 1 << ": above " << s.background;
   }
 }
 
