@@ -1,6 +1,7 @@
 // The demo game's stage at every dialogue line, played in the game scene with the demo's own
 // pictures and table: each name box stands over the one who speaks, every character's picture
-// reaches the bottom of the background, and the cat goes by its own name only once it has one.
+// reaches the bottom of the background, the sky above a background continues it, and the cat
+// goes by its own name only once it has one.
 #include <gtest/gtest.h>
 
 #include <map>
