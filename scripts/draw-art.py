@@ -116,10 +116,10 @@ def body(k, cx, top, bottom, sw):
         o.append(path(f'M{f(cx-sw*0.35)} {f(top+sw*0.1)} L{f(cx)} {f(top+sw*1.2)} L{f(cx+sw*0.35)} {f(top+sw*0.1)} Z', '#F4EDE2'))
     return ''.join(o)
 
-def standing(k, headx, heady):
-    """A 420 x 1024 standing picture with the face left for the e and m layers."""
+def standing(k, headx, heady, face=''):
+    """A 420 x 1024 standing picture, its face left for the e and m layers unless `face` draws it."""
     r = 88
-    return svg(420, 1024, body(k, 210, heady + r*0.85, 1024, 150) + head(k, headx, heady - 5, r))
+    return svg(420, 1024, body(k, 210, heady + r*0.85, 1024, 150) + head(k, headx, heady - 5, r) + face)
 def layer(k, e=None, m=None):
     """A 150 x 130 e or m layer; its centre is the point the layers are placed at."""
     if e: return svg(150, 130, eyes(k, e, 75, 55, 0.9))
@@ -139,14 +139,9 @@ for k, (emy, dx) in HEADS.items():
     for i in range(1, 5):
         save(f'lumoxImg/{k}e{i}', layer(k, e=i))
         save(f'lumoxImg/{k}m{i}', layer(k, m=i))
-for i, (e, m) in enumerate([(1, 1), (3, 3), (4, 4), (2, 2)], 1):
-    save(f'lumoxImg/Ab{i}', bust('A', e, m))
-save('lumoxImg/Bb1', bust('B', 1, 1))
-save('lumoxImg/Cb1', bust('C', 2, 1))
-save('lumoxImg/Gb1', bust('G', 2, 1))
-save('lumoxImg/As', small('A', 2, 1))
-save('lumoxImg/Bs', small('B', 1, 1))
-save('lumoxImg/Cs', small('C', 2, 2))
+# Grandma appears only in a memory, smiling: her face is drawn in, where the layers would sit.
+GX, GY = 210 + 25, 400
+save('lumoxImg/GstR', standing('G', GX, GY, eyes('G', 2, GX, GY - 10, 0.9) + mouth(1, GX, GY + 35, 0.9)))
 
 def cat(w, h):
     cx, cy = w/2, h*0.62
@@ -202,6 +197,7 @@ PAD = 4
 WALL = '#F3E4CF'  # the room's wall, where the room's skies end
 ROOM_SKY = [(0, '#6FB7E8'), (800, '#CDEBFA'), (H, WALL)]
 ROOF_SKY = [(0, '#3A8AD6'), (H, '#62B1E8'), (H + 700, '#CDEFFC')]
+TOWN_SKY = [(0, '#3F93D8'), (H, '#74BDEA'), (H + 560, '#D8F0FB')]  # the street and the promenade
 DUSK_SKY = [(0, '#463C84'), (700, '#7C5A9C'), (H, '#B06C8E'), (H + 280, '#E58A6E'), (H + 620, '#F7C27A')]
 NIGHT_SKY = [(0, '#0E1230'), (1600, '#1E2A5E'), (1950, '#3A4C86'), (2180, '#9A8AA8'), (2 * H, WALL)]
 def mix(a, b, t):
@@ -235,6 +231,7 @@ def sky_picture(ramp, seed, ncl, h=H, stars=0, sun=None, cloud_color='#FFFFFF', 
     return svg(W, h, ''.join(o), d)
 sky_art = {'sky_room': sky_picture(ROOM_SKY, 1, 7),
            'sky_roof': sky_picture(ROOF_SKY, 2, 5, sun=(600, 260, 70)),
+           'sky_town': sky_picture(TOWN_SKY, 5, 6),
            'sky_dusk': sky_picture(DUSK_SKY, 3, 5, cloud_color='#FBD3C0'),
            'sky_night': sky_picture(NIGHT_SKY, 4, 2, h=2 * H, stars=140, cloud_color='#4A5A92',
                                         fine_from=1950)}
@@ -265,8 +262,8 @@ def room():
 save('lumoxImg/bg/room', room())
 
 def street():
-    d = lgrad('s', [(0, '#7CC3EC'), (100, '#D8F0FB')])
-    o = [rect(0, 0, W, 520, 'url(#s)', 0), rect(0, 520, W, H - 520, '#CFC6B8', 0)]
+    d, band = column_fill('s', TOWN_SKY, H, -PAD, 520)
+    o = [band, rect(0, 520, W, H - 520, '#CFC6B8', 0)]
     o.append(path(f'M300 520 L0 {H} H{W} L468 520 Z', '#E6DDCF', 0))
     o.append(line(f'M384 540 V{H}', 6, '#FFFFFF'))
     cols = ['#E0604F', '#8CC084', '#F2B84B', '#6FA8DC', '#C792C8', '#F29E6B']
@@ -329,9 +326,10 @@ save('lumoxImg/bg/station', station())
 
 def promenade():
     w = 2 * W
-    d = lgrad('s', [(0, '#6FB7E8'), (100, '#D8F0FB')]) + lgrad('sea', [(0, '#3F8FBF'), (100, '#7CC3DE')])
+    d, band = column_fill('s', TOWN_SKY, H, -PAD, 560, w=w)
+    d += lgrad('sea', [(0, '#3F8FBF'), (100, '#7CC3DE')])
     rng = random.Random(11)
-    o = [rect(0, 0, w, 560, 'url(#s)', 0), clouds(rng, 6, 80, 420, w=w), rect(0, 540, w, 300, 'url(#sea)', 0)]
+    o = [band, clouds(rng, 6, 80, 420, w=w), rect(0, 540, w, 300, 'url(#sea)', 0)]
     for i in range(40):
         x, y = rng.uniform(0, w), rng.uniform(570, 820)
         o.append(line(f'M{x:.0f} {y:.0f} q20 -10 40 0', 3, '#FFFFFF'))

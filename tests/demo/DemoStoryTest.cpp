@@ -10,24 +10,18 @@
 #include <string>
 
 #include "tests/common/ServedFolder.h"
+#include "tests/demo/DemoParts.h"
 #include "tests/play/StorySource.h"
 #include "tools/Lint.h"
 #include "tools/LintLanguages.h"
 
 namespace {
 
+using demo::Part;
+using demo::StoryDir;
 using playtest::Dialogue;
 using playtest::Events;
 using playtest::Playback;
-
-std::string StoryDir(const std::string& lang) {
-  return std::string(KS_TEST_DATA_DIR) + "/../../story/" + lang;
-}
-
-struct Part {
-  std::string lang;
-  int fileNumber;
-};
 
 class DemoPart : public testing::TestWithParam<Part> {};
 
@@ -96,16 +90,8 @@ TEST(DemoPlay, TheServedBundlesChangeTheLanguageAndBack) {
   }
 }
 
-std::vector<Part> AllParts() {
-  std::vector<Part> parts;
-  for (const char* lang : {"jp", "en", "th"})
-    for (int n = 1; n <= 3; ++n) parts.push_back({lang, n});
-  return parts;
-}
-
-INSTANTIATE_TEST_SUITE_P(Story, DemoPart, testing::ValuesIn(AllParts()), [](const auto& info) {
-  return info.param.lang + "_File" + std::to_string(info.param.fileNumber);
-});
+INSTANTIATE_TEST_SUITE_P(Story, DemoPart, testing::ValuesIn(demo::AllParts()),
+                         [](const auto& info) { return demo::PartName(info.param); });
 
 TEST(DemoTitle, EachStoryFolderOffersTheSixTitleChoicesAfterTheSplash) {
   for (const char* lang : {"jp", "en", "th"}) {

@@ -121,9 +121,9 @@ class InterpWorld : public StageWorld {
     Play(std::move(lines));
   }
   /// Plays on as the autoplay bot does (a tap when a dialogue line is on screen, the first button
-  /// at a choice) until the next dialogue line is on screen: its index, or -1 when play stops
-  /// (a halt, a part end, or a scene change, which is not played).
-  int NextLineShown() {
+  /// at a choice, or the last one) until the next dialogue line is on screen: its index, or -1
+  /// when play stops (a halt, a part end, or a scene change, which is not played).
+  int NextLineShown(bool lastChoice = false) {
     const std::string scene = world.sceneName();
     if (game().NxtBtn->activeSelf()) game().ClcikNxtBtn();
     for (int frame = 0; frame < 50000; ++frame) {
@@ -141,7 +141,7 @@ class InterpWorld : public StageWorld {
       } else if (common().SelList.empty()) {
         return -1;
       } else {
-        common().SelList.front()->button()->click();
+        (lastChoice ? common().SelList.back() : common().SelList.front())->button()->click();
       }
     }
     return -1;
