@@ -179,6 +179,55 @@ TEST(SceneDriver, CanvasFollowsTheScreenShape) {
   }
 }
 
+/// Where an object's centre is on the screen, in pixels from the lower left.
+plat::Vec2 ScreenCentre(const StageWorld& w, const plat::SceneObject& object) {
+  const auto [lo, hi] = w.world.canvasRect(object);
+  const plat::Vec2 units = w.world.canvasSize();
+  const float scale = static_cast<float>(w.input.screenWidth) / units.x;
+  return {((lo.x + hi.x) / 2) * scale + static_cast<float>(w.input.screenWidth) / 2,
+          ((lo.y + hi.y) / 2) * scale + static_cast<float>(w.input.screenHeight) / 2};
+}
+
+TEST(SceneDriver, AResizedScreenGetsTheCanvasOfAStartAtItsSize) {
+  const struct {
+    int fromWidth, fromHeight, toWidth, toHeight;
+  } cases[] = {
+      {768, 1148, 540, 1200},   // to a tall screen: width matched, top controls lower
+      {540, 1200, 1000, 600},   // from a tall screen to a wide one
+      {768, 1148, 1000, 1500},  // a wider canvas matched on height
+      {540, 1200, 1080, 1920},  // tall to tall: nothing moves twice
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromWidth) + " x " + std::to_string(c.fromHeight) + " to " +
+                 std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight));
+    StageWorld started({.screenWidth = c.toWidth, .screenHeight = c.toHeight});
+    StageWorld resized({.screenWidth = c.fromWidth, .screenHeight = c.fromHeight});
+    for (StageWorld* w : {&started, &resized}) {
+      w->Obj("BtnMenu").rect.sizeDelta = {120, 60};
+      w->common().DispMenuBtn(true);
+    }
+    resized.input.screenWidth = c.toWidth;
+    resized.input.screenHeight = c.toHeight;
+    // The press lands in the frame that brings the new size, where the started screen has it.
+    resized.input.pointerPosition = ScreenCentre(started, started.Obj("BtnMenu"));
+    resized.Press();
+
+    const Vpos &want = *started.common().vpos, &got = *resized.common().vpos;
+    EXPECT_EQ(got.VWidth, want.VWidth);
+    EXPECT_EQ(got.VHeight, want.VHeight);
+    EXPECT_EQ(got.OftY, want.OftY);
+    const plat::CanvasScaler &wantScaler = *started.Obj("Canvas").canvasScaler(),
+                             &gotScaler = *resized.Obj("Canvas").canvasScaler();
+    EXPECT_EQ(gotScaler.referenceResolution, wantScaler.referenceResolution);
+    EXPECT_EQ(gotScaler.matchWidthOrHeight, wantScaler.matchWidthOrHeight);
+    EXPECT_EQ(resized.world.canvasSize(), started.world.canvasSize());
+    for (const char* top : {"BtnMenu", "BtnSkip"})
+      EXPECT_EQ(resized.Obj(top).rect.anchoredPosition, started.Obj(top).rect.anchoredPosition)
+          << top;
+    EXPECT_EQ(resized.world.eventSystem().selected(), &resized.Obj("BtnMenu"));
+  }
+}
+
 TEST(SceneDriver, OnlyTheGameSceneSavesWhenDisabled) {
   for (int sceneNum : {0, 1}) {
     StageWorld w({.sceneNum = sceneNum});
