@@ -1,6 +1,7 @@
 // The scene driver: tick accumulator, tap routing, menu button, choice buttons, canvas geometry.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,14 +180,33 @@ TEST(SceneDriver, CanvasFollowsTheScreenShape) {
   }
 }
 
-/// Where an object's centre is on the screen, in pixels from the lower left.
-plat::Vec2 ScreenCentre(const StageWorld& w, const plat::SceneObject& object) {
-  const auto [lo, hi] = w.world.canvasRect(object);
-  const plat::Vec2 units = w.world.canvasSize();
-  const float scale = static_cast<float>(w.input.screenWidth) / units.x;
-  return {((lo.x + hi.x) / 2) * scale + static_cast<float>(w.input.screenWidth) / 2,
-          ((lo.y + hi.y) / 2) * scale + static_cast<float>(w.input.screenHeight) / 2};
-}
+/// What a game scene's driver lays out on a screen: the canvas, the top controls and where the
+/// menu button's centre is in screen pixels. Game scenes share the process-wide system data, so
+/// only one lives at a time.
+struct CanvasLayout {
+  int vWidth = 0, vHeight = 0, oftY = 0;
+  plat::CanvasScaler scaler;
+  plat::Vec2 canvasSize, menuAt, skipAt, menuOnScreen;
+
+  explicit CanvasLayout(const StageWorld& w) {
+    const Vpos& v = *w.common().vpos;
+    vWidth = v.VWidth, vHeight = v.VHeight, oftY = v.OftY;
+    scaler = *w.Obj("Canvas").canvasScaler();
+    canvasSize = w.world.canvasSize();
+    menuAt = w.Obj("BtnMenu").rect.anchoredPosition;
+    skipAt = w.Obj("BtnSkip").rect.anchoredPosition;
+    const auto [lo, hi] = w.world.canvasRect(w.Obj("BtnMenu"));
+    const float scale = static_cast<float>(w.input.screenWidth) / canvasSize.x;
+    menuOnScreen = {(lo.x + hi.x) / 2 * scale + static_cast<float>(w.input.screenWidth) / 2,
+                    (lo.y + hi.y) / 2 * scale + static_cast<float>(w.input.screenHeight) / 2};
+  }
+  bool operator==(const CanvasLayout& o) const {
+    return vWidth == o.vWidth && vHeight == o.vHeight && oftY == o.oftY &&
+           scaler.referenceResolution == o.scaler.referenceResolution &&
+           scaler.matchWidthOrHeight == o.scaler.matchWidthOrHeight &&
+           canvasSize == o.canvasSize && menuAt == o.menuAt && skipAt == o.skipAt;
+  }
+};
 
 TEST(SceneDriver, AResizedScreenGetsTheCanvasOfAStartAtItsSize) {
   const struct {
@@ -200,30 +220,24 @@ TEST(SceneDriver, AResizedScreenGetsTheCanvasOfAStartAtItsSize) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.fromWidth) + " x " + std::to_string(c.fromHeight) + " to " +
                  std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight));
-    StageWorld started({.screenWidth = c.toWidth, .screenHeight = c.toHeight});
-    StageWorld resized({.screenWidth = c.fromWidth, .screenHeight = c.fromHeight});
-    for (StageWorld* w : {&started, &resized}) {
-      w->Obj("BtnMenu").rect.sizeDelta = {120, 60};
-      w->common().DispMenuBtn(true);
+    auto menuShown = [](StageWorld& w) {
+      w.Obj("BtnMenu").rect.sizeDelta = {120, 60};
+      w.common().DispMenuBtn(true);
+    };
+    std::optional<CanvasLayout> started;
+    {
+      StageWorld w({.screenWidth = c.toWidth, .screenHeight = c.toHeight});
+      menuShown(w);
+      started.emplace(w);
     }
+    StageWorld resized({.screenWidth = c.fromWidth, .screenHeight = c.fromHeight});
+    menuShown(resized);
     resized.input.screenWidth = c.toWidth;
     resized.input.screenHeight = c.toHeight;
     // The press lands in the frame that brings the new size, where the started screen has it.
-    resized.input.pointerPosition = ScreenCentre(started, started.Obj("BtnMenu"));
+    resized.input.pointerPosition = started->menuOnScreen;
     resized.Press();
-
-    const Vpos &want = *started.common().vpos, &got = *resized.common().vpos;
-    EXPECT_EQ(got.VWidth, want.VWidth);
-    EXPECT_EQ(got.VHeight, want.VHeight);
-    EXPECT_EQ(got.OftY, want.OftY);
-    const plat::CanvasScaler &wantScaler = *started.Obj("Canvas").canvasScaler(),
-                             &gotScaler = *resized.Obj("Canvas").canvasScaler();
-    EXPECT_EQ(gotScaler.referenceResolution, wantScaler.referenceResolution);
-    EXPECT_EQ(gotScaler.matchWidthOrHeight, wantScaler.matchWidthOrHeight);
-    EXPECT_EQ(resized.world.canvasSize(), started.world.canvasSize());
-    for (const char* top : {"BtnMenu", "BtnSkip"})
-      EXPECT_EQ(resized.Obj(top).rect.anchoredPosition, started.Obj(top).rect.anchoredPosition)
-          << top;
+    EXPECT_TRUE(CanvasLayout(resized) == *started);
     EXPECT_EQ(resized.world.eventSystem().selected(), &resized.Obj("BtnMenu"));
   }
 }
