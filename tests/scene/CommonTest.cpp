@@ -203,8 +203,8 @@ struct CanvasLayout {
   bool operator==(const CanvasLayout& o) const {
     return vWidth == o.vWidth && vHeight == o.vHeight && oftY == o.oftY &&
            scaler.referenceResolution == o.scaler.referenceResolution &&
-           scaler.matchWidthOrHeight == o.scaler.matchWidthOrHeight &&
-           canvasSize == o.canvasSize && menuAt == o.menuAt && skipAt == o.skipAt;
+           scaler.matchWidthOrHeight == o.scaler.matchWidthOrHeight && canvasSize == o.canvasSize &&
+           menuAt == o.menuAt && skipAt == o.skipAt;
   }
 };
 
