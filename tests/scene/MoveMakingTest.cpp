@@ -120,9 +120,7 @@ TEST(MakingViewer, AResizedScreenShowsWhatAStartAtItsSizeShows) {
                  v.Obj("BtnBack").rect.anchoredPosition,
                  v.Obj("Curtain").rect.sizeDelta};
   };
-  const struct {
-    int width, height;
-  } sizes[] = {{540, 1200}, {1000, 600}, {1440, 2560}};
+  const struct { int width, height; } sizes[] = {{540, 1200}, {1000, 600}, {1440, 2560}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     Shown started{};
