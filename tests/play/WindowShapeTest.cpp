@@ -127,26 +127,30 @@ TEST(WindowShape, F11AndAltEnterToggleFullscreenAndTheSettingsFileKeepsIt) {
   const Shown displaySized = Play(std::nullopt, "--screen " + full, config.root);
   ASSERT_EQ(displaySized.status, 0) << displaySized.errors;
 
-  const Shown pressed = Play(display.name(), "", config.root, [&](const std::string& window) {
-    Xdotool(*display.name(), "key --window " + window + " F11");
-  });
-  ASSERT_EQ(pressed.status, 0) << pressed.errors;
-  EXPECT_EQ(DifferingPixels(pressed.shot, displaySized.shot), 0);
-  EXPECT_EQ(playtest::ReadFile(settings),
-            "# mine\nweb_url = http://127.0.0.1:8080/\nfullscreen = true\n");
-
-  // The next start is fullscreen at once; Alt+Enter gives the window back and is no tap.
-  const Shown kept = Play(display.name(), "", config.root);
-  EXPECT_EQ(DifferingPixels(kept.shot, displaySized.shot), 0);
+  // Each run presses its key once the window is there, then plays to its end; the settings file
+  // then holds the choice under the lines it had.
+  const struct {
+    const char* keys;
+    bool fullscreen;
+  } presses[] = {{"F11", true}, {"alt+Return", false}};
   TempFolder noSettings;
   const Shown windowed = Play(display.name(), "--screen 768x1148", noSettings.root);
-  const Shown back = Play(display.name(), "", config.root, [&](const std::string& window) {
-    Xdotool(*display.name(), "key --window " + window + " alt+Return");
-  });
-  ASSERT_EQ(back.status, 0) << back.errors;
-  EXPECT_EQ(DifferingPixels(back.shot, windowed.shot), 0);
-  EXPECT_EQ(playtest::ReadFile(settings),
-            "# mine\nweb_url = http://127.0.0.1:8080/\nfullscreen = false\n");
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.keys);
+    const Shown pressed = Play(display.name(), "", config.root, [&](const std::string& window) {
+      Xdotool(*display.name(), "key --window " + window + " " + p.keys);
+    });
+    ASSERT_EQ(pressed.status, 0) << pressed.errors;
+    EXPECT_EQ(DifferingPixels(pressed.shot, p.fullscreen ? displaySized.shot : windowed.shot), 0);
+    EXPECT_EQ(playtest::ReadFile(settings),
+              std::string("# mine\nweb_url = http://127.0.0.1:8080/\n") +
+                  "fullscreen = " + (p.fullscreen ? "true" : "false") + "\n");
+    // The next start comes up as the player left it, without a key.
+    if (p.fullscreen) {
+      const Shown kept = Play(display.name(), "", config.root);
+      EXPECT_EQ(DifferingPixels(kept.shot, displaySized.shot), 0);
+    }
+  }
 }
 
 }  // namespace
