@@ -46,7 +46,8 @@ constexpr const char* kLoadingScene = "Loading";
 constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
     "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
-    "on, Escape for the menu; close the window to quit.\n"
+    "on, Escape for the menu, F11 or Alt+Enter for fullscreen (kept in the settings file);\n"
+    "close the window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
@@ -237,14 +238,20 @@ void checkScreenshotFolders(const plat::LoopOptions& loop) {
 
 /// A window, or headless the offscreen renderer; headless without SDL a backend that draws
 /// nothing. Without a display the run cannot be what was asked for: a start-up error.
-std::unique_ptr<plat::Backend> createBackend(const Flags& flags) {
+std::unique_ptr<plat::Backend> createBackend(const Flags& flags, const plat::Settings& settings) {
   // A headless run that writes no screenshot has no one to draw for: proofreading a story then
   // runs at the speed of the game logic. The scene graph, and so the transcript, is the same.
   const bool wantPixels =
       !flags.headless || !flags.loop.screenshotAtExit.empty() || flags.loop.screenshotEvery > 0;
   if (!wantPixels) return plat::createNullBackend(flags.backend);
+  plat::BackendOptions options = flags.backend;
+  // The window comes back as the player left it.
+  options.fullscreen = settings.fullscreen;
+  options.fullscreenChanged = [](bool on) {
+    plat::storeSetting("fullscreen", on ? "true" : "false");
+  };
   std::string error;
-  if (auto backend = plat::createSdlBackend(flags.backend, &error)) return backend;
+  if (auto backend = plat::createSdlBackend(options, &error)) return backend;
   if (!flags.headless) throw StartupError{error};
   plat::logError(error);
   return plat::createNullBackend(flags.backend);
@@ -333,8 +340,10 @@ int run(const Flags& flags) {
   }
   if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
   if (flags.story) mountStory(resources, *flags.story);
+  // The content manager reads the URLs when it is created, which the splash or a scene does later.
+  const plat::Settings settings = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
-  std::unique_ptr<plat::Backend> backend = createBackend(flags);
+  std::unique_ptr<plat::Backend> backend = createBackend(flags, settings);
 
   const std::optional<std::filesystem::path> dataDir = plat::dataDirectory(flags.dataDir);
   if (!dataDir)
@@ -343,8 +352,6 @@ int run(const Flags& flags) {
   std::string storeError;
   auto store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
   if (!store) throw StartupError{"cannot open the data store: " + storeError};
-  // The content manager reads both when it is created, which the splash or a scene does later.
-  const plat::Settings settings = plat::loadSettings(flags.settings);
   PersistAsset::WebAssetPath = settings.serverUrl;
   MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir->string();

@@ -204,6 +204,10 @@ void Loading::onFocus(bool focused) {
   state = State::Error;
 }
 
+void Loading::onScreenResize() {
+  if (vpos) vpos->SetCanvasSize();
+}
+
 void Loading::LoadEnd2() {
   // New files are in place: what the game read once per process is read again from them.
   if (downloadedSomething_) {

@@ -67,6 +67,8 @@ class Loading : public plat::Behaviour {
   void start() override;
   void update(float dt) override;
   void onFocus(bool focused) override;
+  /// A screen of a new shape gets the canvas a start on it would choose.
+  void onScreenResize() override;
 
   std::unique_ptr<Vpos> vpos;
   plat::SceneObject* BtnOK = nullptr;

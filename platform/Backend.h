@@ -6,6 +6,7 @@
 // what unit tests and benchmarks of game logic run on. Main thread only.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@ struct BackendOptions {
   int screenHeight = 1148;
   PlatformKind platform = PlatformKind::Desktop;
   std::string title = "Kamishibai";
+  bool fullscreen = false;  ///< A window starts covering the screen.
+  /// Called when the player turns fullscreen on (true) or off (F11, Alt+Enter), to keep the choice.
+  std::function<void(bool)> fullscreenChanged;
 };
 
 class Backend {

@@ -154,6 +154,9 @@ class Behaviour {
   virtual void onDestroy() {}
   /// When the application gains (true) or loses (false) the focus.
   virtual void onFocus(bool focused) { (void)focused; }
+  /// When the screen (the window) changed size since the last frame: at the start of the frame,
+  /// before presses are dispatched, on every started component of a shown object.
+  virtual void onScreenResize() {}
   /// False while the component still has work queued that needs no input (`--until-idle`).
   virtual bool idle() const { return true; }
 

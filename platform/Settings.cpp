@@ -1,8 +1,10 @@
 #include "platform/Settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -73,11 +75,73 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
       settings.serverUrl = value;
     } else if (name == "web_url") {
       settings.webUrl = value;
+    } else if (name == "fullscreen") {
+      if (value == "true" || value == "false") settings.fullscreen = value == "true";
+      else logError(where + "fullscreen is \"true\" or \"false\", not \"" + value + "\"");
     } else {
       logError(where + "unknown setting \"" + std::string(name) + "\"");
     }
   }
   return settings;
+}
+
+std::string withSetting(std::string_view text, std::string_view name, std::string_view value) {
+  // Lines with their line feeds, and which of them sets `name` last.
+  std::vector<std::string_view> lines;
+  std::optional<std::size_t> last;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
+    std::string_view line = text.substr(start, end - start);
+    start = end;
+    const std::string_view content = trim(line.substr(0, line.find('\n')));
+    const auto eq = content.find('=');
+    if (!content.starts_with('#') && eq != std::string_view::npos &&
+        trim(content.substr(0, eq)) == name)
+      last = lines.size();
+    lines.push_back(line);
+  }
+  const std::string setting = std::string(name) + " = " + std::string(value) + "\n";
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += i == last ? setting : std::string(lines[i]);
+  if (!last) {
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    out += setting;
+  }
+  return out;
+}
+
+bool storeSetting(std::string_view name, std::string_view value) {
+  const auto path = settingsFilePath();
+  if (!path) {
+    logError("cannot keep the setting " + std::string(name) +
+             ": neither XDG_CONFIG_HOME nor HOME is an absolute path");
+    return false;
+  }
+  std::string text;
+  if (std::ifstream in(*path); in.is_open()) {
+    std::stringstream read;
+    read << in.rdbuf();
+    text = read.str();
+  }
+  // A new file beside the old one, then moved over it: a cut-off write leaves the old one whole.
+  const std::filesystem::path fresh = path->string() + ".new";
+  std::error_code error;
+  std::filesystem::create_directories(path->parent_path(), error);
+  {
+    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+    out << withSetting(text, name, value);
+    if (!out.flush()) {
+      logError("cannot write the settings file " + fresh.string());
+      return false;
+    }
+  }
+  std::filesystem::rename(fresh, *path, error);
+  if (error) {
+    logError("cannot write the settings file " + path->string() + ": " + error.message());
+    std::filesystem::remove(fresh, error);
+    return false;
+  }
+  return true;
 }
 
 std::optional<std::filesystem::path> settingsFilePath() {
@@ -109,6 +173,7 @@ Settings loadSettings(const SettingsFlags& flags) {
   settings.serverUrl = withTrailingSlash(
       pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
+  settings.fullscreen = fromFile.fullscreen;
   return settings;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// The two settings (content server base URL, web page base URL) and the data folder.
+// The two settings (content server base URL, web page base URL), the window's fullscreen choice
+// and the data folder.
 //
-// Each setting comes from the first source that has it: the command-line flag, the environment
+// Each URL comes from the first source that has it: the command-line flag, the environment
 // (KAMISHIBAI_SERVER_URL, KAMISHIBAI_WEB_URL), the settings file "kamishibai/settings.conf" in
 // the XDG config home, then the built-in default, which points at `kamishibai-tool serve` on
-// 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url"); "#"
+// 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
+// "fullscreen" = "true" or "false", which the player writes when the player toggles it); "#"
 // starts a comment line. A bad line is logged as "file:line: reason" and skipped.
 
 #include <filesystem>
@@ -17,6 +19,7 @@ namespace plat {
 struct Settings {
   std::string serverUrl;  ///< Ends with "/".
   std::string webUrl;
+  bool fullscreen = false;  ///< The window starts fullscreen.
 };
 
 struct SettingsFlags {
@@ -31,6 +34,12 @@ inline constexpr const char* kDefaultWebUrl = "http://127.0.0.1:8080/";
 Settings loadSettings(const SettingsFlags& flags);
 /// The settings a settings file's text gives (empty strings for those it leaves out).
 Settings parseSettingsText(std::string_view text, std::string_view fileName);
+/// The settings file's text with `name` set to `value`: its last "name = ..." line (the one that
+/// counts) rewritten, or a line added at the end; every other line kept as it was.
+std::string withSetting(std::string_view text, std::string_view name, std::string_view value);
+/// Writes `name = value` into the settings file (made with its folder when missing), keeping its
+/// other lines; false, with a logged error, when it cannot be written.
+bool storeSetting(std::string_view name, std::string_view value);
 /// $XDG_CONFIG_HOME/kamishibai/settings.conf, or under ~/.config; nothing when neither
 /// XDG_CONFIG_HOME nor HOME is an absolute path.
 std::optional<std::filesystem::path> settingsFilePath();

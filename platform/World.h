@@ -2,10 +2,11 @@
 // The world: the loaded scene, the objects that survive scene changes, and the services every
 // subsystem reaches through it (resources, input, UI events, tweens, routines, store, HTTP).
 //
-// One frame, in this fixed order (`runFrame`): input snapshot → UI event system → behaviour
-// starts and frame callbacks in scene order → stepped routines → tweens and animators → HTTP
-// poll → destroyed objects freed → pending scene load. Rendering is the caller's, after the
-// frame. A scene load asked for during a frame takes effect at its end. Main thread only.
+// One frame, in this fixed order (`runFrame`): input snapshot (components hear of a screen that
+// changed size) → UI event system → behaviour starts and frame callbacks in scene order →
+// stepped routines → tweens and animators → HTTP poll → destroyed objects freed → pending scene
+// load. Rendering is the caller's, after the frame. A scene load asked for during a frame takes
+// effect at its end. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -174,6 +175,8 @@ class World {
   SceneObject* controlAt(Vec2 screen) const;
   SceneObject& build(const Template& templ, SceneObject* parent);
   void updateBehaviours(float dt);
+  /// Tells the started components of the shown objects that the screen changed size.
+  void notifyScreenResize();
 
   Resources& resources_;
   ScriptRegistry scripts_;

@@ -47,10 +47,25 @@ void World::freeDestroyed(std::vector<std::unique_ptr<SceneObject>>& list) {
   structureChanged();
 }
 
+void World::notifyScreenResize() {
+  auto notify = [](auto& self, SceneObject& o) -> void {
+    if (!o.active_) return;
+    for (auto& b : o.behaviours_)
+      if (b->enabled && b->started_) b->onScreenResize();
+    for (auto& child : o.children_) self(self, *child);
+  };
+  for (auto& root : roots_) notify(notify, *root);
+  for (auto& root : persistent_) notify(notify, *root);
+}
+
 void World::runFrame(float dt, const InputSnapshot& input) {
   ++frame_;
   inFrame_ = true;
+  const bool resized =
+      input.screenWidth != input_.screenWidth || input.screenHeight != input_.screenHeight;
   input_ = input;
+  // The canvas follows the new shape before a press of this frame is mapped onto it.
+  if (resized) notifyScreenResize();
   dispatchUiEvents();
   updateBehaviours(dt);
   routines_.advance(dt);

@@ -75,6 +75,7 @@ class Skip {
     if (!place) return;
     anim_.BgRtSet(place->bgAt, place->bgSize);
     anim_.SkyRtSet(place->skyAt, place->skySize);
+    if (const std::optional<std::string> sky = SkyAbove(bg_)) anim_.SkyChg(*sky);
     switch (bg_.Dir) {
       case 1:
         anim_.SkyChg(bg_.SkyName);

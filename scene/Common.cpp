@@ -68,6 +68,15 @@ void Common::update(float dt) {
   if (in.backKeyDown) PressBack();
 }
 
+void Common::onScreenResize() {
+  if (!vpos) return;
+  const int oldOftY = vpos->OftY;
+  vpos->SetCanvasSize();
+  const float shift = static_cast<float>(vpos->OftY - oldOftY);
+  for (plat::SceneObject* top : {MenuBtn, GameMain ? GameMain->BtnSkip : nullptr})
+    if (top) top->rect.anchoredPosition.y += shift;
+}
+
 void Common::PressBack() {
   for (plat::SceneObject* object : {MenuBtn, world().find("CloseBtn")})
     if (plat::pressShownButton(object)) return;

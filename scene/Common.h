@@ -36,6 +36,9 @@ class Common : public plat::Behaviour, public SceneHooks {
   void start() override;
   void update(float dt) override;
   void onDisable() override;
+  /// A screen of a new shape gets the canvas a start on it would choose; the controls placed
+  /// from the top follow the new offset.
+  void onScreenResize() override;
   /// Idle when the queue is drained, no wait runs and no long press is being timed (headless
   /// runs stop on it).
   bool idle() const override;

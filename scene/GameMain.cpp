@@ -1,6 +1,8 @@
 #include "scene/GameMain.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "persist/Save.h"
@@ -13,6 +15,7 @@
 #include "scenario/TextCodec.h"
 #include "scene/Common.h"
 #include "stage/AnimEngine.h"
+#include "stage/BgRecord.h"
 #include "stage/Vpos.h"
 
 GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::Save::Instance()) {
@@ -50,6 +53,9 @@ void GameMain::Start() {
     Scn->IsSkipOk = 0;
     Scn->text = ResumeScenario(sv);
     Scn->Resuming = true;
+    // The lines that rebuild a one-screen or wide background leave the sky above it alone: the
+    // sky the slot names stands there, as when it was saved (a tall screen shows it).
+    if (const std::optional<std::string> sky = SkyAbove(sv.Bg)) Anim.SkyChg(*sky);
   } else {
     plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
     readable = false;

@@ -65,8 +65,7 @@ void MoveMaking::start() {
   ImgX = rt->anchoredPosition.x;
   ImgY = rt->anchoredPosition.y;
   if (ImgWidth > 0) {
-    ScaleMin = ScrWidth / ImgWidth;
-    ScaleMax = 2 * ScaleMin;
+    FitScaleLimits();
   } else {
     // The limits would divide by zero: the picture keeps its size and the back button works.
     plat::logError(std::string(kLayout) + ": " + owner().name() +
@@ -78,9 +77,7 @@ void MoveMaking::start() {
 
   BtnBack = Bind("BtnBack");
   if (BtnBack) {
-    float y = (100 - ScrHeight) * 0.5f;
-    if (ScrHeight / ScrWidth > 2) y += 50;
-    BtnBack->rect.anchoredPosition = {(160 - ScrWidth) * 0.5f, y};
+    PlaceBackButton();
     if (BtnBack->button()) BtnBack->button()->addListener([this] { ClickBtnBack(); });
     else plat::logError(std::string(kLayout) + ": \"BtnBack\" has no button");
     BackImg = BtnBack->image();
@@ -99,13 +96,45 @@ void MoveMaking::start() {
   Curtain = Bind("Curtain");
   if (Curtain) {
     Curtain->rect.anchoredPosition = {0, 0};
-    Curtain->rect.sizeDelta = {ScrWidth + 2, ScrHeight + 2};
+    CoverScreen();
     CurtainAnim = Curtain->animator();
   }
   if (CurtainAnim) CurtainAnim->play("BtoG");
 
   AnimTime = 0.5f;
   IsEvent = Events::FadeIn;
+  ImgScale();
+}
+
+void MoveMaking::FitScaleLimits() {
+  ScaleMin = ScrWidth / ImgWidth;
+  ScaleMax = 2 * ScaleMin;
+}
+
+void MoveMaking::PlaceBackButton() {
+  float y = (100 - ScrHeight) * 0.5f;
+  if (ScrHeight / ScrWidth > 2) y += 50;
+  BtnBack->rect.anchoredPosition = {(160 - ScrWidth) * 0.5f, y};
+}
+
+void MoveMaking::CoverScreen() { Curtain->rect.sizeDelta = {ScrWidth + 2, ScrHeight + 2}; }
+
+void MoveMaking::onScreenResize() {
+  const plat::InputSnapshot& input = world().input();
+  ScrWidth = static_cast<float>(input.screenWidth);
+  ScrHeight = static_cast<float>(input.screenHeight);
+  // The zoom and the place stay what they were relative to the screen width, so an unzoomed
+  // picture is unzoomed on the new screen too, as a start there would show it.
+  if (ImgWidth > 0) {
+    const float oldMin = ScaleMin;
+    FitScaleLimits();
+    const float k = oldMin > 0 ? ScaleMin / oldMin : 1;
+    Scale *= k;
+    ImgX *= k;
+    ImgY *= k;
+  }
+  if (BtnBack) PlaceBackButton();
+  if (Curtain) CoverScreen();
   ImgScale();
 }
 

@@ -42,6 +42,8 @@ class MoveMaking : public plat::Behaviour {
 
   void start() override;
   void update(float dt) override;
+  /// A screen of a new shape: the zoom limits, the back button and the curtain follow it.
+  void onScreenResize() override;
   /// Busy while the guide or the closing fade runs.
   bool idle() const override { return IsEvent == Events::None; }
 
@@ -84,6 +86,12 @@ class MoveMaking : public plat::Behaviour {
  private:
   /// The guide's step whose time is up; sets the next one.
   void EndEvent();
+  /// The zoom limits for the screen width: the picture as wide as the screen, and twice that.
+  void FitScaleLimits();
+  /// The back button in the screen's lower left corner.
+  void PlaceBackButton();
+  /// The curtain over the whole screen.
+  void CoverScreen();
   /// The scene object `name`, or nullptr with a logged error.
   plat::SceneObject* Bind(const char* name) const;
 };

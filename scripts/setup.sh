@@ -13,7 +13,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libphysfs-dev libcurl4-openssl-dev
   libsqlite3-dev nlohmann-json3-dev libre2-dev libtweeny-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev libharfbuzz-dev libfreetype-dev libthai-dev
-  fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core xvfb xauth nginx-light
+  fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core xvfb xauth xdotool nginx-light
   librsvg2-bin imagemagick graphviz gettext
 )
 missing=()

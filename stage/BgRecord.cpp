@@ -152,6 +152,13 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
   return true;
 }
 
+std::optional<std::string> SkyAbove(const BgInfo& bg) {
+  if ((bg.Dir != 0 && bg.Dir != 2) || bg.SkyName.empty() ||
+      bg.SkyName.find(' ') != std::string::npos)
+    return std::nullopt;
+  return bg.SkyName;
+}
+
 std::optional<BgPlacement> PlaceFor(const BgInfo& bg, int page) {
   using bg::kScreenH;
   using bg::kScreenW;

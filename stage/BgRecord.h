@@ -83,3 +83,8 @@ struct BgPlacement {
 /// The placement that re-creates a record's view, with the page of a wide background; nothing
 /// for an unknown `Dir`.
 std::optional<BgPlacement> PlaceFor(const BgInfo& bg, int page);
+/// The sky picture that stands above a one-screen or a wide background (`Dir` 0 or 2), which a
+/// screen taller than the background shows: the record's `SkyName`, unless that holds an
+/// overlay's command (those have spaces, a picture set by a command cannot). Nothing for other
+/// layouts.
+std::optional<std::string> SkyAbove(const BgInfo& bg);

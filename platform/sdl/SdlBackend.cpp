@@ -143,7 +143,11 @@ class SdlBackend final : public Backend {
       SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
       float pixelScale = windowWidth > 0 ? static_cast<float>(width) / windowWidth : 1.0f;
       SDL_Event e;
-      while (SDL_PollEvent(&e)) events_.apply(e, pixelScale);
+      while (SDL_PollEvent(&e)) {
+        // The window's own keys: the game never sees them (Alt+Enter is no Enter, so no tap).
+        if (isFullscreenKey(e)) toggleFullscreen();
+        else events_.apply(e, pixelScale);
+      }
       if (events_.takeRedraw() && drawer_) {
         drawer_->invalidate();
         lastSignature_.reset();
@@ -222,8 +226,11 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    const Uint32 flags =
+        SDL_WINDOW_RESIZABLE | (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
+                               SDL_WINDOWPOS_CENTERED, width, height, flags);
+    windowedSize_ = {width, height};
     // The software renderer in a window draws exactly what it draws offscreen.
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -232,6 +239,29 @@ class SdlBackend final : public Backend {
       window_ = nullptr;
     }
     return renderer_ != nullptr;
+  }
+
+  static bool isFullscreenKey(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN || e.key.repeat) return false;
+    const SDL_Keycode key = e.key.keysym.sym;
+    const bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    return key == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT));
+  }
+
+  // Fullscreen covers the display at its own resolution; the canvas follows the new screen size
+  // on the next frame, as after any resize. Leaving it gives the window back the size it had,
+  // which not every X server without a window manager does by itself.
+  void toggleFullscreen() {
+    const bool on = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0;
+    if (on) SDL_GetWindowSize(window_, &windowedSize_.first, &windowedSize_.second);
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      logError(std::string("cannot ") + (on ? "enter" : "leave") +
+               " fullscreen: " + SDL_GetError());
+      return;
+    }
+    if (!on && windowedSize_.first > 0)
+      SDL_SetWindowSize(window_, windowedSize_.first, windowedSize_.second);
+    if (options_.fullscreenChanged) options_.fullscreenChanged(on);
   }
 
   std::pair<int, int> outputSize() const {
@@ -258,6 +288,7 @@ class SdlBackend final : public Backend {
   FontSet fonts_;
   TextPainter painter_;
   SDL_Window* window_ = nullptr;
+  std::pair<int, int> windowedSize_{0, 0};  ///< The window's size before it went fullscreen.
   SDL_Surface* offscreen_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<FrameDrawer> drawer_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "DownloadFixture.h"
 
@@ -286,6 +287,21 @@ TEST(LoadingTest, AnUnknownLanguageEndsInErrorWhoseOkQuits) {
   EXPECT_EQ(r.log.with("定義されていない言語への変更 : fr").size(), 1u);
   r.press(scene);
   EXPECT_TRUE(r.w.world.quitRequested());
+}
+
+TEST(LoadingTest, AResizedScreenGetsTheCanvasOfAStartAtItsSize) {
+  Rig r;
+  Loading& scene = r.openScene(PersistAsset::Task::ChangeLang, "en");
+  for (auto [width, height] : {std::pair{540, 1200}, std::pair{1000, 1500}}) {
+    r.w.input.screenWidth = width;
+    r.w.input.screenHeight = height;
+    r.w.world.runFrame(0.02f, r.w.input);
+    const plat::CanvasScaler& scaler = *r.w.world.find("Canvas")->canvasScaler();
+    EXPECT_EQ(scene.vpos->VWidth, width == 540 ? 754 : 1125) << width;
+    EXPECT_EQ(scaler.referenceResolution,
+              (plat::Vec2{float(scene.vpos->VWidth), float(scene.vpos->VHeight)}));
+    EXPECT_EQ(scaler.matchWidthOrHeight, width == 540 ? 0 : 1);
+  }
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -68,6 +71,43 @@ TEST_F(SettingsTest, ABadLineIsReportedWithFileAndLineAndSkipped) {
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_TRUE(errors[0].starts_with("settings.conf:2: ")) << errors[0];
   EXPECT_TRUE(errors[1].starts_with("settings.conf:3: ")) << errors[1];
+}
+
+TEST_F(SettingsTest, FullscreenIsReadFromTheFileAndKeptInIt) {
+  EXPECT_FALSE(plat::loadSettings({}).fullscreen);
+  ASSERT_TRUE(plat::storeSetting("fullscreen", "true"));  // no file, no folder yet
+  EXPECT_TRUE(plat::loadSettings({}).fullscreen);
+  writeFile("# mine\nserver_url = http://file.example/\nfullscreen = true\n");
+  ASSERT_TRUE(plat::storeSetting("fullscreen", "false"));
+  EXPECT_FALSE(plat::loadSettings({}).fullscreen);
+  EXPECT_EQ(plat::loadSettings({}).serverUrl, "http://file.example/");
+  std::ifstream in(dir / "kamishibai" / "settings.conf");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "# mine\nserver_url = http://file.example/\nfullscreen = false\n");
+
+  std::vector<std::string> errors;
+  plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
+  EXPECT_FALSE(plat::parseSettingsText("fullscreen = yes\n", "settings.conf").fullscreen);
+  plat::setLogObserver(nullptr);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("settings.conf:1: ")) << errors[0];
+}
+
+TEST(Settings, ASettingIsWrittenOverTheLineThatCountsOrAdded) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"", "fullscreen = true\n"},
+      {"web_url = http://a/", "web_url = http://a/\nfullscreen = true\n"},
+      {"fullscreen=false\n# fullscreen = false\n", "fullscreen = true\n# fullscreen = false\n"},
+      // The last line of a name is the one that counts; the earlier one stays as it was.
+      {"fullscreen = false\nx = 1\n  fullscreen = false",
+       "fullscreen = false\nx = 1\nfullscreen = true\n"},
+      {"fullscreenx = 1\n", "fullscreenx = 1\nfullscreen = true\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::withSetting(c.text, "fullscreen", "true"), c.written) << c.text;
 }
 
 TEST_F(SettingsTest, TheDataFolderFollowsTheFlagOrTheXdgDataHome) {

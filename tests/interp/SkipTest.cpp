@@ -131,6 +131,32 @@ TEST(Skip, RebuildsTheBackgroundRecordOfThePassedLines) {
   }
 }
 
+TEST(Skip, TheSkyAboveTheRebuiltBackgroundIsTheOneTheRecordNames) {
+  const struct {
+    Lines passed;
+    const char* shown;  ///< The sky picture after the skip.
+  } cases[] = {
+      {{"2\tbgA[27 0 dusk 1]"}, "lumoxImg/bg/dusk"},
+      {{"2\tbgA[27 0 dusk 1]", "2\tbgB"}, "lumoxImg/bg/sky"},  // a new background resets it
+      {{"2\tbgA[27 0 dusk 1]", "4\t_\t[26 3][27 11]x"}, "lumoxImg/bg/dusk"},
+      // An overlay's command in the record names no sky: the picture stays as it was.
+      {{"2\tbgA[27 0 dusk 1]", "4\t_\t[22 6][27 1]x"}, "lumoxImg/bg/stars"},
+  };
+  for (const auto& c : cases) {
+    InterpWorld w;
+    w.anim().SkyChg("stars");
+    Lines lines{"4\t_\ta"};
+    lines.insert(lines.end(), c.passed.begin(), c.passed.end());
+    std::vector<int> read;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) read.push_back(i);
+    lines.push_back("4\t_\tunread");
+    w.MarkRead(read);
+    w.Skip(lines, 0);
+    EXPECT_EQ(w.Obj("Sky").image()->picture, c.shown) << c.passed.back();
+    EXPECT_EQ(w.NewErrors(), 0) << c.passed.back();
+  }
+}
+
 TEST(Skip, AppliesFlagsParametersAndFaceTokens) {
   InterpWorld w;
   w.MarkRead({0, 1, 2});

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,10 +60,12 @@ struct RenderWorld {
   std::unique_ptr<plat::Backend> backend;
   plat::InputSnapshot input;
 
-  explicit RenderWorld(int width = 768, int height = 1148, bool headless = true) {
+  explicit RenderWorld(int width = 768, int height = 1148, bool headless = true,
+                       std::function<void(bool)> fullscreenChanged = nullptr) {
     resources.mount(KS_TEST_DATA_DIR "/render");
     plat::BackendOptions options;
     options.headless = headless;
+    options.fullscreenChanged = std::move(fullscreenChanged);
     options.screenWidth = width;
     options.screenHeight = height;
     backend = plat::createSdlBackend(options);

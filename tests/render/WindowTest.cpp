@@ -98,4 +98,69 @@ TEST(Window, XvfbWindowShowsTheSamePixelsAsOffscreen) {
   EXPECT_EQ(panel.b, 0x60);
 }
 
+// A key press as SDL delivers it, put in the window's event queue.
+void PressKey(SDL_Window* window, SDL_Keycode key, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(window);
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  e.key.keysym.mod = mod;
+  SDL_PushEvent(&e);
+}
+
+TEST(Window, F11AndAltEnterToggleFullscreenAndEnterAloneStaysATap) {
+  VirtualDisplay display;
+  if (!display.name()) GTEST_SKIP() << "Xvfb is not available";
+  ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+  ScopedEnv screen("DISPLAY", *display.name());
+  std::vector<bool> kept;
+  RenderWorld windowed(768, 1148, /*headless=*/false, [&](bool on) { kept.push_back(on); });
+  ASSERT_TRUE(windowed.backend);
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 64 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_TRUE(window);
+  ASSERT_TRUE(windowed.world.loadSceneNow("RenderTest"));
+  windowed.play(2);
+  const int startWidth = windowed.input.screenWidth;
+  ASSERT_LT(startWidth, 1024);
+  // The display of the virtual X server is 1024 x 1400.
+  auto playUntilWidth = [&](int width) {
+    for (int i = 0; i < 50 && windowed.input.screenWidth != width; ++i) {
+      SDL_Delay(20);
+      windowed.play(1);
+    }
+    return windowed.input.screenWidth == width;
+  };
+
+  const struct {
+    SDL_Keycode key;
+    Uint16 mod;
+    bool fullscreen;
+  } presses[] = {{SDLK_F11, KMOD_NONE, true},
+                 {SDLK_RETURN, KMOD_LALT, false},
+                 {SDLK_RETURN, KMOD_RALT, true},
+                 {SDLK_F11, KMOD_NONE, false}};
+  std::vector<bool> expectedKept;
+  for (const auto& p : presses) {
+    SCOPED_TRACE(SDL_GetKeyName(p.key) + std::string(p.mod ? " with Alt" : ""));
+    PressKey(window, p.key, p.mod);
+    windowed.play(1);
+    EXPECT_FALSE(windowed.input.tapKeyDown);
+    EXPECT_EQ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0, p.fullscreen);
+    EXPECT_TRUE(playUntilWidth(p.fullscreen ? 1024 : startWidth));
+    EXPECT_EQ(windowed.input.screenHeight, p.fullscreen ? 1400 : 1148);
+    expectedKept.push_back(p.fullscreen);
+  }
+  if (!HasFailure()) windowed.shoot("window-fullscreen-toggled.png");
+  EXPECT_EQ(kept, expectedKept);
+
+  PressKey(window, SDLK_RETURN);
+  windowed.play(1);
+  EXPECT_TRUE(windowed.input.tapKeyDown);
+  EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+  EXPECT_EQ(kept.size(), expectedKept.size());
+}
+
 }  // namespace

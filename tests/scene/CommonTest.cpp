@@ -1,6 +1,7 @@
 // The scene driver: tick accumulator, tap routing, menu button, choice buttons, canvas geometry.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,68 @@ TEST(SceneDriver, CanvasFollowsTheScreenShape) {
     EXPECT_EQ(scaler.referenceResolution, (plat::Vec2{float(c.vWidth), float(c.vHeight)}));
     EXPECT_EQ(w.Obj("BtnMenu").rect.anchoredPosition, (plat::Vec2{-300, float(460 + c.oftY)}));
     EXPECT_EQ(w.Errors(), c.errors);
+  }
+}
+
+/// What a game scene's driver lays out on a screen: the canvas, the top controls and where the
+/// menu button's centre is in screen pixels. Game scenes share the process-wide system data, so
+/// only one lives at a time.
+struct CanvasLayout {
+  int vWidth = 0, vHeight = 0, oftY = 0;
+  plat::CanvasScaler scaler;
+  plat::Vec2 canvasSize, menuAt, skipAt, menuOnScreen;
+
+  explicit CanvasLayout(const StageWorld& w) {
+    const Vpos& v = *w.common().vpos;
+    vWidth = v.VWidth, vHeight = v.VHeight, oftY = v.OftY;
+    scaler = *w.Obj("Canvas").canvasScaler();
+    canvasSize = w.world.canvasSize();
+    menuAt = w.Obj("BtnMenu").rect.anchoredPosition;
+    skipAt = w.Obj("BtnSkip").rect.anchoredPosition;
+    const auto [lo, hi] = w.world.canvasRect(w.Obj("BtnMenu"));
+    const float scale = static_cast<float>(w.input.screenWidth) / canvasSize.x;
+    menuOnScreen = {(lo.x + hi.x) / 2 * scale + static_cast<float>(w.input.screenWidth) / 2,
+                    (lo.y + hi.y) / 2 * scale + static_cast<float>(w.input.screenHeight) / 2};
+  }
+  bool operator==(const CanvasLayout& o) const {
+    return vWidth == o.vWidth && vHeight == o.vHeight && oftY == o.oftY &&
+           scaler.referenceResolution == o.scaler.referenceResolution &&
+           scaler.matchWidthOrHeight == o.scaler.matchWidthOrHeight && canvasSize == o.canvasSize &&
+           menuAt == o.menuAt && skipAt == o.skipAt;
+  }
+};
+
+TEST(SceneDriver, AResizedScreenGetsTheCanvasOfAStartAtItsSize) {
+  const struct {
+    int fromWidth, fromHeight, toWidth, toHeight;
+  } cases[] = {
+      {768, 1148, 540, 1200},   // to a tall screen: width matched, top controls lower
+      {540, 1200, 1000, 600},   // from a tall screen to a wide one
+      {768, 1148, 1000, 1500},  // a wider canvas matched on height
+      {540, 1200, 1080, 1920},  // tall to tall: nothing moves twice
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromWidth) + " x " + std::to_string(c.fromHeight) + " to " +
+                 std::to_string(c.toWidth) + " x " + std::to_string(c.toHeight));
+    auto menuShown = [](StageWorld& w) {
+      w.Obj("BtnMenu").rect.sizeDelta = {120, 60};
+      w.common().DispMenuBtn(true);
+    };
+    std::optional<CanvasLayout> started;
+    {
+      StageWorld w({.screenWidth = c.toWidth, .screenHeight = c.toHeight});
+      menuShown(w);
+      started.emplace(w);
+    }
+    StageWorld resized({.screenWidth = c.fromWidth, .screenHeight = c.fromHeight});
+    menuShown(resized);
+    resized.input.screenWidth = c.toWidth;
+    resized.input.screenHeight = c.toHeight;
+    // The press lands in the frame that brings the new size, where the started screen has it.
+    resized.input.pointerPosition = started->menuOnScreen;
+    resized.Press();
+    EXPECT_TRUE(CanvasLayout(resized) == *started);
+    EXPECT_EQ(resized.world.eventSystem().selected(), &resized.Obj("BtnMenu"));
   }
 }
 

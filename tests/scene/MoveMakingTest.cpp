@@ -106,6 +106,50 @@ TEST(MakingViewer, StartUpFitsTheWidthAndPlacesTheBackButton) {
   }
 }
 
+TEST(MakingViewer, AResizedScreenShowsWhatAStartAtItsSizeShows) {
+  struct Shown {
+    float scale, scaleMin, scaleMax;
+    Vec2 picture, back, curtain;
+  };
+  auto shown = [](const Viewer& v) {
+    const MoveMaking& m = v.mm();
+    return Shown{m.Scale,
+                 m.ScaleMin,
+                 m.ScaleMax,
+                 v.Obj("MakingImg").rect.anchoredPosition,
+                 v.Obj("BtnBack").rect.anchoredPosition,
+                 v.Obj("Curtain").rect.sizeDelta};
+  };
+  const struct { int width, height; } sizes[] = {{540, 1200}, {1000, 600}, {1440, 2560}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    Shown started{};
+    {
+      Viewer v(size.width, size.height, {720, 3840});
+      started = shown(v);
+    }
+    Viewer v(1080, 1920, {720, 3840});
+    v.input.screenWidth = size.width;
+    v.input.screenHeight = size.height;
+    v.Frame();
+    const Shown resized = shown(v);
+    EXPECT_FLOAT_EQ(resized.scale, started.scale);
+    EXPECT_FLOAT_EQ(resized.scaleMax, started.scaleMax);
+    EXPECT_NEAR(resized.picture.y, started.picture.y, 0.01f);
+    EXPECT_EQ(resized.back, started.back);
+    EXPECT_EQ(resized.curtain, started.curtain);
+  }
+  // A picture zoomed all the way in stays zoomed all the way in.
+  Viewer v(1080, 1920, {720, 3840});
+  v.Pinch(100, 400);
+  ASSERT_FLOAT_EQ(v.mm().Scale, v.mm().ScaleMax);
+  v.input.screenWidth = 540;
+  v.input.screenHeight = 1200;
+  v.Frame();
+  EXPECT_FLOAT_EQ(v.mm().Scale, 1.5f);
+  EXPECT_FLOAT_EQ(v.mm().ScaleMax, 1.5f);
+}
+
 TEST(MakingViewer, TheHandOverValueChoosesThePicture) {
   EXPECT_EQ(Viewer(1080, 1920, {540, 3000}, -1).Obj("MakingImg").image()->picture,
             "lumoxImg/scn_jp/Maegaki");
