@@ -1,6 +1,7 @@
 // The downloader half of the content bundle manager: bundle downloads, progress, the move of a
 // completed download into place, and access to downloaded bundles.
 #include <filesystem>
+#include <unordered_set>
 
 #include "content/BundleList.h"
 #include "content/PersistAsset.h"
@@ -294,10 +295,11 @@ bool PersistAsset::PlaceDownload() {
             plat::makeFolder(oldFolder, &error);
   // A mounted bundle is read by path, so it is unmounted before its file is replaced.
   unmounted_.clear();
-  const auto mounts = resources.mounts();
+  const auto mountList = resources.mounts();
+  const std::unordered_set<std::string> mounts(mountList.begin(), mountList.end());
   for (const std::string& key : started_) {
     const std::string dest = plat::joinPath(SavePath, key);
-    if (!ok || std::find(mounts.begin(), mounts.end(), dest) == mounts.end()) continue;
+    if (!ok || !mounts.contains(dest)) continue;
     if (!resources.unmount(dest)) {
       error = "\"" + dest + "\" is in use";
       ok = false;
