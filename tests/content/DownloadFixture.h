@@ -156,8 +156,10 @@ class BundleServer {
 struct LogLines {
   LogLines() {
     plat::forceDiagnosticLog(true);
-    plat::setLogObserver(
-        [this](plat::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    plat::setLogObserver([this](plat::LogLevel level, std::string_view line) {
+      lines.emplace_back(line);
+      if (level == plat::LogLevel::Error) errors.emplace_back(line);
+    });
   }
   ~LogLines() {
     plat::setLogObserver(nullptr);
@@ -169,7 +171,7 @@ struct LogLines {
       if (l.find(part) != std::string::npos) out.push_back(l);
     return out;
   }
-  std::vector<std::string> lines;
+  std::vector<std::string> lines, errors;
 };
 
 /// Whether `dir` refuses new files, after trying to make it so (as root only the immutable

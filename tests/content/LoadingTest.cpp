@@ -403,6 +403,53 @@ TEST(LoadingTest, AnotherLanguageFetchesItsBundlesWhateverTheirStamps) {
   EXPECT_EQ(r.save->SysVar[Save::Language], 3);
 }
 
+TEST(LoadingTest, TheStartAndDownloadingMessagesAndTheSwimAfterOneAndAHalfSeconds) {
+  HalfWay h;
+  Loading& scene = h.r.openScene();
+  EXPECT_EQ(scene.MessTxt->text, Loading::ChangeLangText);
+  EXPECT_TRUE(scene.BtnOK->activeInHierarchy());
+  h.r.press(scene);
+  h.r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  h.r.press(scene);
+  EXPECT_EQ(scene.MessTxt->text, Loading::DownloadingText);
+  EXPECT_FALSE(scene.BtnOK->activeSelf());
+  // Exact steps of frame time: 1.25 s, then 1.5 s.
+  for (int i = 0; i < 5; ++i) h.r.w.world.runFrame(0.25f, h.r.w.input);
+  EXPECT_FALSE(scene.Hime->activeSelf());
+  h.r.w.world.runFrame(0.25f, h.r.w.input);
+  EXPECT_TRUE(scene.Hime->activeSelf());
+  EXPECT_EQ(scene.Hime->animator()->state, "Hiraoyogi");
+}
+
+TEST(LoadingTest, WithoutANetworkAFirstDownloadWaitsForOk) {
+  Rig r;
+  r.w.http.setNetworkReachable(false);
+  Loading& scene = r.openScene(PersistAsset::Task::FirstDl, "jp");
+  EXPECT_EQ(scene.MessTxt->text, Loading::NoNetworkText);
+  EXPECT_TRUE(scene.BtnOK->activeInHierarchy());
+  EXPECT_EQ(PersistAsset::registered()->state, State::NetError);
+  // OK without a network: nothing visible, nothing asked.
+  r.press(scene);
+  for (int i = 0; i < 5; ++i) r.w.frame();
+  EXPECT_EQ(scene.state, Loading::State::BeforeDl);
+  EXPECT_EQ(scene.MessTxt->text, Loading::NoNetworkText);
+  EXPECT_TRUE(r.server.seen().empty());
+  r.w.http.setNetworkReachable(true);
+  r.press(scene);
+  r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  EXPECT_EQ(scene.MessTxt->text, Loading::SizePrompt(r.fresh["a"].size() + r.fresh["b"].size()));
+}
+
+TEST(LoadingTest, AFailedDownloadIsLoggedAsAnError) {
+  Rig r;
+  r.server.set("mac/b.lumoxweb", {404, ""});
+  Loading& scene = r.openScene();
+  r.download(scene);
+  ASSERT_EQ(scene.MessTxt->text, Loading::FailedText);
+  ASSERT_EQ(r.log.errors.size(), 1u);
+  EXPECT_NE(r.log.errors[0].find("Request err : HTTP 404"), std::string::npos) << r.log.errors[0];
+}
+
 TEST(LoadingTest, AnUnknownLanguageEndsInErrorWhoseOkQuits) {
   Rig r;
   Loading& scene = r.openScene(PersistAsset::Task::ChangeLang, "fr");
