@@ -89,6 +89,13 @@ void RollBackFiles(const std::string& savePath, const std::string& tempPath,
   plat::syncToDisk(savePath);
 }
 
+/// Removes the download folder once its commit has gone through or been undone. The files set
+/// aside go first: while they are there, so is the note that tells whether they are to return.
+void ClearDownloadFolder(const std::string& tempPath) {
+  plat::removeFolder(plat::joinPath(tempPath, kOldFolder));
+  plat::removeFolder(tempPath);
+}
+
 /// Ends what a killed run left in the download folder, in step with the store: a commit that
 /// went through keeps the new files, any other is rolled back to the files the stored list
 /// names.
@@ -99,7 +106,7 @@ void RecoverDownloadFolder(plat::KeyValueStore& store, const std::string& savePa
       note && note->digest == CommitDigest(store.get(PersistAsset::PrefName),
                                            store.get(PersistAsset::VariantPrefName));
   if (!committed) RollBackFiles(savePath, tempPath, note);
-  plat::removeFolder(tempPath);
+  ClearDownloadFolder(tempPath);
 }
 
 }  // namespace
@@ -334,7 +341,7 @@ void PersistAsset::UnplaceDownload() {
   for (const std::string& key : started_) resources.unmount(plat::joinPath(SavePath, key));
   RollBackFiles(SavePath, TempPath, ReadNote(plat::joinPath(TempPath, kCommitNote)));
   for (const std::string& dest : unmounted_) resources.mount(dest, true);
-  plat::removeFolder(TempPath);
+  ClearDownloadFolder(TempPath);
   placed_ = false;
 }
 
@@ -342,7 +349,7 @@ void PersistAsset::SettleDownload(bool committed) {
   if (!placed_) return;
   if (committed) {
     placed_ = false;
-    plat::removeFolder(TempPath);  // the files set aside, once the store names the new ones
+    ClearDownloadFolder(TempPath);  // the files set aside, once the store names the new ones
     ReadVariants();
     return;
   }
