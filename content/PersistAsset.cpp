@@ -16,19 +16,19 @@ std::string PersistAsset::WebAssetPath = plat::kDefaultServerUrl;
 std::string PersistAsset::PersistentDataPath;
 
 BundleInfo* PersistAsset::BundleMap::find(std::string_view key) {
-  auto it = index_.find(std::string(key));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 const BundleInfo* PersistAsset::BundleMap::find(std::string_view key) const {
-  auto it = index_.find(std::string(key));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 BundleInfo& PersistAsset::BundleMap::add(std::string key, BundleInfo info) {
-  index_.emplace(key, entries_.size());
-  entries_.emplace_back(std::move(key), std::move(info));
-  return entries_.back().second;
+  auto& entry = entries_.emplace_back(std::move(key), std::move(info));
+  index_.emplace(entry.first, entries_.size() - 1);
+  return entry.second;
 }
 
 void PersistAsset::BundleMap::clear() {
@@ -172,7 +172,7 @@ plat::Routine PersistAsset::ReadBundleInfo(EndDelegate endNext) {
     state = State::NetError;
     co_return;
   }
-  plat::logDiagnostic("Bundles = " + request->text());
+  if (plat::diagnosticLogEnabled()) plat::logDiagnostic("Bundles = " + request->text());
   const auto lines = records::SplitLines(request->text());
   if (!AddBundleInfo(lines, true, url)) co_return;
   listedEntries_ = 0;

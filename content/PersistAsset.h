@@ -21,6 +21,7 @@
 // at any moment is put back in step with the store at the next start. Main thread only.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,9 +58,17 @@ class PersistAsset : public plat::Behaviour {
     NetError = 91,
   };
 
-  /// The catalogue: bundle key → entry, walked in the order of first insertion.
+  /// The catalogue: bundle key → entry, walked in the order of first insertion. Entries never
+  /// move once added, so the index refers to their keys instead of holding copies (a list of
+  /// 100,000 entries costs the catalogue alone, once). Movable, not copyable.
   class BundleMap {
    public:
+    BundleMap() = default;
+    BundleMap(BundleMap&&) = default;
+    BundleMap& operator=(BundleMap&&) = default;
+    BundleMap(const BundleMap&) = delete;
+    BundleMap& operator=(const BundleMap&) = delete;
+
     BundleInfo* find(std::string_view key);
     const BundleInfo* find(std::string_view key) const;
     BundleInfo& add(std::string key, BundleInfo info);
@@ -72,8 +81,8 @@ class PersistAsset : public plat::Behaviour {
     auto end() const { return entries_.end(); }
 
    private:
-    std::vector<std::pair<std::string, BundleInfo>> entries_;
-    std::unordered_map<std::string, std::size_t> index_;
+    std::deque<std::pair<std::string, BundleInfo>> entries_;
+    std::unordered_map<std::string_view, std::size_t> index_;
   };
 
   static constexpr const char* PrefName = "KPW_BUNDLES";

@@ -238,6 +238,8 @@ plat::Routine PersistAsset::LoadEachBundle(std::string bundleName) {
     if (request->isDone()) {
       plat::logDiagnostic("load " + bundleName + " success");
       e->dlSize = request->downloadedBytes();
+      // Its file is closed: the sink is done with, and a long list keeps none of them.
+      e->handler.reset();
       DownloadingConut -= 1;
       DownloadedCount += 1;
       if (DownloadedCount == static_cast<int>(started_.size())) {
