@@ -15,41 +15,22 @@
 #include <filesystem>
 #include <thread>
 
-#include "content/PersistAsset.h"
-#include "platform/HttpClient.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "bench/DownloadWorld.h"
 #include "tools/BundleZip.h"
 
 namespace {
 
 // Downloads the list of `entries` bundles from `base` into `data`; 0 when every one arrived.
 int DownloadAll(const std::string& base, const std::string& data, std::size_t entries) {
-  PersistAsset::WebAssetPath = base;
-  PersistAsset::PersistentDataPath = data;
-  auto store = plat::KeyValueStore::inMemory();
-  plat::HttpClient http;
-  plat::Resources resources;
-  plat::World world(resources);
-  world.setStore(store.get());
-  world.setHttp(&http);
-  world.addFramePoller([&http] { http.poll(); });
-  plat::InputSnapshot input;
-  PersistAsset& pa = PersistAsset::instance(world);
-  bool listed = false;
-  world.routines().start(world.createObject("Loading"), pa.ReadBundleInfo([&] { listed = true; }));
-  auto frame = [&] {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-    world.runFrame(1.0f / 60, input);
-  };
-  while (!listed && pa.state != PersistAsset::State::NetError) frame();
-  if (!listed) return 1;
+  DownloadWorld d(base, data);
+  const auto pause = std::chrono::microseconds(200);
+  if (!d.readList(pause)) return 1;
+  PersistAsset& pa = d.manager();
   pa.AssetBundleDownload({});
   // Every bundle has arrived once the count reaches the list; the files then go to the disk.
   while (pa.state == PersistAsset::State::DownLoading &&
          static_cast<std::size_t>(pa.DownloadedCount) < entries)
-    frame();
+    d.frame(pause);
   return static_cast<std::size_t>(pa.DownloadedCount) == entries ? 0 : 1;
 }
 
