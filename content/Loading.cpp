@@ -260,7 +260,9 @@ bool Loading::idle() const {
   // to show (see `update`).
   const bool failurePending = Bundle && Bundle->state == PersistAsset::State::NetError &&
                               (state == State::Error || state == State::Downloading);
-  return !failurePending;
+  // A list reading that has ended without its callback has its failure text still to show.
+  const bool listFailurePending = Bundle && listAsked_ && !Bundle->ReadingList();
+  return !failurePending && !listFailurePending;
 }
 
 bool Loading::BotMayPressOK() const {

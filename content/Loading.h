@@ -64,7 +64,8 @@ class Loading : public plat::Behaviour {
   bool BotMayPressOK() const;
   plat::SceneObject* OkButton() const { return BtnOK; }
 
-  /// Busy while a failed or aborted download has yet to show its failure text.
+  /// Busy while a failed list reading or a failed or aborted download has yet to show its
+  /// failure text.
   bool idle() const override;
   void start() override;
   void update(float dt) override;
