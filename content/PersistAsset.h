@@ -208,9 +208,11 @@ class PersistAsset : public plat::Behaviour {
   static inline bool storedBundleFailed_ = false;  ///< Set by `MountStoredBundles`.
   bool awake_ = false;
   bool readingList_ = false;
-  std::size_t listedEntries_ = 0;     ///< Lines of the last server list that applied to `Lang`.
-  std::vector<std::string> started_;  ///< Keys of the running download's bundles.
-  std::size_t nextToStart_ = 0;       ///< Index into `started_` of the next routine to start.
+  std::size_t listedEntries_ = 0;  ///< Lines of the last server list that applied to `Lang`.
+  /// The running download's bundles are the entries that need loading: how many, and the
+  /// catalogue index from which the next one to start is looked for.
+  std::size_t startedCount_ = 0;
+  std::size_t nextToStart_ = 0;
   /// The language variant in place per bundle key, as the store records it.
   std::map<std::string, std::string, std::less<>> variants_;
   /// A placed download waiting for its commit: what it set aside and unmounted.

@@ -148,38 +148,39 @@ void PersistAsset::AssetBundleDownload(EndDelegate endNext) {
   DownloadedCount = 0;
   state = State::DownLoading;
   DownloadingConut = 0;
-  started_.clear();
+  startedCount_ = 0;
   // Leftovers of an earlier attempt go; a folder that cannot be made fails each bundle below.
   plat::removeFolder(TempPath);
   std::string error;
   if (!plat::makeFolder(plat::joinPath(TempPath, kNewFolder), &error)) plat::logError(error);
   for (auto& [key, e] : Bundles) {
     plat::logDiagnostic("AB " + key + " : " + (e.NeedLoad ? "True" : "False"));
-    if (!e.NeedLoad) continue;
-    started_.push_back(key);
+    startedCount_ += e.NeedLoad;
   }
   nextToStart_ = 0;
-  if (started_.empty()) {
+  if (startedCount_ == 0) {
     world().routines().start(owner(), Complete());
     return;
   }
   // Only a few run at once, so that buffers, files and requests stay few however long the list;
   // each one that ends starts the next.
-  while (nextToStart_ < std::min(started_.size(), DownloadWindow) && state != State::Abort)
-    StartNextBundle();
+  for (std::size_t i = 0; i < std::min(startedCount_, DownloadWindow); ++i) StartNextBundle();
 }
 
 void PersistAsset::StartNextBundle() {
-  if (nextToStart_ >= started_.size() || state == State::Abort) return;
-  const std::string key = started_[nextToStart_++];
-  world().routines().start(owner(), LoadEachBundle(key));
+  if (state == State::Abort) return;
+  for (; nextToStart_ < Bundles.size(); ++nextToStart_) {
+    auto& [key, e] = *(Bundles.begin() + static_cast<std::ptrdiff_t>(nextToStart_));
+    if (!e.NeedLoad) continue;
+    ++nextToStart_;
+    world().routines().start(owner(), LoadEachBundle(key));
+    return;
+  }
 }
 
 plat::Routine PersistAsset::Complete() {
   // The new files reach the disk on a thread of their own, so that no frame waits for it.
-  std::vector<std::string> files;
-  for (const std::string& key : started_) files.push_back(TempFileOf(key));
-  plat::DiskSync sync(std::move(files));
+  plat::DiskSync sync(plat::joinPath(TempPath, kNewFolder));
   do co_await plat::NextFrame{};
   while (!sync.done() && state != State::Abort);
   if (sync.done() && !sync.failed().empty())
@@ -242,7 +243,7 @@ plat::Routine PersistAsset::LoadEachBundle(std::string bundleName) {
       e->handler.reset();
       DownloadingConut -= 1;
       DownloadedCount += 1;
-      if (DownloadedCount == static_cast<int>(started_.size())) {
+      if (static_cast<std::size_t>(DownloadedCount) == startedCount_) {
         world().routines().start(owner(), Complete());
         co_return;
       }
@@ -286,9 +287,8 @@ bool PersistAsset::PlaceDownload() {
   // What the store holds once the commit has gone through.
   VariantMap variants = variants_;
   CommitNote note;
-  for (const std::string& key : started_) {
-    BundleInfo& e = *Bundles.find(key);
-    e.NeedLoad = false;
+  for (auto& [key, e] : Bundles) {
+    if (!e.NeedLoad) continue;
     if (const auto lang = SplitBundleName(e.WebName).language)
       variants.insert_or_assign(key, std::string(*lang));
     else variants.erase(key);
@@ -306,7 +306,7 @@ bool PersistAsset::PlaceDownload() {
   unmounted_.clear();
   const auto mountList = resources.mounts();
   const std::unordered_set<std::string> mounts(mountList.begin(), mountList.end());
-  for (const std::string& key : started_) {
+  for (const auto& [key, replaces] : note.keys) {
     const std::string dest = plat::joinPath(SavePath, key);
     if (!ok || !mounts.contains(dest)) continue;
     if (!resources.unmount(dest)) {
@@ -332,7 +332,10 @@ bool PersistAsset::PlaceDownload() {
     UnplaceDownload();
     return false;
   }
-  for (const std::string& key : started_) resources.mount(plat::joinPath(SavePath, key), true);
+  for (const auto& [key, replaces] : note.keys) {
+    resources.mount(plat::joinPath(SavePath, key), true);
+    Bundles.find(key)->NeedLoad = false;
+  }
   SetString(PrefName, list);
   SetString(VariantPrefName, variantText);
   return true;
@@ -340,8 +343,10 @@ bool PersistAsset::PlaceDownload() {
 
 void PersistAsset::UnplaceDownload() {
   plat::Resources& resources = world().resources();
-  for (const std::string& key : started_) resources.unmount(plat::joinPath(SavePath, key));
-  RollBackFiles(SavePath, TempPath, ReadNote(plat::joinPath(TempPath, kCommitNote)));
+  const auto note = ReadNote(plat::joinPath(TempPath, kCommitNote));
+  if (note)
+    for (const auto& [key, replaces] : note->keys) resources.unmount(plat::joinPath(SavePath, key));
+  RollBackFiles(SavePath, TempPath, note);
   for (const std::string& dest : unmounted_) resources.mount(dest, true);
   ClearDownloadFolder(TempPath);
   placed_ = false;
@@ -366,11 +371,10 @@ void PersistAsset::SettleDownload(bool committed) {
 
 float PersistAsset::DownloadProgress() const {
   std::uint64_t received = 0, listed = 0;
-  for (const std::string& key : started_) {
-    if (const BundleInfo* e = Bundles.find(key)) {
-      received += e->dlSize;
-      listed += e->FileSize;
-    }
+  for (const auto& [key, e] : Bundles) {
+    if (!e.NeedLoad) continue;
+    received += e.dlSize;
+    listed += e.FileSize;
   }
   if (listed == 0) return 0;
   const float p = static_cast<float>(received) / static_cast<float>(listed);

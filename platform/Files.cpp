@@ -120,13 +120,17 @@ std::optional<std::string> readFile(const std::string& path) {
   return bytes;
 }
 
-DiskSync::DiskSync(std::vector<std::string> paths)
-    : thread_([this, paths = std::move(paths)] {
-        for (const std::string& path : paths)
-          if (!syncToDisk(path)) {
-            failed_ = path;
+DiskSync::DiskSync(std::string folder)
+    : thread_([this, folder = std::move(folder)] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+          if (!entry.is_regular_file(ec)) continue;
+          if (!syncToDisk(entry.path().string())) {
+            failed_ = entry.path().string();
             break;
           }
+        }
+        if (failed_.empty() && (ec || !syncToDisk(folder))) failed_ = folder;
         done_ = true;
       }) {}
 

@@ -61,11 +61,11 @@ bool writeFileDurably(const std::string& path, const std::string& bytes, std::st
 /// A whole file's bytes, or nothing when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
 
-/// `syncToDisk` over files on a thread of its own, so that no frame waits for the disk. The main
-/// thread polls `done`; the destructor waits for the thread.
+/// `syncToDisk` over every file of a folder, and the folder, on a thread of its own, so that no
+/// frame waits for the disk. The main thread polls `done`; the destructor waits for the thread.
 class DiskSync {
  public:
-  explicit DiskSync(std::vector<std::string> paths);
+  explicit DiskSync(std::string folder);
   ~DiskSync();
   DiskSync(const DiskSync&) = delete;
   DiskSync& operator=(const DiskSync&) = delete;
