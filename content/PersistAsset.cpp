@@ -96,14 +96,14 @@ bool PersistAsset::AddBundleInfo(const std::vector<std::string_view>& lines, boo
                                  std::string_view source) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     BundleLine line = ParseBundleLine(lines[i], Lang);
-    std::string where = std::string(source) + ":" + std::to_string(i + 1) + ": ";
+    const auto where = [&] { return std::string(source) + ":" + std::to_string(i + 1) + ": "; };
     switch (line.kind) {
       case BundleLine::Skip: continue;
       case BundleLine::UnsafeKey:
-        plat::logWarning(where + line.problem + "; line skipped");
+        plat::logWarning(where() + line.problem + "; line skipped");
         continue;
       case BundleLine::BadNumber:
-        plat::logError(where + line.problem + "; the rest of the list is not read");
+        plat::logError(where() + line.problem + "; the rest of the list is not read");
         return false;
       case BundleLine::Entry: break;
     }
