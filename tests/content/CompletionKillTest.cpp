@@ -17,8 +17,9 @@ constexpr int kKeys = 8;
 
 std::string Key(int i) { return "k" + std::to_string(i); }
 
-/// The child: a language change to English through the loading scene, on the data folder.
-[[noreturn]] void ChangeToEnglish(const std::string& dataPath, const std::string& storePath) {
+/// The child: a language change to English through the loading scene, on the data folder that
+/// `PersistAsset::PersistentDataPath` names.
+[[noreturn]] void ChangeToEnglish(const std::string& storePath) {
   ContentWorld w;
   w.store = plat::KeyValueStore::open(storePath);
   w.world.setStore(w.store.get());
@@ -38,7 +39,6 @@ std::string Key(int i) { return "k" + std::to_string(i); }
     scene.BtnOK->button()->click();
     if (!w.framesUntil([&] { return scene.state == next; })) _exit(3);
   }
-  (void)dataPath;
   _exit(0);
 }
 
@@ -83,7 +83,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
     }
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ChangeToEnglish(data.path, storePath);
+    if (pid == 0) ChangeToEnglish(storePath);
     // The note of the commit appears once every bundle has arrived and reached the disk.
     const fs::path note = fs::path(data.path) / "bundles.download" / "commit";
     int status = 0;
