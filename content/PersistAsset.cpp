@@ -150,6 +150,7 @@ struct FlagWhileRunning {
 
 plat::Routine PersistAsset::ReadBundleInfo(EndDelegate endNext) {
   FlagWhileRunning running(readingList_);
+  listedEntries_ = 0;
   state = State::LoadInfo;
   const std::string url = WebPath + "/" + Platform + ".txt";
   plat::logDiagnostic("ReadBundleInfo : " + url);
@@ -175,7 +176,6 @@ plat::Routine PersistAsset::ReadBundleInfo(EndDelegate endNext) {
   if (plat::diagnosticLogEnabled()) plat::logDiagnostic("Bundles = " + request->text());
   const auto lines = records::SplitLines(request->text());
   if (!AddBundleInfo(lines, true, url)) co_return;
-  listedEntries_ = 0;
   for (std::string_view line : lines)
     listedEntries_ += ParseBundleLine(line, Lang).kind == BundleLine::Entry;
   // The size prompt and the progress add the sizes up: a sum beyond 64 bits is no real list.
@@ -204,8 +204,6 @@ std::uint64_t PersistAsset::GetToalSize() const {
 }
 
 void PersistAsset::ReadVariants() { variants_ = ParseVariantRecord(GetString(VariantPrefName)); }
-
-std::string PersistAsset::VariantText() const { return VariantRecordText(variants_); }
 
 std::string PersistAsset::VariantInPlace(std::string_view key) const {
   auto it = variants_.find(key);

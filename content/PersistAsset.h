@@ -195,13 +195,13 @@ class PersistAsset : public plat::Behaviour {
   /// stages the stored list and the variants. False (nothing in place changed) when a bundle
   /// could not be unmounted or moved.
   bool PlaceDownload();
-  /// Puts back what `PlaceDownload` changed, as its note on the disk says.
-  void UnplaceDownload();
+  /// Puts back what `PlaceDownload` changed, as its note on the disk says; the new files are
+  /// unmounted first when they were mounted.
+  void UnplaceDownload(bool newFilesMounted);
   /// Starts the next bundle of the running download, if one is left and nothing failed.
   void StartNextBundle();
   /// The recorded variants, read from the store.
   void ReadVariants();
-  std::string VariantText() const;
   std::string TempFileOf(const std::string& key) const;
 
   static PersistAsset* m_Instance;

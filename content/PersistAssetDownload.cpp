@@ -329,7 +329,7 @@ bool PersistAsset::PlaceDownload() {
   placed_ = true;
   if (!ok) {
     plat::logError("the download could not be put in place: " + error);
-    UnplaceDownload();
+    UnplaceDownload(false);
     return false;
   }
   for (const auto& [key, replaces] : note.keys) {
@@ -341,10 +341,10 @@ bool PersistAsset::PlaceDownload() {
   return true;
 }
 
-void PersistAsset::UnplaceDownload() {
+void PersistAsset::UnplaceDownload(bool newFilesMounted) {
   plat::Resources& resources = world().resources();
   const auto note = ReadNote(plat::joinPath(TempPath, kCommitNote));
-  if (note)
+  if (note && newFilesMounted)
     for (const auto& [key, replaces] : note->keys) resources.unmount(plat::joinPath(SavePath, key));
   RollBackFiles(SavePath, TempPath, note);
   for (const std::string& dest : unmounted_) resources.mount(dest, true);
@@ -361,10 +361,10 @@ void PersistAsset::SettleDownload(bool committed) {
     return;
   }
   plat::logError(
-      std::string("the download could not be stored: the key-value store did not "
-                  "commit; the bundles in place stay as they were"));
+      "the download could not be stored: the key-value store did not commit; the bundles in "
+      "place stay as they were");
   if (auto* store = world().store()) store->discard();
-  UnplaceDownload();
+  UnplaceDownload(true);
   ResetToStoredList();
   state = State::NetError;
 }
