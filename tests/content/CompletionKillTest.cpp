@@ -61,7 +61,9 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
 
   std::mt19937 random(20270105);
   int english = 0, japanese = 0;
-  for (int round = 0; round < 24; ++round) {
+  // The delay after the note grows from round to round, so that the kills land on both sides
+  // of the commit whatever the machine's speed; the last ones may find the change complete.
+  for (int round = 0; round < 64 && (round < 24 || english == 0 || japanese == 0); ++round) {
     SCOPED_TRACE(round);
     // What a Japanese download left: the variants in place under the same stamps.
     fs::remove_all(data.path);
@@ -95,7 +97,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
         break;
       }
     if (!exited) {
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % (500 + 1000 * round)));
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
     }
