@@ -12,11 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "content/PersistAsset.h"
-#include "platform/HttpClient.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "bench/DownloadWorld.h"
 #include "tools/BundleZip.h"
 
 namespace {
@@ -54,31 +50,16 @@ void BM_Download(benchmark::State& state) {
   for (auto _ : state) {
     char tmpl[] = "/tmp/ks-bench-download-XXXXXX";
     const std::string data = mkdtemp(tmpl);
-    PersistAsset::WebAssetPath = "http://127.0.0.1:" + std::to_string(port) + "/";
-    PersistAsset::PersistentDataPath = data;
     {
-      auto store = plat::KeyValueStore::inMemory();
-      plat::HttpClient http;
-      http.setPollBudget(static_cast<std::size_t>(state.range(0)) << 10);
-      plat::Resources resources;
-      plat::World world(resources);
-      world.setStore(store.get());
-      world.setHttp(&http);
-      world.addFramePoller([&http] { http.poll(); });
-      plat::InputSnapshot input;
-      PersistAsset& pa = PersistAsset::instance(world);
-      bool listed = false;
-      plat::SceneObject& holder = world.createObject("Loading");
-      world.routines().start(holder, pa.ReadBundleInfo([&] { listed = true; }));
-      while (!listed && pa.state != PersistAsset::State::NetError) {
-        std::this_thread::sleep_for(kFrame);
-        world.runFrame(1.0f / 60, input);
-      }
+      DownloadWorld d("http://127.0.0.1:" + std::to_string(port) + "/", data);
+      d.http.setPollBudget(static_cast<std::size_t>(state.range(0)) << 10);
+      PersistAsset& pa = d.manager();
+      d.readList(kFrame);
       const auto started = Clock::now();
       pa.AssetBundleDownload({});
       while (pa.state == PersistAsset::State::DownLoading) {
         const auto begin = Clock::now();
-        world.runFrame(1.0f / 60, input);
+        d.world.runFrame(1.0f / 60, d.input);
         const auto end = Clock::now();
         const double ms = std::chrono::duration<double, std::milli>(end - begin).count();
         if (pa.state == PersistAsset::State::Success) commitMs = ms;

@@ -55,3 +55,22 @@ BundleLine ParseBundleLine(std::string_view line, std::string_view lang) {
 }
 
 BundleLine ParseBundleLineOfAnyLanguage(std::string_view line) { return Parse(line, nullptr); }
+
+VariantMap ParseVariantRecord(std::string_view text) {
+  VariantMap out;
+  for (std::string_view line : records::SplitLines(text)) {
+    auto fields = records::Split(line, '\t');
+    if (fields.size() == 2 && IsSafeBundleKey(fields[0]) && IsLanguageCode(fields[1]))
+      out.insert_or_assign(std::string(fields[0]), std::string(fields[1]));
+  }
+  return out;
+}
+
+std::string VariantRecordText(const VariantMap& variants) {
+  std::string out;
+  for (const auto& [key, lang] : variants) {
+    if (!out.empty()) out += '\n';
+    out += key + "\t" + lang;
+  }
+  return out;
+}

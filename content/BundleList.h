@@ -7,6 +7,8 @@
 // bundle key is the text before the "_". Pure functions, no logging.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,3 +46,9 @@ bool IsLanguageCode(std::string_view code);
 /// Whether a bundle key is a plain file name: not empty, not "." or "..", and without path
 /// separators, drive colons or NUL characters (it names a file in the data folder).
 bool IsSafeBundleKey(std::string_view key);
+
+/// The stored record of the language variant in place per bundle key: "key\tlang" lines joined
+/// by line feeds. Reading passes over a line that is not a plain key and a language code.
+using VariantMap = std::map<std::string, std::string, std::less<>>;
+VariantMap ParseVariantRecord(std::string_view text);
+std::string VariantRecordText(const VariantMap& variants);

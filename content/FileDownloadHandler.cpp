@@ -48,9 +48,12 @@ float FileDownloadHandler::GetProgress() const {
 
 void FileDownloadHandler::Close() {
   opened_ = true;  // A closed sink never opens its file again.
-  if (!fs) return;
-  if (!fs->close() && failure.empty()) failure = fs->error();
-  fs.reset();
+  if (fs) {
+    if (!fs->close() && failure.empty()) failure = fs->error();
+    fs.reset();
+  }
+  // The entry keeps its sink after the download: the buffer goes with the file.
+  std::vector<char>().swap(buffer_);
 }
 
 std::string FileDownloadHandler::Verify() {

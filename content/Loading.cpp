@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "content/BundleList.h"
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -90,21 +89,21 @@ void Loading::SetBar(float p) {
 }
 
 void Loading::LoadDlInfo() {
+  listAsked_ = true;
   world().routines().start(owner(), Bundle->ReadBundleInfo([this] { DispDlInfo(); }));
 }
 
-std::string Loading::RecordedLanguage() const {
-  for (const auto& [code, number] : Lang2Int)
-    if (number == save->SysVar[Save::Language]) return code;
-  return "jp";
-}
-
 void Loading::DispDlInfo() {
-  // The stored list does not say which language a file in place holds: when the wanted one is
-  // not the one recorded, every language bundle is fetched, whatever its stamp.
-  if (Bundle->Lang != RecordedLanguage())
-    for (auto& [key, e] : Bundle->Bundles)
-      if (SplitBundleName(e.WebName).language) e.NeedLoad = true;
+  listAsked_ = false;
+  // A language change that would not bring its language (a list without it, or a page that
+  // is no list at all) fails before anything is fetched.
+  std::string missing;
+  if (Bundle->task == PersistAsset::Task::ChangeLang && !Bundle->LeavesContentInLang(&missing)) {
+    plat::logError("the server list has no bundle in the language \"" + Bundle->Lang + "\"" +
+                   (missing.empty() ? "" : " for \"" + missing + "\""));
+    ShowFailure();
+    return;
+  }
   ShowMessage(SizePrompt(Bundle->GetToalSize()));
   BtnOK->setActive(true);
   state = State::DownloadInfo;
@@ -113,8 +112,8 @@ void Loading::DispDlInfo() {
 void Loading::ButtonClick() {
   switch (state) {
     case State::BeforeDl:
-      // A list reading in flight is not started twice.
-      if (Bundle->state == PersistAsset::State::LoadInfo) return;
+      // A list reading in flight is not started twice; one that failed is read again.
+      if (Bundle->ReadingList()) return;
       if (Bundle->NetCheck()) LoadDlInfo();
       break;
     case State::DownloadInfo:
@@ -154,18 +153,27 @@ void Loading::HimeStop() {
   Hime->setActive(false);
 }
 
-void Loading::DownloadFailed() {
-  plat::logDiagnostic("Loading Error = 90");
+void Loading::ShowFailure() {
   ShowMessage(FailedText);
   Mess->setActive(true);
   ++himeRun_;
   Hime->setActive(false);
   BtnOK->setActive(true);
   state = State::BeforeDl;
+}
+
+void Loading::DownloadFailed() {
+  plat::logDiagnostic("Loading Error = 90");
+  ShowFailure();
   if (Bundle->task == PersistAsset::Task::FirstDl) Bundle->ClearBundles();
 }
 
 void Loading::update(float dt) {
+  // A list reading that ended without its callback failed (logged by the manager).
+  if (listAsked_ && !Bundle->ReadingList()) {
+    listAsked_ = false;
+    ShowFailure();
+  }
   switch (Bundle->state) {
     case PersistAsset::State::NetError:
       // A download that failed on its own ends in NetError in one frame, without the Abort
@@ -208,11 +216,19 @@ void Loading::onScreenResize() {
   if (vpos) vpos->SetCanvasSize();
 }
 
+void Loading::ReloadLabels() {
+  if (auto table = world().resources().load("Common/GStrings", plat::ResourceKind::Text))
+    GString::Create(*table);
+}
+
 void Loading::LoadEnd2() {
+  // What this changes in memory, put back if the store does not take it.
+  const auto sysVar = save->SysVar;
+  const auto slots = save->UnitsDt;
+  const auto skip = save->Skip;
   // New files are in place: what the game read once per process is read again from them.
   if (downloadedSomething_) {
-    if (auto table = world().resources().load("Common/GStrings", plat::ResourceKind::Text))
-      GString::Create(*table);
+    ReloadLabels();
     save->Skip.clear();
   }
   if (Bundle->task == PersistAsset::Task::ChangeLang) {
@@ -220,9 +236,19 @@ void Loading::LoadEnd2() {
     save->SkipInit();
     // The slots hold lines of the content they were saved in; unchanged content keeps them.
     if (downloadedSomething_) save->DelAllSaveData();
-    save->DataSave();
   } else if (downloadedSomething_) {
     save->SkipInit();
+  }
+  // One commit for the bundle list, the variants, the language and the slots.
+  const bool stored = save->DataSave();
+  Bundle->SettleDownload(stored);
+  if (!stored) {
+    save->SysVar = sysVar;
+    save->UnitsDt = slots;
+    save->Skip = skip;
+    if (downloadedSomething_) ReloadLabels();  // from the files put back
+    DownloadFailed();
+    return;
   }
   Percent->text = "100.0 %";
   PVect.x = 0;
@@ -238,7 +264,9 @@ bool Loading::idle() const {
   // to show (see `update`).
   const bool failurePending = Bundle && Bundle->state == PersistAsset::State::NetError &&
                               (state == State::Error || state == State::Downloading);
-  return !failurePending;
+  // A list reading that has ended without its callback has its failure text still to show.
+  const bool listFailurePending = Bundle && listAsked_ && !Bundle->ReadingList();
+  return !failurePending && !listFailurePending;
 }
 
 bool Loading::BotMayPressOK() const {

@@ -7,9 +7,11 @@
 // the save slots. OK then leads to "Title".
 //
 // It runs in frame callbacks, the OK button's click handler and stepped routines, on the main
-// thread. A failed download, whatever the task, shows the failure text and OK and goes back to
-// `BeforeDl` (a first download also clears the catalogue); a language not in `Lang2Int` ends in
-// `Error`, whose OK quits. An object the layout lacks is logged and made empty, so the scene
+// thread. A failed list reading, a language change whose list does not bring the language, and
+// a failed download or commit, whatever the task, show the failure text and OK and go back to
+// `BeforeDl` (a failed first download also clears the catalogue); the language is recorded only
+// in the commit that stores its bundles. A language not in `Lang2Int` ends in `Error`, whose OK
+// quits. An object the layout lacks is logged and made empty, so the scene
 // still runs.
 
 #include <cstdint>
@@ -62,7 +64,8 @@ class Loading : public plat::Behaviour {
   bool BotMayPressOK() const;
   plat::SceneObject* OkButton() const { return BtnOK; }
 
-  /// Busy while a failed or aborted download has yet to show its failure text.
+  /// Busy while a failed list reading or a failed or aborted download has yet to show its
+  /// failure text.
   bool idle() const override;
   void start() override;
   void update(float dt) override;
@@ -93,11 +96,14 @@ class Loading : public plat::Behaviour {
   void ShowMessage(const std::string& text);
   /// Shows the bar at fraction p of its way.
   void SetBar(float p);
-  /// The failure path: failure text, OK, back to `BeforeDl`.
+  /// The failure text and OK, back to `BeforeDl`.
+  void ShowFailure();
+  /// A failed download: the failure text; a first download also clears the catalogue.
   void DownloadFailed();
-  /// The language code `Save.SysVar[0]` records ("jp" for 0 and for a number not in use).
-  std::string RecordedLanguage() const;
+  /// Reads the label table again from the resources in place.
+  void ReloadLabels();
 
   int himeRun_ = 0;  ///< Counts the swims started and stopped; a pending start checks it.
   bool downloadedSomething_ = false;
+  bool listAsked_ = false;  ///< A list reading was started and has not called back.
 };

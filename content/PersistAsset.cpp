@@ -16,19 +16,19 @@ std::string PersistAsset::WebAssetPath = plat::kDefaultServerUrl;
 std::string PersistAsset::PersistentDataPath;
 
 BundleInfo* PersistAsset::BundleMap::find(std::string_view key) {
-  auto it = index_.find(std::string(key));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 const BundleInfo* PersistAsset::BundleMap::find(std::string_view key) const {
-  auto it = index_.find(std::string(key));
+  auto it = index_.find(key);
   return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 BundleInfo& PersistAsset::BundleMap::add(std::string key, BundleInfo info) {
-  index_.emplace(key, entries_.size());
-  entries_.emplace_back(std::move(key), std::move(info));
-  return entries_.back().second;
+  auto& entry = entries_.emplace_back(std::move(key), std::move(info));
+  index_.emplace(entry.first, entries_.size() - 1);
+  return entry.second;
 }
 
 void PersistAsset::BundleMap::clear() {
@@ -70,6 +70,7 @@ void PersistAsset::Awake() {
   Bundles.clear();
   state = State::NotDownload;
   std::string stored = GetString(PrefName);
+  ReadVariants();
   if (AddBundleInfo(records::SplitLines(stored), false)) state = State::Possible;
   // The failure is the start-up's: the manager that starts after it reports it, once.
   if (std::exchange(storedBundleFailed_, false)) state = State::Error;
@@ -77,6 +78,7 @@ void PersistAsset::Awake() {
 
 void PersistAsset::ResetToStoredList() {
   Bundles.clear();
+  ReadVariants();
   AddBundleInfo(records::SplitLines(GetString(PrefName)), false);
   // A stored entry whose file has gone (deleted by hand, a data folder restored in part) is not
   // in place: left out, the server's entry for it is new and is fetched again.
@@ -94,14 +96,14 @@ bool PersistAsset::AddBundleInfo(const std::vector<std::string_view>& lines, boo
                                  std::string_view source) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     BundleLine line = ParseBundleLine(lines[i], Lang);
-    std::string where = std::string(source) + ":" + std::to_string(i + 1) + ": ";
+    const auto where = [&] { return std::string(source) + ":" + std::to_string(i + 1) + ": "; };
     switch (line.kind) {
       case BundleLine::Skip: continue;
       case BundleLine::UnsafeKey:
-        plat::logWarning(where + line.problem + "; line skipped");
+        plat::logWarning(where() + line.problem + "; line skipped");
         continue;
       case BundleLine::BadNumber:
-        plat::logError(where + line.problem + "; the rest of the list is not read");
+        plat::logError(where() + line.problem + "; the rest of the list is not read");
         return false;
       case BundleLine::Entry: break;
     }
@@ -135,33 +137,93 @@ std::string PersistAsset::BundleInfoToString() const {
   return out;
 }
 
+namespace {
+
+/// Clears a flag when the routine that set it ends, however it ends.
+struct FlagWhileRunning {
+  explicit FlagWhileRunning(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagWhileRunning() { flag_ = false; }
+  bool& flag_;
+};
+
+}  // namespace
+
 plat::Routine PersistAsset::ReadBundleInfo(EndDelegate endNext) {
+  FlagWhileRunning running(readingList_);
+  listedEntries_ = 0;
   state = State::LoadInfo;
   const std::string url = WebPath + "/" + Platform + ".txt";
   plat::logDiagnostic("ReadBundleInfo : " + url);
   plat::HttpClient* http = world().http();
   if (!http) {
-    plat::logWarning("ReadBundleInfo : no HTTP client");
+    plat::logError("ReadBundleInfo : no HTTP client");
     state = State::NetError;
     co_return;
   }
   // A merge is not idempotent (a second one finds nothing newer): start from what is in place.
   ResetToStoredList();
-  auto request = http->get(url, plat::HttpOptions{ListStallSeconds});
+  plat::HttpOptions options;
+  options.stallSeconds = ListStallSeconds;
+  options.deadlineSeconds = ListDeadlineSeconds;
+  options.maxBodyBytes = ListMaxBytes;
+  auto request = http->get(url, options);
   while (!request->isDone()) co_await plat::NextFrame{};
   if (request->isHttpError() || request->isNetworkError()) {
-    plat::logWarning("ReadBundleInfo : " + request->error());
+    plat::logError("ReadBundleInfo : " + request->error() + " (" + url + ")");
     state = State::NetError;
     co_return;
   }
-  plat::logDiagnostic("Bundles = " + request->text());
-  if (AddBundleInfo(records::SplitLines(request->text()), true, url) && endNext) endNext();
+  if (plat::diagnosticLogEnabled()) plat::logDiagnostic("Bundles = " + request->text());
+  const auto lines = records::SplitLines(request->text());
+  if (!AddBundleInfo(lines, true, url)) co_return;
+  for (std::string_view line : lines)
+    listedEntries_ += ParseBundleLine(line, Lang).kind == BundleLine::Entry;
+  // The size prompt and the progress add the sizes up: a sum beyond 64 bits is no real list.
+  std::uint64_t total = 0;
+  for (const auto& [key, e] : Bundles) {
+    if (__builtin_add_overflow(total, e.FileSize, &total)) {
+      plat::logError(url + ": the sizes add up to more than 2^64 bytes; the list is not used");
+      ResetToStoredList();
+      state = State::NetError;
+      co_return;
+    }
+  }
+  // The stamps of a bundle's variants may be equal: a variant other than the one in place is
+  // fetched whatever its stamp.
+  for (auto& [key, e] : Bundles) {
+    const auto lang = SplitBundleName(e.WebName).language;
+    if (lang && *lang != VariantInPlace(key)) e.NeedLoad = true;
+  }
+  if (endNext) endNext();
 }
 
 std::uint64_t PersistAsset::GetToalSize() const {
   std::uint64_t total = 0;
   for (const auto& entry : Bundles) total += entry.second.FileSize;
   return total;
+}
+
+void PersistAsset::ReadVariants() { variants_ = ParseVariantRecord(GetString(VariantPrefName)); }
+
+std::string PersistAsset::VariantInPlace(std::string_view key) const {
+  auto it = variants_.find(key);
+  return it == variants_.end() ? std::string() : it->second;
+}
+
+bool PersistAsset::LeavesContentInLang(std::string* missing) const {
+  if (missing) missing->clear();
+  // An empty list, a page that is no list, or one of other languages only brings nothing.
+  if (listedEntries_ == 0) return false;
+  for (const auto& [key, e] : Bundles) {
+    // The variant a key holds afterwards: the listed one when fetched, else the one in place.
+    std::string after = VariantInPlace(key);
+    if (e.NeedLoad) after = std::string(SplitBundleName(e.WebName).language.value_or(""));
+    if (!after.empty() && after != Lang) {
+      if (missing) *missing = key;
+      return false;
+    }
+  }
+  return true;
 }
 
 void PersistAsset::ClearBundles() {
@@ -178,6 +240,7 @@ std::string PersistAsset::GetString(const std::string& name) const {
   return store ? store->get(name) : std::string();
 }
 
-void PersistAsset::PrefsSave() {
-  if (auto* store = world().store()) store->commit();
+bool PersistAsset::PrefsSave() {
+  auto* store = world().store();
+  return !store || store->commit();
 }

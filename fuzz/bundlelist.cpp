@@ -1,4 +1,5 @@
-// Server and stored bundle lists: parsed line by line and merged into a catalogue.
+// Server and stored bundle lists: parsed line by line and merged into a catalogue; the stored
+// record of the language variants in place.
 #include "content/BundleList.h"
 
 #include <cstddef>
@@ -22,5 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PersistAsset reread;
   reread.AddBundleInfo(records::SplitLines(catalogue.BundleInfoToString()), false);
   if (reread.BundleInfoToString() != catalogue.BundleInfoToString()) __builtin_trap();
+  // The stored variant record: what it reads writes back as itself.
+  const VariantMap variants = ParseVariantRecord(input);
+  if (ParseVariantRecord(VariantRecordText(variants)) != variants) __builtin_trap();
   return 0;
 }

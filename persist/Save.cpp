@@ -76,7 +76,7 @@ bool Save::SetUid(std::string uid) {
   return true;
 }
 
-void Save::DataSave() {
+bool Save::DataSave() {
   SkipSave();
   Keystream ks = MakeKeystream(SysCipher);
   std::string s = Uid + "#";
@@ -84,7 +84,7 @@ void Save::DataSave() {
   s += "#";
   for (int j = 0; j < 5; ++j) s += IntToX3(SysFlg[j] ^ ks.flags[j]);
   store_->set(SystemKey, s);
-  store_->commit();
+  return store_->commit();
 }
 
 bool Save::DataLoad() {

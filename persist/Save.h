@@ -67,8 +67,9 @@ class Save {
   /// refused with a logged error (false).
   bool SetUid(std::string uid);
 
-  /// Stores the read-line record and the system record, then commits the store.
-  void DataSave();
+  /// Stores the read-line record and the system record, then commits the store; false when the
+  /// commit failed (the changes stay pending in the store).
+  bool DataSave();
   /// Reads the system record; true when a well-formed one was found (else nothing changes).
   bool DataLoad();
   static std::string IntToX3(int v);

@@ -140,13 +140,47 @@ bool syncToDisk(const std::string& path) {
   return ok;
 }
 
-DiskSync::DiskSync(std::vector<std::string> paths)
-    : thread_([this, paths = std::move(paths)] {
-        for (const std::string& path : paths)
-          if (!syncToDisk(path)) {
-            failed_ = path;
+bool writeFileDurably(const std::string& path, const std::string& bytes, std::string* error) {
+  const std::string part = path + ".part";
+  auto file = OutputFile::create(part, {}, error);
+  if (!file) return false;
+  if (!file->write(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()) ||
+      !file->close()) {
+    if (error) *error = file->error();
+    return false;
+  }
+  if (!syncToDisk(part)) {
+    if (error) *error = "cannot write \"" + part + "\" to the disk";
+    return false;
+  }
+  if (!moveFile(part, path, error)) return false;
+  return syncToDisk(fs::path(path).parent_path().string());
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char chunk[4096];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+  const bool ok = !std::ferror(file);
+  std::fclose(file);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+DiskSync::DiskSync(std::string folder)
+    : thread_([this, folder = std::move(folder)] {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+          if (!entry.is_regular_file(ec)) continue;
+          if (!syncToDisk(entry.path().string())) {
+            failed_ = entry.path().string();
             break;
           }
+        }
+        if (failed_.empty() && (ec || !syncToDisk(folder))) failed_ = folder;
         done_ = true;
       }) {}
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -64,12 +65,17 @@ void removeFolder(const std::string& path);
 bool moveFile(const std::string& from, const std::string& to, std::string* error);
 /// Waits until the file's bytes (or a folder's entries) are on the disk; false when it cannot.
 bool syncToDisk(const std::string& path);
+/// Writes a small file whole, so that it is either absent or complete on the disk, even after a
+/// power cut (a temporary beside it is renamed over it); false and a reason when it cannot.
+bool writeFileDurably(const std::string& path, const std::string& bytes, std::string* error);
+/// A whole file's bytes, or nothing when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
 
-/// `syncToDisk` over files on a thread of its own, so that no frame waits for the disk. The main
-/// thread polls `done`; the destructor waits for the thread.
+/// `syncToDisk` over every file of a folder, and the folder, on a thread of its own, so that no
+/// frame waits for the disk. The main thread polls `done`; the destructor waits for the thread.
 class DiskSync {
  public:
-  explicit DiskSync(std::vector<std::string> paths);
+  explicit DiskSync(std::string folder);
   ~DiskSync();
   DiskSync(const DiskSync&) = delete;
   DiskSync& operator=(const DiskSync&) = delete;

@@ -53,7 +53,9 @@ struct HttpRequest::State {
 
   // Shared with the worker, under `mutex`.
   std::mutex mutex;
-  std::string pending;  ///< Received by the worker, not yet seen by the main thread.
+  std::string pending;         ///< Received by the worker, not yet seen by the main thread.
+  std::uint64_t received = 0;  ///< Body bytes the worker took, for `maxBodyBytes`.
+  bool tooLong = false;        ///< The body went past `maxBodyBytes`.
   bool headersDone = false;
   long workerStatus = 0;
   curl_off_t contentLength = -1;
@@ -113,11 +115,17 @@ struct HttpClient::Impl {
     auto* s = static_cast<HttpRequest::State*>(user);
     std::lock_guard lock(s->mutex);
     if (s->stopWanted) return 0;  // Makes the transfer end with a write error.
+    const std::uint64_t cap = s->options.maxBodyBytes;
+    if (cap && s->received + length > cap) {
+      s->tooLong = true;
+      return 0;
+    }
     if (s->pending.size() >= kMaxPendingBytes) {
       s->paused = true;
       return CURL_WRITEFUNC_PAUSE;  // libcurl keeps this chunk and offers it again on resume.
     }
     s->pending.append(data, length);
+    s->received += length;
     return length;
   }
 
@@ -147,6 +155,11 @@ struct HttpClient::Impl {
     // Less than a byte a second for that long: the server has stalled.
     curl->easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl->easySetopt(easy, CURLOPT_LOW_SPEED_TIME, s->options.stallSeconds);
+    if (s->options.deadlineSeconds > 0)
+      curl->easySetopt(easy, CURLOPT_TIMEOUT, s->options.deadlineSeconds);
+    if (s->options.maxBodyBytes > 0)
+      curl->easySetopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                       static_cast<curl_off_t>(s->options.maxBodyBytes));
     curl->easySetopt(easy, CURLOPT_USERAGENT, "Kamishibai");
     curl->easySetopt(easy, CURLOPT_ERRORBUFFER, s->errorBuffer);
     curl->easySetopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onBody);
@@ -244,6 +257,7 @@ struct HttpClient::Impl {
     long status;
     curl_off_t length;
     std::string workerError;
+    bool tooLong;
     {
       std::lock_guard lock(s.mutex);
       if (s.pending.size() <= budget) {
@@ -261,6 +275,7 @@ struct HttpClient::Impl {
       status = s.workerStatus;
       length = s.contentLength;
       if (finished) workerError = s.errorBuffer;
+      tooLong = s.tooLong;
     }
     if (paused && drained && s.multi)
       s.curl->multiWakeup(s.multi);  // The worker resumes it now, not later.
@@ -285,7 +300,9 @@ struct HttpClient::Impl {
     s.done = true;
     if (result != CURLE_OK) {
       s.networkError = true;
-      s.error = workerError.empty() ? curl->easyStrerror(result) : workerError;
+      if (tooLong || result == CURLE_FILESIZE_EXCEEDED)
+        s.error = "the reply is longer than " + std::to_string(s.options.maxBodyBytes) + " bytes";
+      else s.error = workerError.empty() ? curl->easyStrerror(result) : workerError;
     } else if (!ok) {
       s.httpError = true;
       s.error = "HTTP " + std::to_string(status);

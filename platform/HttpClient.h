@@ -64,6 +64,11 @@ class HttpRequest {
 struct HttpOptions {
   /// Seconds without a byte (counting the wait for the response) after which it fails.
   long stallSeconds = 30;
+  /// Seconds the whole transfer may take, 0 for no limit: a body that trickles in forever fails.
+  long deadlineSeconds = 0;
+  /// Body bytes accepted, 0 for no limit: a longer body (announced or sent) fails as a network
+  /// error before it is held in memory.
+  std::uint64_t maxBodyBytes = 0;
 };
 
 /// `text` as one path segment of an address: every byte but A–Z, a–z, 0–9 and "-._~" as %XX.

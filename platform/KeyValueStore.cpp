@@ -259,9 +259,9 @@ void KeyValueStore::remove(std::string_view key) {
   pending_.insert_or_assign(std::string(key), std::nullopt);
 }
 
-void KeyValueStore::commit() {
-  if (pending_.empty()) return;
-  if (!exec(db_, "BEGIN IMMEDIATE")) return;  // Kept for the next commit.
+bool KeyValueStore::commit() {
+  if (pending_.empty()) return true;
+  if (!exec(db_, "BEGIN IMMEDIATE")) return false;  // Kept for the next commit.
   bool ok = true;
   for (const auto& [key, value] : pending_) {
     sqlite3_stmt* stmt = value ? statements_->set : statements_->remove;
@@ -275,9 +275,10 @@ void KeyValueStore::commit() {
   if (!ok) {
     // All or nothing: the changes stay pending and the next commit tries them again.
     if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
-    return;
+    return false;
   }
   pending_.clear();
+  return true;
 }
 
 }  // namespace plat

@@ -47,8 +47,11 @@ class KeyValueStore {
   std::string get(std::string_view key) const;
   void set(std::string_view key, std::string_view value);
   void remove(std::string_view key);
-  /// Makes every change since the last commit permanent.
-  void commit();
+  /// Makes every change since the last commit permanent, all or none; false (the changes kept
+  /// pending, logged) when the store could not write them.
+  bool commit();
+  /// Drops every change since the last commit: `get` reads the committed values again.
+  void discard() { pending_.clear(); }
 
  private:
   explicit KeyValueStore(sqlite3* db);

@@ -162,7 +162,12 @@ std::string Resources::builtInDir() {
 
 bool Resources::mountBuiltIn() {
   const std::string dir = builtInDir();
-  return mount(dir + "/story") && mount(dir + "/assets");
+  // While the tool builds the built-in story (and lints it over the rest), its folder is not
+  // there yet: the assets still serve, and the result still says the story is missing.
+  const std::string story = dir + "/story";
+  std::error_code ec;
+  const bool haveStory = std::filesystem::is_directory(story, ec) && mount(story);
+  return mount(dir + "/assets") && haveStory;
 }
 
 bool Resources::pinInFront(const std::string& path) {

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <set>
 
 #include "content/BundleList.h"
 #include "persist/Records.h"
 #include "platform/Files.h"
 #include "platform/Utf8.h"
 #include "tools/BundleZip.h"
+#include "tools/Lint.h"
 #include "tools/StoryFolder.h"
 
 namespace fs = std::filesystem;
@@ -94,8 +96,77 @@ bool BundleFiles(const fs::path& folder, std::vector<ZipEntry>& entries, std::os
     err << folder.string() << ":1: error: cannot make a temporary folder\n";
     return false;
   }
-  return BuildCommand(folder.string(), built.path.string(), err) == 0 &&
+  return WriteStory(folder.string(), built.path.string(), err) == 0 &&
          CollectFiles(built.path, entries, err);
+}
+
+// Whether a player in some language mounts both bundles: shared ones go with every language.
+bool MountedTogether(const std::string& a, const std::string& b) {
+  const auto la = SplitBundleName(a).language, lb = SplitBundleName(b).language;
+  return !la || !lb || *la == *lb;
+}
+
+bool WriteTree(const fs::path& root, const std::vector<ZipEntry>& entries, std::ostream& err) {
+  std::error_code ec;
+  for (const ZipEntry& e : entries) {
+    fs::create_directories((root / e.name).parent_path(), ec);
+    if (!WriteFileAtomically(root / e.name, e.bytes, err)) return false;
+  }
+  return true;
+}
+
+// Lints each bundle folder as a player mounts it: its own files (a story folder's sources
+// included) together with the files of every bundle mounted beside it, over the built-in
+// resources. Findings name the bundle folder a file came from; false on errors.
+bool LintBundles(const fs::path& contentDir, const std::vector<std::string>& names,
+                 std::ostream& err) {
+  std::set<std::string> reported;
+  int errors = 0;
+  for (const std::string& name : names) {
+    Scratch layered;
+    if (layered.path.empty()) {
+      err << contentDir.string() << ":1: error: cannot make a temporary folder\n";
+      return false;
+    }
+    std::error_code ec;
+    fs::copy(contentDir / name, layered.path, fs::copy_options::recursive, ec);
+    if (ec) {
+      err << (contentDir / name).string() << ":1: error: cannot read the folder: " << ec.message()
+          << "\n";
+      return false;
+    }
+    // Where each file of the layered folder came from, for the findings.
+    std::map<std::string, fs::path> owner;
+    for (const std::string& other : names) {
+      if (other == name || !MountedTogether(name, other)) continue;
+      std::vector<ZipEntry> entries;
+      if (!BundleFiles(contentDir / other, entries, err)) return false;
+      std::erase_if(entries, [&](const ZipEntry& e) {
+        return fs::exists(layered.path / e.name) || owner.contains(e.name);
+      });
+      for (const ZipEntry& e : entries) owner[e.name] = contentDir / other / e.name;
+      if (!WriteTree(layered.path, entries, err)) return false;
+    }
+    // Lint names a file of the folder by its path inside it (or with the folder in front), and
+    // a built-in one by its own name.
+    const std::string prefix = layered.path.string() + "/";
+    for (LintFinding f : LintResources(layered.path.string())) {
+      const std::string relative =
+          f.file.starts_with(prefix) ? f.file.substr(prefix.size()) : f.file;
+      if (f.file == layered.path.string()) {
+        f.file = (contentDir / name).string();
+      } else if (auto it = owner.find(relative); it != owner.end()) {
+        f.file = it->second.string();
+      } else if (fs::exists(layered.path / relative, ec)) {
+        f.file = (contentDir / name / relative).string();
+      }
+      const std::string line = FormatFinding(f);
+      if (!reported.insert(line).second) continue;
+      err << line << "\n";
+      errors += f.error;
+    }
+  }
+  return errors == 0;
 }
 
 }  // namespace
@@ -122,6 +193,15 @@ int BundleCommand(const std::string& contentDir, const std::string& outDir,
     return 1;
   }
   std::sort(names.begin(), names.end());
+  if (names.empty()) {
+    err << contentDir << ":1: error: "
+        << (IsStoryFolder(contentDir)
+                ? "a story folder, not a folder of bundles: put it in one as a bundle folder "
+                  "(such as scn_en)"
+                : "no bundle folders in it")
+        << "\n";
+    return 1;
+  }
   int errors = 0;
   for (const std::string& name : names) {
     const BundleName parts = SplitBundleName(name);
@@ -135,7 +215,7 @@ int BundleCommand(const std::string& contentDir, const std::string& outDir,
       ++errors;
     }
   }
-  if (errors) return 1;
+  if (errors || !LintBundles(contentDir, names, err)) return 1;
 
   const fs::path platformDir = fs::path(outDir) / platform;
   if (std::string reason; !plat::makeFolder(platformDir.string(), &reason)) {

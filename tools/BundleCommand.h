@@ -8,8 +8,11 @@
 // list OUT_DIR/<platform>/<platform>.txt (name, tab, stamp, tab, size, line feed) is written last,
 // in one step. A rebuild keeps the stamp of a bundle whose bytes did not change and gives a changed
 // one a larger stamp (minutes since 2000). A name that is not a plain file name, or whose "_"
-// suffix is no language code, is refused. Every problem is "file:line: error: message" on `err` and
-// exit status 1.
+// suffix is no language code, is refused, and so is a folder without bundle folders (a story
+// folder given by mistake). Before anything is written every bundle is linted as a player mounts
+// it: together with the bundles mounted beside it (the shared ones and those of its language)
+// over the built-in resources, so that a story may name a picture of a sibling bundle; an error
+// stops the command. Every problem is "file:line: error: message" on `err` and exit status 1.
 
 #include <iosfwd>
 #include <string>

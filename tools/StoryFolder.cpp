@@ -165,10 +165,26 @@ StorySources MountStory(plat::Resources& resources, const fs::path& dir) {
 }
 
 int BuildCommand(const std::string& storyDir, const std::string& outDir, std::ostream& err) {
+  if (!fs::is_directory(storyDir)) {
+    err << storyDir << ":1: error: not a folder\n";
+    return 1;
+  }
+  // What lint finds is what the player would meet: nothing is written over an error.
+  int errors = 0;
+  for (const LintFinding& f : LintResources(storyDir)) {
+    err << FormatFinding(f) << "\n";
+    errors += f.error;
+  }
+  return errors ? 1 : WriteStory(storyDir, outDir, err);
+}
+
+int WriteStory(const std::string& storyDir, const std::string& outDir, std::ostream& err) {
   const fs::path from(storyDir), to(outDir);
   // Packing says so when the folder cannot be read.
   const StorySources story = PackStory(from);
-  for (const LintFinding& f : story.findings) err << FormatFinding(f) << "\n";
+  // Its warnings were the lint's to report.
+  for (const LintFinding& f : story.findings)
+    if (f.error) err << FormatFinding(f) << "\n";
   if (story.failed()) return 1;
   int errors = 0;
   const auto fail = [&](const fs::path& path, const std::string& what, const std::string& why) {

@@ -46,5 +46,11 @@ StorySources PackStory(const std::filesystem::path& dir);
 /// its files away.
 StorySources MountStory(plat::Resources& resources, const std::filesystem::path& dir);
 
-/// `kamishibai-tool build STORY_DIR -o RES_DIR`: findings on `err`, exit status 1 on errors.
+/// Writes the resources a story folder makes into `outDir`, as `build` does, without linting
+/// them (the bundle tool lints its bundles together); findings on `err`, 1 on errors.
+int WriteStory(const std::string& storyDir, const std::string& outDir, std::ostream& err);
+
+/// `kamishibai-tool build STORY_DIR -o RES_DIR`: lints the story over the built-in resources as
+/// the player layers it and, without errors, writes it; findings on `err`, exit status 1 on
+/// errors.
 int BuildCommand(const std::string& storyDir, const std::string& outDir, std::ostream& err);

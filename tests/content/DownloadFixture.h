@@ -156,8 +156,10 @@ class BundleServer {
 struct LogLines {
   LogLines() {
     plat::forceDiagnosticLog(true);
-    plat::setLogObserver(
-        [this](plat::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    plat::setLogObserver([this](plat::LogLevel level, std::string_view line) {
+      lines.emplace_back(line);
+      if (level == plat::LogLevel::Error) errors.emplace_back(line);
+    });
   }
   ~LogLines() {
     plat::setLogObserver(nullptr);
@@ -169,7 +171,7 @@ struct LogLines {
       if (l.find(part) != std::string::npos) out.push_back(l);
     return out;
   }
-  std::vector<std::string> lines;
+  std::vector<std::string> lines, errors;
 };
 
 /// Whether `dir` refuses new files, after trying to make it so (as root only the immutable
@@ -196,9 +198,16 @@ inline void MakeWritable(const std::string& dir) {
 }
 
 /// A data folder holding bundles a and b (stamp 1, mounted), a server offering newer ones, and a
-/// world whose manager reads that server.
+/// world whose manager reads that server. The store lives in memory, or with `onDisk` in a file
+/// of a folder of its own.
 struct Rig {
-  explicit Rig(std::vector<std::string> keys = {"a", "b"}, std::string base = "") {
+  explicit Rig(std::vector<std::string> keys = {"a", "b"}, std::string base = "",
+               bool onDisk = false) {
+    if (onDisk) {
+      storePath = storeFolder.path + "/store.db";
+      w.store = plat::KeyValueStore::open(storePath);
+      w.world.setStore(w.store.get());
+    }
     savedUrl = PersistAsset::WebAssetPath;
     savedData = PersistAsset::PersistentDataPath;
     PersistAsset::WebAssetPath = base.empty() ? server.base() : base;
@@ -251,6 +260,8 @@ struct Rig {
         storedChangedEarly |= w.store->get("KPW_BUNDLES") != storedList;
       return pa.state == PersistAsset::State::Success || pa.state == PersistAsset::State::NetError;
     });
+    EXPECT_TRUE(listRead);
+    EXPECT_FALSE(storedChangedEarly);
     return pa.state;
   }
 
@@ -282,11 +293,18 @@ struct Rig {
     ASSERT_TRUE(scene.BtnOK->activeInHierarchy());
     scene.BtnOK->button()->click();
   }
-  /// From the language text through the prompt to the end of the download, frames at
-  /// `timeScale` times the wall clock: the end is Success or the failure text.
+  /// From the language text (or the failure text) through the prompt to the end of the
+  /// download, frames at `timeScale` times the wall clock: the end is Success or the failure
+  /// text, which a failed list reading shows without a prompt.
   void download(Loading& scene) {
-    if (scene.state == Loading::State::BeforeDl) press(scene);
-    w.framesUntil([&] { return scene.state != Loading::State::BeforeDl; });
+    PersistAsset& pa = *PersistAsset::registered();
+    if (scene.state == Loading::State::BeforeDl && !pa.ReadingList()) press(scene);
+    w.framesUntil([&] { return !pa.ReadingList(); });
+    w.frame();  // the scene sees how the reading ended
+    if (scene.state == Loading::State::BeforeDl) {
+      EXPECT_EQ(scene.MessTxt->text, Loading::FailedText);
+      return;
+    }
     ASSERT_EQ(scene.state, Loading::State::DownloadInfo);
     press(scene);
     w.framesUntil([&] {
@@ -295,7 +313,8 @@ struct Rig {
     });
   }
 
-  TempFolder data;
+  TempFolder data, storeFolder;
+  std::string storePath;  ///< The store's file when on disk.
   BundleServer server;
   ContentWorld w;
   LogLines log;

@@ -69,6 +69,26 @@ TEST(DownloadTest, AnAbortWhileNothingRunsEndsInNetError) {
   EXPECT_EQ(r.completions, 0);
 }
 
+TEST(DownloadTest, ALongListRunsAFewDownloadsAtATime) {
+  // Every entry's download once held a buffer from the start, however many waited their turn.
+  Rig r({"a"});
+  std::string list;
+  for (int i = 0; i < 200; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    const std::string body = BundleOf(key, key);
+    list += key + "\t2\t" + std::to_string(body.size()) + "\n";
+    r.server.set("mac/" + key + ".lumoxweb", {200, body});
+  }
+  r.server.set("mac/mac.txt", {200, list});
+  PersistAsset& pa = PersistAsset::instance(r.w.world);
+  int most = 0;
+  r.w.world.addFramePoller([&] { most = std::max(most, pa.DownloadingConut); });
+  EXPECT_EQ(r.run(), State::Success);
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, static_cast<int>(PersistAsset::DownloadWindow));
+  EXPECT_EQ(r.id("k199"), "k199");
+}
+
 TEST(DownloadTest, TheServerNameIsOnePathSegment) {
   Rig r({"a"});
   const std::string name = "a b#?";

@@ -66,12 +66,12 @@ TEST(LanguageSwapTest, TheGameAndTheLabelsFollowTheDownloadedLanguage) {
   Swap s;
   using Line = std::pair<std::string, std::string>;
   s.changeTo("en");
-  EXPECT_EQ(GString::GetInstance().Label("TITLE_SEL1"), "Part One");
+  EXPECT_EQ(GString::GetInstance().Label("TITLE_SEL1"), "Part One&1");
   EXPECT_EQ(s.save->Skip.size(), 3u);
   EXPECT_EQ(s.firstLine(), (Line{"Akari", "Good morning! What a lovely day~."}));
   // Back to the Japanese bundle, the test story's part one.
   s.changeTo("jp");
-  EXPECT_EQ(GString::GetInstance().Label("TITLE_SEL1"), "第一部");
+  EXPECT_EQ(GString::GetInstance().Label("TITLE_SEL1"), "第一部&1");
   EXPECT_EQ(s.firstLine(), (Line{"あかり", "おはよう！今日はいい天気〜。"}));
 }
 

@@ -1,8 +1,10 @@
 // The loading scene over real downloads from 127.0.0.1: every fault ends on the failure text
 // with OK and everything in place as it was; the texts, the bar, the stall watch and the focus.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "DownloadFixture.h"
@@ -15,11 +17,48 @@ using namespace std::chrono_literals;
 // Frames run at this many times the wall clock, so the 15 s stall watch takes half a second.
 constexpr float kTimeScale = 30;
 
-TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlace) {
+/// A second connection to the store's file holding its write lock, as another process would:
+/// every commit meanwhile fails once the busy timeout is out.
+class StoreLock {
+ public:
+  explicit StoreLock(const std::string& path) {
+    sqlite3_open(path.c_str(), &db_);
+    locked_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~StoreLock() { release(); }
+  bool locked() const { return locked_; }
+  void release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool locked_ = false;
+};
+
+/// The list lines of the rig's fresh bundles, under `suffix` and `stamp`.
+std::string ListOf(Rig& r, const std::string& suffix, int stamp) {
+  std::string list;
+  for (const std::string key : {"a", "b"})
+    list += key + suffix + "\t" + std::to_string(stamp) + "\t" +
+            std::to_string(r.fresh[key].size()) + "\n";
+  return list;
+}
+
+TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlaceAndOkTriesAgain) {
   struct Case {
     const char* what;
     std::function<void(Rig&)> setup;
     bool ok = false;
+    /// The fault lies in the list: the scene fails before it asks for a bundle.
+    bool listFault = false;
+    /// The bundles in place are the Japanese variants of a and b; the English ones have the
+    /// same stamp.
+    bool variants = false;
+    bool onDisk = false;
   };
   // Shapes the reply for bundle b out of its good one.
   auto b = [](std::function<void(Reply&, const std::string&)> shape) {
@@ -37,6 +76,17 @@ TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlace) {
       r.pause = pause;
     });
   };
+  auto list = [](std::function<Reply(Rig&)> reply) {
+    return [reply](Rig& r) { r.server.set("mac/mac.txt", reply(r)); };
+  };
+  // The good list with a's line in place of its own.
+  auto aLine = [&](std::string stamp, std::string size) {
+    return list([=](Rig& r) {
+      return Reply{200, "a\t" + stamp + "\t" + size + "\nb\t2\t" +
+                            std::to_string(r.fresh["b"].size()) + "\n"};
+    });
+  };
+  std::unique_ptr<StoreLock> lock;
   const Case cases[] = {
       {"good download", [](Rig&) {}, true},
       {"404", b([](Reply& r, auto&) {
@@ -61,6 +111,7 @@ TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlace) {
       {"302", b([](Reply& r, auto&) {
          r = {302, ""};
        })},
+      {"203 with the bundle: only 200 is a bundle", b([](Reply& r, auto&) { r.status = 203; })},
       {"listed size but no archive",
        b([](Reply& r, auto& body) { r.body = std::string(body.size(), 'x'); })},
       {"read-only data folder",
@@ -72,26 +123,93 @@ TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlace) {
          if (!MakeReadOnly(r.bundles().string()))
            GTEST_SKIP() << "cannot make a folder read-only here";
        }},
+      // A language change against a list that does not bring the language.
+      {"empty list", list([](Rig&) {
+         return Reply{200, ""};
+       }),
+       false, true, true},
+      {"list of other languages", list([](Rig& r) {
+         return Reply{200, ListOf(r, "_jp", 1) + ListOf(r, "_th", 1)};
+       }),
+       false, true, true},
+      {"HTML page with 200", list([](Rig&) {
+         return Reply{200, "<html>\n<body>Sign in to the network</body>\n</html>\n"};
+       }),
+       false, true, true},
+      {"list of one language for one key only", list([](Rig& r) {
+         return Reply{200, "a_en\t1\t" + std::to_string(r.fresh["a"].size()) + "\n"};
+       }),
+       false, true, true},
+      // A list body that goes on past the cap, each line a good one.
+      {"list longer than the cap, chunked", list([](Rig& r) {
+         Reply reply{200, ""};
+         const std::string lines = ListOf(r, "", 2);
+         while (reply.body.size() <= PersistAsset::ListMaxBytes) reply.body += lines;
+         reply.announce = false;
+         return reply;
+       }),
+       false, true},
+      {"negative size", aLine("2", "-1"), false, true},
+      {"stamp above 2^31-1", aLine("2147483648", "5"), false, true},
+      {"stamp with a plus sign", aLine("+2", "5"), false, true},
+      {"size with a trailing space", aLine("2", "5 "), false, true},
+      {"sizes that overflow 64 bits", aLine("2", "18446744073709551615"), false, true},
+      // 5 bytes every 100 ms: the whole list would take four seconds, past the deadline.
+      {"list that trickles", list([](Rig& r) {
+         PersistAsset::ListDeadlineSeconds = 1;
+         Reply reply{200, ListOf(r, "", 2) + std::string(200, '\n')};
+         reply.step = 5;
+         reply.pause = 100ms;
+         return reply;
+       }),
+       false, true},
+      {"store that cannot commit",
+       [&](Rig& r) {
+         lock = std::make_unique<StoreLock>(r.storePath);
+         if (!lock->locked()) GTEST_SKIP() << "cannot lock the store";
+       },
+       false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Rig r;
+    Rig r({"a", "b"}, "", c.onDisk);
     r.w.timeScale = kTimeScale;
+    if (c.variants) {
+      // What a Japanese download left; the server offers English under the same stamp.
+      r.w.store->set(PersistAsset::VariantPrefName, "a\tjp\nb\tjp");
+      r.w.store->commit();
+      r.server.set("mac/mac.txt", {200, ListOf(r, "_jp", 1) + ListOf(r, "_en", 1)});
+      for (const std::string key : {"a", "b"})
+        r.server.set("mac/" + key + "_en.lumoxweb", {200, r.fresh[key]});
+    }
+    const std::string goodList = r.w.store->get(PersistAsset::VariantPrefName).empty()
+                                     ? ListOf(r, "", 2)
+                                     : ListOf(r, "_jp", 1) + ListOf(r, "_en", 1);
     c.setup(r);
     Loading& scene = r.openScene();
     r.download(scene);
     MakeWritable(r.data.path);
     MakeWritable(r.bundles().string());
+    lock.reset();
+    PersistAsset::ListDeadlineSeconds = 30;
     PersistAsset& pa = *PersistAsset::registered();
     if (!c.ok) {
-      EXPECT_EQ(pa.state, State::NetError);
+      if (c.listFault) {
+        for (const std::string& path : r.server.seen()) EXPECT_EQ(path, "mac/mac.txt");
+      } else {
+        EXPECT_EQ(pa.state, State::NetError);
+      }
       EXPECT_EQ(scene.state, Loading::State::BeforeDl);
       EXPECT_EQ(scene.MessTxt->text, Loading::FailedText);
       EXPECT_TRUE(scene.BtnOK->activeInHierarchy());
       EXPECT_FALSE(scene.Hime->activeSelf());
       EXPECT_EQ(r.save->SysVar[Save::Language], 0);
       r.expectUntouched();
-      continue;
+      // OK tries again, and against a sound server it succeeds.
+      r.server.set("mac/mac.txt", {200, goodList});
+      for (const std::string key : {"a", "b"})
+        r.server.set("mac/" + key + (c.variants ? "_en" : "") + ".lumoxweb", {200, r.fresh[key]});
+      r.download(scene);
     }
     EXPECT_EQ(pa.state, State::Success);
     EXPECT_EQ(scene.state, Loading::State::Success);
@@ -102,8 +220,14 @@ TEST(LoadingTest, EveryFaultEndsOnTheFailureTextWithEverythingInPlace) {
       EXPECT_TRUE(ReadFile(r.bundles() / key) == r.fresh[key]) << key;
       EXPECT_EQ(r.id(key), "new " + key);
     }
-    EXPECT_EQ(r.w.store->get("KPW_BUNDLES"), "a\t2\t" + std::to_string(r.fresh["a"].size()) +
-                                                 "\nb\t2\t" + std::to_string(r.fresh["b"].size()));
+    const int stamp = c.variants ? 1 : 2;
+    EXPECT_EQ(r.w.store->get("KPW_BUNDLES"),
+              "a\t" + std::to_string(stamp) + "\t" + std::to_string(r.fresh["a"].size()) + "\nb\t" +
+                  std::to_string(stamp) + "\t" + std::to_string(r.fresh["b"].size()));
+    if (c.variants) {
+      EXPECT_EQ(r.w.store->get(PersistAsset::VariantPrefName), "a\ten\nb\ten");
+    }
+    EXPECT_FALSE(fs::exists(fs::path(r.data.path) / "bundles.download"));
     // The language is recorded and stored; the slots of the old content are gone.
     EXPECT_EQ(r.save->SysVar[Save::Language], 2);
     EXPECT_EQ(r.save->UnitsDt[3].SaveName, "");
@@ -278,6 +402,53 @@ TEST(LoadingTest, AnotherLanguageFetchesItsBundlesWhateverTheirStamps) {
   EXPECT_EQ(scene.state, Loading::State::Success);
   EXPECT_EQ(r.id("scn"), "new scn");
   EXPECT_EQ(r.save->SysVar[Save::Language], 3);
+}
+
+TEST(LoadingTest, TheStartAndDownloadingMessagesAndTheSwimAfterOneAndAHalfSeconds) {
+  HalfWay h;
+  Loading& scene = h.r.openScene();
+  EXPECT_EQ(scene.MessTxt->text, Loading::ChangeLangText);
+  EXPECT_TRUE(scene.BtnOK->activeInHierarchy());
+  h.r.press(scene);
+  h.r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  h.r.press(scene);
+  EXPECT_EQ(scene.MessTxt->text, Loading::DownloadingText);
+  EXPECT_FALSE(scene.BtnOK->activeSelf());
+  // Exact steps of frame time: 1.25 s, then 1.5 s.
+  for (int i = 0; i < 5; ++i) h.r.w.world.runFrame(0.25f, h.r.w.input);
+  EXPECT_FALSE(scene.Hime->activeSelf());
+  h.r.w.world.runFrame(0.25f, h.r.w.input);
+  EXPECT_TRUE(scene.Hime->activeSelf());
+  EXPECT_EQ(scene.Hime->animator()->state, "Hiraoyogi");
+}
+
+TEST(LoadingTest, WithoutANetworkAFirstDownloadWaitsForOk) {
+  Rig r;
+  r.w.http.setNetworkReachable(false);
+  Loading& scene = r.openScene(PersistAsset::Task::FirstDl, "jp");
+  EXPECT_EQ(scene.MessTxt->text, Loading::NoNetworkText);
+  EXPECT_TRUE(scene.BtnOK->activeInHierarchy());
+  EXPECT_EQ(PersistAsset::registered()->state, State::NetError);
+  // OK without a network: nothing visible, nothing asked.
+  r.press(scene);
+  for (int i = 0; i < 5; ++i) r.w.frame();
+  EXPECT_EQ(scene.state, Loading::State::BeforeDl);
+  EXPECT_EQ(scene.MessTxt->text, Loading::NoNetworkText);
+  EXPECT_TRUE(r.server.seen().empty());
+  r.w.http.setNetworkReachable(true);
+  r.press(scene);
+  r.w.framesUntil([&] { return scene.state == Loading::State::DownloadInfo; });
+  EXPECT_EQ(scene.MessTxt->text, Loading::SizePrompt(r.fresh["a"].size() + r.fresh["b"].size()));
+}
+
+TEST(LoadingTest, AFailedDownloadIsLoggedAsAnError) {
+  Rig r;
+  r.server.set("mac/b.lumoxweb", {404, ""});
+  Loading& scene = r.openScene();
+  r.download(scene);
+  ASSERT_EQ(scene.MessTxt->text, Loading::FailedText);
+  ASSERT_EQ(r.log.errors.size(), 1u);
+  EXPECT_NE(r.log.errors[0].find("Request err : HTTP 404"), std::string::npos) << r.log.errors[0];
 }
 
 TEST(LoadingTest, AnUnknownLanguageEndsInErrorWhoseOkQuits) {

@@ -57,10 +57,16 @@ std::map<std::string, int> Stamps(const std::string& list, const fs::path& dir) 
   return out;
 }
 
+/// A file of the built-in story's sources, which lint finds sound.
+std::string StoryFile(const std::string& lang, const std::string& name) {
+  return Read(fs::path(KS_TEST_DATA_DIR) / "../../story" / lang / name);
+}
+
 TEST(BundleCommand, WritesMountableBundlesAndAListWhoseStampsFollowTheBytes) {
   Folder content, out, again;
-  Write(content.path / "scn_en/lumoxImg/scn_jp/KPW_menu.txt", "menu en");
-  Write(content.path / "scn_jp/lumoxImg/scn_jp/KPW_menu.txt", "menu jp");
+  const std::string menuEn = StoryFile("en", "KPW_menu.txt");
+  Write(content.path / "scn_en/lumoxImg/scn_jp/KPW_menu.txt", menuEn);
+  Write(content.path / "scn_jp/lumoxImg/scn_jp/KPW_menu.txt", StoryFile("jp", "KPW_menu.txt"));
   Write(content.path / "bg/lumoxImg/bg/room1.svg", "<svg/>");
   Write(content.path / "bg/lumoxImg/bg/sub/b.svg", "<svg></svg>");
   std::ostringstream err;
@@ -74,7 +80,7 @@ TEST(BundleCommand, WritesMountableBundlesAndAListWhoseStampsFollowTheBytes) {
   plat::Resources resources;
   ASSERT_TRUE(resources.mount((dir / "scn_en.lumoxweb").string()));
   ASSERT_TRUE(resources.mount((dir / "bg.lumoxweb").string()));
-  EXPECT_EQ(resources.load("lumoxImg/scn_jp/KPW_menu", plat::ResourceKind::Text), "menu en");
+  EXPECT_EQ(resources.load("lumoxImg/scn_jp/KPW_menu", plat::ResourceKind::Text), menuEn);
   EXPECT_EQ(resources.load("lumoxImg/bg/sub/b", plat::ResourceKind::Picture), "<svg></svg>");
 
   // Same files, same bytes: elsewhere too, and a rebuild keeps every stamp.
@@ -95,7 +101,7 @@ TEST(BundleCommand, BuildsAStoryFolderAsBuildDoes) {
   Folder content, out;
   fs::create_directories(content.path / "scn_en");
   fs::copy_file(KS_TEST_DATA_DIR "/story/scn1.txt", content.path / "scn_en/scn1.txt");
-  Write(content.path / "scn_en/GStrings.txt", "?\t#FFFFFF\t#FFFFFF\t?\n");
+  Write(content.path / "scn_en/GStrings.txt", StoryFile("en", "GStrings.txt"));
   Write(content.path / "scn_en/lumoxImg/bg/x.svg", "<svg/>");
   std::ostringstream err;
   ASSERT_EQ(BundleCommand(content.path, out.path, "mac", err), 0) << err.str();
@@ -122,6 +128,41 @@ TEST(BundleCommand, RefusesNamesNoPlayerWouldRead) {
   Folder content, out;
   std::ostringstream err;
   EXPECT_EQ(BundleCommand(content.path, out.path, "win", err), 1);
+}
+
+TEST(BundleCommand, RefusesAFolderWithoutBundleFolders) {
+  Folder story, out;
+  Write(story.path / "scn1.txt", "9\t1\n");
+  std::ostringstream err;
+  EXPECT_EQ(BundleCommand(story.path, out.path, "mac", err), 1);
+  EXPECT_EQ(err.str(), story.path.string() +
+                           ":1: error: a story folder, not a folder of bundles: put it in one as a "
+                           "bundle folder (such as scn_en)\n");
+  EXPECT_FALSE(fs::exists(out.path / "mac/mac.txt"));
+  Folder empty;
+  std::ostringstream none;
+  EXPECT_EQ(BundleCommand(empty.path, out.path, "mac", none), 1);
+  EXPECT_EQ(none.str(), empty.path.string() + ":1: error: no bundle folders in it\n");
+}
+
+TEST(BundleCommand, LintsEachBundleWithTheBundlesMountedBesideIt) {
+  // The English story names a picture of the shared bundle bg: sound once layered.
+  Folder content, out;
+  const std::string scn1 = "1\t1,朝,sibling_only\n4\tA\tHello.\n9\t1\n";
+  Write(content.path / "scn_en/scn1.txt", scn1);
+  Write(content.path / "bg/lumoxImg/bg/sibling_only.svg", "<svg/>");
+  std::ostringstream err;
+  EXPECT_EQ(BundleCommand(content.path, out.path, "mac", err), 0) << err.str();
+  EXPECT_EQ(err.str().find("error:"), std::string::npos) << err.str();
+  // A Thai bundle is not mounted beside the English one, and an error stops the command.
+  fs::rename(content.path / "bg", content.path / "bg_th");
+  fs::remove_all(out.path);
+  std::ostringstream stopped;
+  EXPECT_EQ(BundleCommand(content.path, out.path, "mac", stopped), 1);
+  EXPECT_NE(stopped.str().find((content.path / "scn_en/scn1.txt").string() + ":1: error: "),
+            std::string::npos)
+      << stopped.str();
+  EXPECT_FALSE(fs::exists(out.path / "mac/mac.txt"));
 }
 
 TEST(ServeCommand, ServesFilesOfItsFolderOnly) {

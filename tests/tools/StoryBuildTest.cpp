@@ -29,32 +29,43 @@ std::string Unpack(const fs::path& packed, int fileNumber) {
 
 TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesWithLineFeeds) {
   TempFolder story, out;
-  const std::string scn1 = "1\t1,朝,room1\n4\tA\tおはよう。\r\n4\t\t\n";
+  // Part one's end closes the run, so that the lint of the build finds no error.
+  const std::string scn1 = "1\t1,朝,room1\n4\tA\tおはよう。\r\n4\t\t\n9\t1\n";
   const std::string scn3 = "4\t_\tあとがき\n9\t4";  // No final line feed.
   story.put("scn1.txt", scn1);
   story.put("scn3.txt", scn3);
-  story.put("GStrings.txt", "A\tアキ\t#fff\t#000\n");
-  story.put("KPW_menu.txt", "menu\n");
+  // The built-in story's table and menu, so that the build's lint finds nothing to stop for.
+  const std::string table = Read(fs::path(KS_TEST_DATA_DIR) / "../../story/jp/GStrings.txt");
+  const std::string menu = Read(fs::path(KS_TEST_DATA_DIR) / "../../story/jp/KPW_menu.txt");
+  story.put("GStrings.txt", table);
+  story.put("KPW_menu.txt", menu);
   story.put("lumoxImg/bg/room1.svg", "<svg/>");
   story.put("lumoxImg/scn_jp/scn1_c", "stale packed file");
   story.put("lumoxImg/scn_jp/scn1_lnum", "0\n9999\n");
   story.put(".scn1.txt.swp", "editor");
   std::ostringstream err;
   ASSERT_EQ(BuildCommand(story.root.string(), out.root.string(), err), 0) << err.str();
+  // The packer's warnings, once, among what the build's lint says of the odd lines; no error.
+  for (const char* packed : {"scn1_c", "scn1_lnum"}) {
+    const std::string warning = "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/" +
+                                std::string(packed) + "; this source replaces it\n";
+    const std::string said = err.str();
+    EXPECT_NE(said.find(warning), std::string::npos) << said;
+    EXPECT_EQ(said.find(warning), said.rfind(warning)) << said;
+  }
   // The carriage return is an editor's line end, not part of the line.
-  EXPECT_EQ(err.str(),
-            "scn1.txt:2: warning: the lines end with CR LF; they are read as LF\n"
-            "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/scn1_c; this source "
-            "replaces it\n"
-            "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/scn1_lnum; this source "
-            "replaces it\n");
+  EXPECT_NE(err.str().find("scn1.txt:2: warning: the lines end with CR LF; they are read as LF\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(err.str().find("error:"), std::string::npos) << err.str();
 
-  EXPECT_EQ(Unpack(out.root / ScnResourceName(1), 1), "1\t1,朝,room1\n4\tA\tおはよう。\n4\t\t\n");
+  EXPECT_EQ(Unpack(out.root / ScnResourceName(1), 1),
+            "1\t1,朝,room1\n4\tA\tおはよう。\n4\t\t\n9\t1\n");
   EXPECT_EQ(Unpack(out.root / ScnResourceName(3), 3), scn3);
   EXPECT_EQ(Read(out.root / ScnLnumResourceName(1)), "0\n1\n2\n9999\n");
   EXPECT_FALSE(fs::exists(out.root / ScnResourceName(2)));
-  EXPECT_EQ(Read(out.root / "Common/GStrings.txt"), "A\tアキ\t#fff\t#000\n");
-  EXPECT_EQ(Read(out.root / "lumoxImg/scn_jp/KPW_menu.txt"), "menu\n");
+  EXPECT_EQ(Read(out.root / "Common/GStrings.txt"), table);
+  EXPECT_EQ(Read(out.root / "lumoxImg/scn_jp/KPW_menu.txt"), menu);
   EXPECT_EQ(Read(out.root / "lumoxImg/bg/room1.svg"), "<svg/>");
   for (const char* absent : {"scn1.txt", "GStrings.txt", ".scn1.txt.swp"})
     EXPECT_FALSE(fs::exists(out.root / absent)) << absent;
