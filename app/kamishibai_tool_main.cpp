@@ -1,4 +1,4 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve, lsp).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "tools/BundleCommand.h"
 #include "tools/Lint.h"
 #include "tools/LintLanguages.h"
+#include "tools/LspServer.h"
 #include "tools/ScnCommands.h"
 #include "tools/ServeCommand.h"
 #include "tools/StoryFolder.h"
@@ -29,6 +30,7 @@ constexpr const char* kUsage =
     "  map STORY_OR_RESOURCE_DIR -o OUT.json|OUT.dot|OUT.svg\n"
     "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
     "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n"
+    "  lsp [STORY_DIR]   (a language server on stdin and stdout; default: the editor's folder)\n"
     "  --help, --version\n";
 
 // The built-in story: its sources in a source checkout, else the resources installed beside the
@@ -129,5 +131,7 @@ int main(int argc, char** argv) {
   if (command == "serve" && args.positional.size() == 1 && args.port)
     return ServeCommand(args.positional[0], *args.port, args.rate, args.stopAfter, std::cout,
                         std::cerr);
+  if (command == "lsp" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
+    return lsp::LspCommand(args.positional.empty() ? "" : args.positional[0], 0, 1);
   return Usage();
 }

@@ -61,6 +61,7 @@ std::unique_ptr<GString> GString::Parse(std::string_view text, std::vector<GStri
              "character \"" + std::string(f[0]) + "\": the colour \"" +
                  std::string(talkOk ? f[2] : f[1]) + "\" does not parse; white is used");
     table->Chars.insert_or_assign(std::string(f[0]), GChars(talk, scn, std::string(f[3])));
+    table->CharLines.insert_or_assign(std::string(f[0]), static_cast<int>(i) + 1);
   }
   for (; i < lines.size(); ++i) {
     const std::string& line = lines[i];

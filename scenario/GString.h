@@ -65,7 +65,9 @@ class GString {
 
   std::map<std::string, GChars, std::less<>> Chars;
   std::map<std::string, std::string, std::less<>> Labels;
-  /// The 1-based line each label was read from (its last definition), for messages.
+  /// The 1-based line each character and label was read from (its last definition), for
+  /// messages and editors.
+  std::map<std::string, int, std::less<>> CharLines;
   std::map<std::string, int, std::less<>> LabelLines;
 
  private:

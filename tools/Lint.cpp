@@ -72,15 +72,15 @@ std::vector<LintScenario> ReadParts(LintContext& ctx) {
   return parts;
 }
 
-LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
+LintContext::LintContext(std::string folder, const SourceTexts& unsaved) : dir(std::move(folder)) {
   // A mistyped path is no reason to check the built-in story in its place.
   std::error_code ec;
   if (!std::filesystem::exists(dir, ec)) {
     Error(dir, 1, "no such folder");
     return;
   }
-  if (IsStoryFolder(dir)) {
-    StorySources story = PackStory(dir);
+  if (IsStoryFolder(dir) || !unsaved.empty()) {
+    StorySources story = PackStory(dir, unsaved);
     findings = std::move(story.findings);
     for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
     sourceOf = std::move(story.sourceOf);
@@ -113,8 +113,8 @@ void LintContext::Warning(const std::string& file, int line, std::string message
   findings.push_back({file, line, false, std::move(message)});
 }
 
-std::vector<LintFinding> LintResources(const std::string& dir) {
-  LintContext ctx(dir);
+std::vector<LintFinding> LintResources(const std::string& dir, const SourceTexts& unsaved) {
+  LintContext ctx(dir, unsaved);
   if (!ctx.mounted) return std::move(ctx.findings);
   LintLabelTable(ctx);
   LintScenarios(ctx, ReadParts(ctx));

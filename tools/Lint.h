@@ -6,6 +6,7 @@
 // there is any error. Parts that are absent (no menu file, no layouts) are skipped.
 
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,9 @@ struct LintFinding {
 /// "file:line: error|warning: message".
 std::string FormatFinding(const LintFinding& finding);
 
-std::vector<LintFinding> LintResources(const std::string& dir);
+/// Texts that stand in for source files of a story folder ("scn1.txt" to an editor's unsaved
+/// buffer), as if they had been saved.
+using SourceTexts = std::map<std::string, std::string>;
+
+std::vector<LintFinding> LintResources(const std::string& dir, const SourceTexts& unsaved = {});
 int LintCommand(const std::string& dir, std::ostream& out);

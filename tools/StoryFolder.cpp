@@ -44,7 +44,7 @@ std::vector<std::pair<std::string, std::string>> Outputs() {
 
 class Packer {
  public:
-  explicit Packer(const fs::path& dir) : dir_(dir) {}
+  Packer(const fs::path& dir, const SourceTexts& texts) : dir_(dir), texts_(texts) {}
 
   StorySources Run() {
     for (int n = 1; n <= kScnFiles; ++n) {
@@ -73,6 +73,10 @@ class Packer {
 
  private:
   bool Read(const std::string& source, std::string& text) {
+    if (auto it = texts_.find(source); it != texts_.end()) {
+      text = it->second;
+      return true;
+    }
     const fs::path path = dir_ / source;
     if (!fs::is_regular_file(path)) return false;
     if (ReadWholeFile(path.string(), text)) return true;
@@ -96,6 +100,7 @@ class Packer {
   }
 
   fs::path dir_;
+  const SourceTexts& texts_;
   StorySources out_;
 };
 
@@ -130,7 +135,9 @@ bool IsStoryFolder(const fs::path& dir) {
                      [&](const TableSource& t) { return fs::is_regular_file(dir / t.source); });
 }
 
-StorySources PackStory(const fs::path& dir) { return Packer(dir).Run(); }
+StorySources PackStory(const fs::path& dir, const SourceTexts& texts) {
+  return Packer(dir, texts).Run();
+}
 
 StorySources MountStory(plat::Resources& resources, const fs::path& dir) {
   StorySources story = PackStory(dir);
