@@ -67,7 +67,8 @@ class Collector {
     // The line is the last field that reads as it.
     const std::vector<Field> fields = FieldsOf(prm_, '\t', at_);
     for (auto it = fields.rbegin(); it != fields.rend(); ++it)
-      if (ReadInt(it->text) == c.target) return Target(it->at, it->text.size(), fileNumber_, c.target);
+      if (ReadInt(it->text) == c.target)
+        return Target(it->at, it->text.size(), fileNumber_, c.target);
   }
   void Add(const scn::Switch&) {
     std::string_view kind, list;

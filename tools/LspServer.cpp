@@ -134,14 +134,13 @@ struct LspServer::Impl {
     if (root.empty()) root = fs::current_path();
     s.workspace_.SetRoot(fs::absolute(root).lexically_normal());
     s.initialized_ = true;
-    return {
-        {"capabilities",
-         {{"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", true}}},
-          {"definitionProvider", true},
-          {"hoverProvider", true},
-          {"completionProvider", {{"triggerCharacters", {"[", "\t", "&"}}}},
-          {"documentSymbolProvider", true}}},
-        {"serverInfo", {{"name", "kamishibai-tool lsp"}}}};
+    return {{"capabilities",
+             {{"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", true}}},
+              {"definitionProvider", true},
+              {"hoverProvider", true},
+              {"completionProvider", {{"triggerCharacters", {"[", "\t", "&"}}}},
+              {"documentSymbolProvider", true}}},
+            {"serverInfo", {{"name", "kamishibai-tool lsp"}}}};
   }
 
   // --- Documents ------------------------------------------------------------------------------
@@ -196,12 +195,26 @@ struct LspServer::Impl {
 
   // --- Requests -------------------------------------------------------------------------------
 
+  // The reference a request points at, with the label table it was read with.
+  struct Pointed {
+    Place place;
+    LspWorkspace::Table table;
+    Reference ref;
+  };
+  static std::optional<Pointed> PointedAt(const LspServer& s, const json& params) {
+    std::optional<Place> place = PlaceOf(s, params);
+    if (!place) return std::nullopt;
+    LspWorkspace::Table table = s.workspace_.LabelTable();
+    std::optional<Reference> r = ReferenceAt(*place, table.table.get());
+    if (!r) return std::nullopt;
+    return Pointed{std::move(*place), std::move(table), std::move(*r)};
+  }
+
   static json Definition(LspServer& s, const json& params) {
-    const std::optional<Place> place = PlaceOf(s, params);
-    if (!place) return nullptr;
-    const LspWorkspace::Table table = s.workspace_.LabelTable();
-    const std::optional<Reference> r = ReferenceAt(*place, table.table.get());
-    if (!r) return nullptr;
+    const std::optional<Pointed> at = PointedAt(s, params);
+    if (!at) return nullptr;
+    const Reference* r = &at->ref;
+    const LspWorkspace::Table& table = at->table;
     switch (r->kind) {
       case Reference::Kind::Target: {
         const std::string file = ScnSourceName(r->file);
@@ -227,18 +240,17 @@ struct LspServer::Impl {
   }
 
   static json Hover(LspServer& s, const json& params) {
-    const std::optional<Place> place = PlaceOf(s, params);
-    if (!place) return nullptr;
-    const LspWorkspace::Table table = s.workspace_.LabelTable();
-    const std::optional<Reference> r = ReferenceAt(*place, table.table.get());
-    if (!r) return nullptr;
+    const std::optional<Pointed> at = PointedAt(s, params);
+    if (!at) return nullptr;
+    const Reference& r = at->ref;
     std::string text;
-    switch (r->kind) {
-      case Reference::Kind::Target: text = TargetText(s, *r); break;
-      case Reference::Kind::Speaker: text = SpeakerText(table, r->name); break;
-      case Reference::Kind::Picture: text = PictureText(s, r->name); break;
+    switch (r.kind) {
+      case Reference::Kind::Target: text = TargetText(s, r); break;
+      case Reference::Kind::Speaker: text = SpeakerText(at->table, r.name); break;
+      case Reference::Kind::Picture: text = PictureText(s, r.name); break;
     }
-    return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", RangeOf(*place, *r)}};
+    return {{"contents", {{"kind", "markdown"}, {"value", text}}},
+            {"range", RangeOf(at->place, r)}};
   }
 
   static std::string TargetText(const LspServer& s, const Reference& r) {
@@ -248,8 +260,8 @@ struct LspServer::Impl {
       return scn::LeadsOutside("this target", r.line, file, lines);
     std::string line = lines[static_cast<std::size_t>(r.line)];
     if (line.ends_with('\r')) line.pop_back();
-    return "line index " + std::to_string(r.line) + " (" + file + ":" +
-           std::to_string(r.line + 1) + ")\n```\n" + line + "\n```";
+    return "line index " + std::to_string(r.line) + " (" + file + ":" + std::to_string(r.line + 1) +
+           ")\n```\n" + line + "\n```";
   }
 
   static std::string SpeakerText(const LspWorkspace::Table& table, const std::string& key) {
@@ -333,7 +345,8 @@ struct LspServer::Impl {
           if (line >= 1 && line <= static_cast<int>(lines.size()))
             out.push_back(symbol(key, detail(key), kind, line - 1, line - 1));
       };
-      entries(table->CharLines, kSymbolClass, [&](const std::string& k) { return table->CharName(k); });
+      entries(table->CharLines, kSymbolClass,
+              [&](const std::string& k) { return table->CharName(k); });
       entries(table->LabelLines, kSymbolConstant,
               [&](const std::string& k) { return table->Label(k).value_or(""); });
     }
@@ -342,8 +355,7 @@ struct LspServer::Impl {
 
   // --- Dispatch -------------------------------------------------------------------------------
 
-  static void Request(LspServer& s, const std::string& method, const json& id,
-                      const json& params) {
+  static void Request(LspServer& s, const std::string& method, const json& id, const json& params) {
     if (method == "initialize") return Reply(s, id, Initialize(s, params));
     if (!s.initialized_) return Fail(s, id, kNotInitialized, "the server is not initialized");
     if (s.shutdown_) return Fail(s, id, kInvalidRequest, "the server is shutting down");

@@ -45,8 +45,7 @@ double Number(std::string_view s) {
 
 // The value of attribute `name` in an SVG start tag.
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
-  for (std::size_t at = tag.find(name); at != std::string_view::npos;
-       at = tag.find(name, at + 1)) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
     const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\n' ||
                                       tag[at - 1] == '\t' || tag[at - 1] == '\r');
     std::size_t eq = at + name.size();

@@ -24,9 +24,8 @@ const fs::path kStory = KS_TEST_DATA_DIR "/story";
 // A scripted editor: requests in, the server's messages out.
 struct Client {
   explicit Client(const fs::path& root)
-      : root(root), server("", [this](const std::string& body) {
-          sent.push_back(json::parse(body));
-        }) {
+      : root(root),
+        server("", [this](const std::string& body) { sent.push_back(json::parse(body)); }) {
     const json reply = Request("initialize", {{"rootUri", lsp::UriOfPath(root.string())},
                                               {"capabilities", json::object()}});
     EXPECT_TRUE(reply.contains("result")) << reply;
@@ -58,8 +57,8 @@ struct Client {
   }
   void Open(const std::string& name, const std::string& text) {
     Notify("textDocument/didOpen",
-           {{"textDocument", {{"uri", Uri(name)}, {"languageId", "text"}, {"version", 1},
-                              {"text", text}}}});
+           {{"textDocument",
+             {{"uri", Uri(name)}, {"languageId", "text"}, {"version", 1}, {"text", text}}}});
   }
   void Change(const std::string& name, const std::string& text) {
     Notify("textDocument/didChange", {{"textDocument", {{"uri", Uri(name)}, {"version", 2}}},
@@ -189,14 +188,17 @@ TEST(Lsp, GoesToTheLineATargetNamesAndToASpeakersEntry) {
 TEST(Lsp, HoverShowsTheSpeakerThePictureSizeAndTheTargetLine) {
   Story story;
   // A PNG of 3 × 2 pixels (its head is all the size takes) and an SVG sized by its viewBox.
-  story.put("lumoxImg/bg/tiny.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02", 24));
-  story.put("lumoxImg/Aboxed.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 50">)");
+  story.put("lumoxImg/bg/tiny.png",
+            std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02", 24));
+  story.put("lumoxImg/Aboxed.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 50">)");
   story.put("scn3.txt", "2\ttiny\n3\tAboxed\n2\tnowhere\n4\tA\tend\n9\t4");
   Client client(story.root);
   const auto hover = [&](const char* file, int line, int character) {
     return client.At("hover", file, line, character)["contents"]["value"].get<std::string>();
   };
-  EXPECT_EQ(hover("scn1.txt", 2, 2), "**あかり** (A)\n\nname colour `#FFC2D1` · text colour `#8A3050`");
+  EXPECT_EQ(hover("scn1.txt", 2, 2),
+            "**あかり** (A)\n\nname colour `#FFC2D1` · text colour `#8A3050`");
   EXPECT_TRUE(hover("scn1.txt", 25, 2).starts_with("**ネコ神さま** (N)"));
   EXPECT_TRUE(hover("scn2.txt", 47, 2).starts_with("\"車掌\" has no character entry; the \"?\""));
   EXPECT_EQ(hover("scn3.txt", 0, 3), "`lumoxImg/bg/tiny.png`: 3 × 2 pixels");
@@ -240,8 +242,9 @@ TEST(Lsp, CompletesSpeakersPicturesAndBracketCodes) {
 TEST(Lsp, TitleCardsAreTheChaptersAndTheTableListsItsEntries) {
   Story story;
   Client client(story.root);
-  const json chapters = client.Request("textDocument/documentSymbol",
-                                       {{"textDocument", {{"uri", client.Uri("scn1.txt")}}}})["result"];
+  const json chapters =
+      client.Request("textDocument/documentSymbol",
+                     {{"textDocument", {{"uri", client.Uri("scn1.txt")}}}})["result"];
   ASSERT_EQ(chapters.size(), 2u) << chapters;
   EXPECT_EQ(chapters[0]["name"], "はじまりの朝");
   EXPECT_EQ(chapters[0]["detail"], "chapter 1, room1");
@@ -249,8 +252,9 @@ TEST(Lsp, TitleCardsAreTheChaptersAndTheTableListsItsEntries) {
   EXPECT_EQ(chapters[1]["name"], "夜の神社(Night)");
   EXPECT_EQ(chapters[1]["selectionRange"]["start"]["line"], 51);
   EXPECT_EQ(chapters[1]["selectionRange"]["end"]["character"], 21);
-  const json entries = client.Request("textDocument/documentSymbol",
-                                      {{"textDocument", {{"uri", client.Uri("GStrings.txt")}}}})["result"];
+  const json entries =
+      client.Request("textDocument/documentSymbol",
+                     {{"textDocument", {{"uri", client.Uri("GStrings.txt")}}}})["result"];
   const auto named = [&](const std::string& name) {
     for (const json& e : entries)
       if (e["name"] == name) return e;
@@ -265,22 +269,26 @@ TEST(Lsp, BadMessagesGetErrorsAndTheSessionGoesOn) {
   const auto errorOf = [](lsp::LspServer& server, std::vector<json>& sent, std::string body) {
     sent.clear();
     server.Handle(body);
-    return sent.empty() || !sent.back().contains("error") ? 0 : sent.back()["error"]["code"].get<int>();
+    return sent.empty() || !sent.back().contains("error") ? 0
+                                                          : sent.back()["error"]["code"].get<int>();
   };
   std::vector<json> sent;
   lsp::LspServer server(story.root.string(),
                         [&](const std::string& body) { sent.push_back(json::parse(body)); });
   EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover"})"),
             -32002);
-  EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{}})"), 0);
+  EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{}})"),
+            0);
   EXPECT_EQ(errorOf(server, sent, "{not json"), -32700);
   EXPECT_EQ(errorOf(server, sent, R"([1, 2])"), -32600);
   EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":3,"method":"no/such"})"), -32601);
-  EXPECT_EQ(errorOf(server, sent,
-                    R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"position":7}})"),
-            -32602);
+  EXPECT_EQ(
+      errorOf(server, sent,
+              R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"position":7}})"),
+      -32602);
   // A notification with wrong parameters gets no answer; the session goes on.
-  EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":1})"), 0);
+  EXPECT_EQ(
+      errorOf(server, sent, R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":1})"), 0);
   EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":5,"method":"shutdown"})"), 0);
   EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":6,"method":"textDocument/hover"})"),
             -32600);
@@ -352,11 +360,9 @@ TEST(LspProtocol, CountsColumnsInUtf16AndEscapesUris) {
     int column;
   };
   const Case cases[] = {
-      {"abc", 2, 2},
-      {"4\tあい", 5, 3},        // "あ" is 3 bytes and one unit.
-      {"😀a", 4, 2},            // Beyond the BMP: 4 bytes, two units.
-      {"😀a", 5, 3},
-      {"ab", 9, 2},             // Past the end: the end.
+      {"abc", 2, 2}, {"4\tあい", 5, 3},  // "あ" is 3 bytes and one unit.
+      {"😀a", 4, 2},                      // Beyond the BMP: 4 bytes, two units.
+      {"😀a", 5, 3},  {"ab", 9, 2},       // Past the end: the end.
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lsp::Utf16Column(c.line, c.offset), c.column) << c.line;
@@ -365,8 +371,7 @@ TEST(LspProtocol, CountsColumnsInUtf16AndEscapesUris) {
   EXPECT_EQ(lsp::ByteOffset("😀a", 1), 0u);  // Inside a surrogate pair: the character's start.
   EXPECT_EQ(lsp::ByteOffset("あい", 99), 6u);
 
-  EXPECT_EQ(lsp::UriOfPath("/tmp/物語 1/scn1.txt"),
-            "file:///tmp/%E7%89%A9%E8%AA%9E%201/scn1.txt");
+  EXPECT_EQ(lsp::UriOfPath("/tmp/物語 1/scn1.txt"), "file:///tmp/%E7%89%A9%E8%AA%9E%201/scn1.txt");
   EXPECT_EQ(lsp::PathOfUri("file:///tmp/%E7%89%A9%E8%AA%9E%201/scn1.txt"), "/tmp/物語 1/scn1.txt");
   EXPECT_EQ(lsp::PathOfUri("file://localhost/a%2"), "/a%2");
   EXPECT_EQ(lsp::PathOfUri("https://example.com/a"), std::nullopt);
