@@ -165,8 +165,8 @@ struct LspServer::Impl {
         continue;
       }
       // A client that sends pieces even though whole texts were asked for.
-      const std::size_t from = OffsetIn(text, change["range"]["start"]);
-      const std::size_t to = std::max(from, OffsetIn(text, change["range"]["end"]));
+      const std::size_t from = OffsetIn(text, change.at("range").at("start"));
+      const std::size_t to = std::max(from, OffsetIn(text, change.at("range").at("end")));
       text.replace(from, to - from, replacement);
     }
     s.workspace_.Open(*name, std::move(text));

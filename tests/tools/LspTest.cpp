@@ -286,7 +286,17 @@ TEST(Lsp, BadMessagesGetErrorsAndTheSessionGoesOn) {
       errorOf(server, sent,
               R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"position":7}})"),
       -32602);
-  // A notification with wrong parameters gets no answer; the session goes on.
+  // A notification with wrong parameters gets no answer; the session goes on. (A range without
+  // its end was once read past the JSON object.)
+  const std::string uri = lsp::UriOfPath((story.root / "scn1.txt").string());
+  EXPECT_EQ(
+      errorOf(server, sent,
+              R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":)"
+              R"({"uri":")" +
+                  uri +
+                  R"("},"contentChanges":[{"range":{"start":)"
+                  R"({"line":0,"character":0}},"text":"x"}]}})"),
+      0);
   EXPECT_EQ(
       errorOf(server, sent, R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":1})"), 0);
   EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":5,"method":"shutdown"})"), 0);
