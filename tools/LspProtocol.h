@@ -5,7 +5,7 @@
 // `LspFramer` takes bytes as they arrive and hands out whole message bodies. A header block that
 // is malformed (no or a bad "Content-Length", a header line without a colon, a body larger than
 // `kMaxBody`) is reported once and dropped, its body skipped when its length is known, so one bad
-// message never stalls the ones after it. It holds no more than one header block and one body.
+// message never stalls the ones after it. A refused body is dropped as it arrives, not kept.
 
 #include <cstddef>
 #include <optional>

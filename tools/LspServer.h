@@ -37,7 +37,6 @@ class LspServer {
 
  private:
   struct Impl;
-  friend struct Impl;
   std::string fixedRoot_;
   std::function<void(const std::string&)> send_;
   LspWorkspace workspace_;
