@@ -426,6 +426,9 @@ void LspServer::PublishDiagnostics() {
                     {"source", "kamishibai"},
                     {"message", f.message}});
   }
+  // Open documents and those that had findings hear of every lint, so a clean one is cleared.
+  for (const auto& [name, uri] : uris_)
+    if (!byUri.count(uri)) byUri[uri] = json::array();
   for (const std::string& uri : published_)
     if (!byUri.count(uri)) byUri[uri] = json::array();
   published_.clear();

@@ -108,7 +108,10 @@ TEST(Lsp, DiagnosticsAreTheLintOfTheUnsavedTextsAndClearOnceFixed) {
   // The jump "5\t36" becomes "5\t360" in the buffer only; the file on disk stays sound.
   const std::string broken = Replace(story.Read("scn1.txt"), "5\t36\n", "5\t360\n");
   client.Open("scn1.txt", broken);
+  client.Open("GStrings.txt", story.Read("GStrings.txt"));
   std::map<std::string, json> published = client.Lint();
+  // An open document without findings hears that it has none.
+  EXPECT_EQ(published.at(client.Uri("GStrings.txt")), json::array());
 
   // What lint reports for the folder as if the buffer had been saved, finding for finding.
   const std::vector<LintFinding> expected =
@@ -145,6 +148,22 @@ TEST(Lsp, DiagnosticsAreTheLintOfTheUnsavedTextsAndClearOnceFixed) {
                                                  "end": {"line": 4, "character": 31}})"));
 
   client.Change("scn1.txt", story.Read("scn1.txt"));
+  EXPECT_EQ(client.Lint()[client.Uri("scn1.txt")], json::array());
+
+  // A piece of text at a UTF-16 place: "[" after "4\tA\tおはよう！" (character 9, byte 19).
+  client.Notify(
+      "textDocument/didChange",
+      {{"textDocument", {{"uri", client.Uri("scn1.txt")}, {"version", 3}}},
+       {"contentChanges",
+        {{{"range",
+           {{"start", {{"line", 2}, {"character", 9}}}, {"end", {{"line", 2}, {"character", 9}}}}},
+          {"text", "["}}}}});
+  const json token = client.Lint()[client.Uri("scn1.txt")];
+  ASSERT_EQ(token.size(), 1u) << token;
+  EXPECT_EQ(token[0]["message"], "token [[1 3 = 1] has no numeric code (column 20)");
+
+  // Closed unsaved, the file on disk counts again.
+  client.Notify("textDocument/didClose", {{"textDocument", {{"uri", client.Uri("scn1.txt")}}}});
   EXPECT_EQ(client.Lint()[client.Uri("scn1.txt")], json::array());
 }
 
