@@ -147,19 +147,29 @@ TEST(LspEditor, TheToolAnswersOverPipesAndLintsTheLastTextTyped) {
   EXPECT_EQ(server.Wait(), 0);
 }
 
-// Neovim's client (0.7: start_client and buf_attach_client) opens a file with an error, reads
-// the diagnostic back and asks for the line a choice leads to, past Japanese text.
+// The editor set-up the README gives for Neovim, as a writer pastes it into init.lua.
+std::string ReadmeNeovimSetup() {
+  std::string readme;
+  EXPECT_TRUE(ReadWholeFile(KS_TEST_DATA_DIR "/../../README.md", readme));
+  const std::size_t from = readme.find("```lua\nlocal kamishibai");
+  if (from == std::string::npos) return "";
+  const std::size_t body = from + 7;
+  return readme.substr(body, readme.find("```", body) - body);
+}
+
+// Neovim's client (0.7: start_client and buf_attach_client, started by the README's set-up)
+// opens a file with an error, reads the diagnostic back and asks where a choice leads, past
+// Japanese text.
 TEST(LspEditor, NeovimShowsTheDiagnosticAndFollowsAChoice) {
   if (std::system("command -v nvim >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "nvim is not installed (scripts/setup.sh installs the neovim package)";
   BrokenStory story;
   TempFolder work;
+  const std::string setup = ReadmeNeovimSetup();
+  ASSERT_NE(setup.find("vim.lsp.buf_attach_client"), std::string::npos) << setup;
+  work.put("init.lua", setup);
   work.put("client.lua", R"(
-local tool, root, out = os.getenv('KS_TOOL'), os.getenv('KS_ROOT'), os.getenv('KS_OUT')
-local id = vim.lsp.start_client({ name = 'kamishibai', cmd = { tool, 'lsp' }, root_dir = root })
-vim.cmd('edit ' .. vim.fn.fnameescape(root .. '/scn1.txt'))
 local buf = vim.api.nvim_get_current_buf()
-vim.lsp.buf_attach_client(buf, id)
 vim.wait(20000, function() return #vim.diagnostic.get(buf) > 0 end, 50)
 local lines = {}
 for _, d in ipairs(vim.diagnostic.get(buf)) do
@@ -172,16 +182,15 @@ local replies = vim.lsp.buf_request_sync(buf, 'textDocument/definition',
 for _, reply in pairs(replies or {}) do
   if reply.result then table.insert(lines, 'definition ' .. (reply.result.range.start.line + 1)) end
 end
-vim.fn.writefile(lines, out)
-vim.lsp.stop_client(id)
-vim.wait(5000, function() return vim.lsp.client_is_stopped(id) end, 50)
+vim.fn.writefile(lines, os.getenv('KS_OUT'))
 vim.cmd('qall!')
 )");
   const fs::path out = work.root / "out.txt";
-  const std::string command = "cd " + work.root.string() + " && KS_TOOL='" + kTool + "' KS_ROOT='" +
-                              story.root.string() + "' KS_OUT='" + out.string() +
-                              "' timeout 60 nvim --headless -u NONE -i NONE -n -c 'luafile "
-                              "client.lua' >nvim.log 2>&1";
+  // The set-up runs the tool by name, as an installed one is found.
+  const std::string command =
+      "cd '" + work.root.string() + "' && PATH='" KS_BIN_DIR "':\"$PATH\" KS_OUT='" + out.string() +
+      "' timeout 60 nvim --headless -u init.lua -i NONE -n '" + (story.root / "scn1.txt").string() +
+      "' -c 'luafile client.lua' >nvim.log 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::string got;
   ASSERT_TRUE(ReadWholeFile(out.string(), got)) << "Neovim wrote nothing";
