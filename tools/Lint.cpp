@@ -72,7 +72,7 @@ std::vector<LintScenario> ReadParts(LintContext& ctx) {
   return parts;
 }
 
-LintContext::LintContext(std::string folder, const SourceTexts& unsaved) : dir(std::move(folder)) {
+LintContext::LintContext(std::string folder, const UnsavedTexts& unsaved) : dir(std::move(folder)) {
   // A mistyped path is no reason to check the built-in story in its place.
   std::error_code ec;
   if (!std::filesystem::exists(dir, ec)) {
@@ -113,7 +113,7 @@ void LintContext::Warning(const std::string& file, int line, std::string message
   findings.push_back({file, line, false, std::move(message)});
 }
 
-std::vector<LintFinding> LintResources(const std::string& dir, const SourceTexts& unsaved) {
+std::vector<LintFinding> LintResources(const std::string& dir, const UnsavedTexts& unsaved) {
   LintContext ctx(dir, unsaved);
   if (!ctx.mounted) return std::move(ctx.findings);
   LintLabelTable(ctx);

@@ -22,7 +22,7 @@ std::string FormatFinding(const LintFinding& finding);
 
 /// Texts that stand in for source files of a story folder ("scn1.txt" to an editor's unsaved
 /// buffer), as if they had been saved.
-using SourceTexts = std::map<std::string, std::string>;
+using UnsavedTexts = std::map<std::string, std::string>;
 
-std::vector<LintFinding> LintResources(const std::string& dir, const SourceTexts& unsaved = {});
+std::vector<LintFinding> LintResources(const std::string& dir, const UnsavedTexts& unsaved = {});
 int LintCommand(const std::string& dir, std::ostream& out);

@@ -58,7 +58,7 @@ std::vector<std::string> LspWorkspace::Lines(const std::string& name) const {
 }
 
 std::vector<LintFinding> LspWorkspace::Lint() const {
-  return LintResources(root_.string(), SourceTexts(open_.begin(), open_.end()));
+  return LintResources(root_.string(), UnsavedTexts(open_.begin(), open_.end()));
 }
 
 LspWorkspace::Table LspWorkspace::LabelTable() const {

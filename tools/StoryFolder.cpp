@@ -44,7 +44,7 @@ std::vector<std::pair<std::string, std::string>> Outputs() {
 
 class Packer {
  public:
-  Packer(const fs::path& dir, const SourceTexts& texts) : dir_(dir), texts_(texts) {}
+  Packer(const fs::path& dir, const UnsavedTexts& texts) : dir_(dir), texts_(texts) {}
 
   StorySources Run() {
     for (int n = 1; n <= kScnFiles; ++n) {
@@ -100,7 +100,7 @@ class Packer {
   }
 
   fs::path dir_;
-  const SourceTexts& texts_;
+  const UnsavedTexts& texts_;
   StorySources out_;
 };
 
@@ -135,7 +135,7 @@ bool IsStoryFolder(const fs::path& dir) {
                      [&](const TableSource& t) { return fs::is_regular_file(dir / t.source); });
 }
 
-StorySources PackStory(const fs::path& dir, const SourceTexts& texts) {
+StorySources PackStory(const fs::path& dir, const UnsavedTexts& texts) {
   return Packer(dir, texts).Run();
 }
 

@@ -38,7 +38,7 @@ std::string ScnSourceName(int fileNumber);
 bool IsStoryFolder(const std::filesystem::path& dir);
 
 /// Packs the sources of a story folder in memory; `texts` stand in for source files.
-StorySources PackStory(const std::filesystem::path& dir, const SourceTexts& texts = {});
+StorySources PackStory(const std::filesystem::path& dir, const UnsavedTexts& texts = {});
 
 /// Packs a story folder and puts what it makes in front of every mount of `resources`, each file
 /// named after its source, and pins the folder itself in front. Called again (a live reload), a
