@@ -1,4 +1,5 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve, po, new).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve, po, new,
+// lsp).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "tools/BundleCommand.h"
 #include "tools/Lint.h"
 #include "tools/LintLanguages.h"
+#include "tools/LspServer.h"
 #include "tools/NewStory.h"
 #include "tools/PoCommand.h"
 #include "tools/ScnCommands.h"
@@ -34,6 +36,7 @@ constexpr const char* kUsage =
     "  po export STORY_DIR -o FILE.pot\n"
     "  po import FILE.po STORY_DIR -o NEW_STORY_DIR\n"
     "  new DIR\n"
+    "  lsp [STORY_DIR]   (a language server on stdin and stdout; default: the editor's folder)\n"
     "  --help, --version\n";
 
 // The built-in story: its sources in a source checkout, else the resources installed beside the
@@ -146,6 +149,8 @@ int Run(int argc, char** argv) {
   if (command == "serve" && args.positional.size() == 1 && args.port)
     return ServeCommand(args.positional[0], *args.port, args.rate, args.stopAfter, std::cout,
                         std::cerr);
+  if (command == "lsp" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
+    return lsp::LspCommand(args.positional.empty() ? "" : args.positional[0], 0, 1);
   return Usage();
 }
 

@@ -89,7 +89,7 @@ std::vector<LintScenario> ReadParts(LintContext& ctx) {
   return parts;
 }
 
-LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
+LintContext::LintContext(std::string folder, const UnsavedTexts& unsaved) : dir(std::move(folder)) {
   // A mistyped path is no reason to check the built-in story in its place, nor is a folder that
   // cannot be read.
   namespace fs = std::filesystem;
@@ -104,8 +104,8 @@ LintContext::LintContext(std::string folder) : dir(std::move(folder)) {
     Error(dir, 1, "cannot read the folder: " + reason);
     return;
   }
-  if (IsStoryFolder(dir)) {
-    StorySources story = PackStory(dir);
+  if (IsStoryFolder(dir) || !unsaved.empty()) {
+    StorySources story = PackStory(dir, unsaved);
     findings = std::move(story.findings);
     for (auto& [file, bytes] : story.files) resources.putFile(file, std::move(bytes));
     sourceOf = std::move(story.sourceOf);
@@ -149,8 +149,9 @@ void LintContext::Warning(const std::string& file, int line, std::string message
   findings.push_back({file, line, false, std::move(message)});
 }
 
-std::vector<LintFinding> LintResources(const std::string& dir, LintCounts* counts) {
-  LintContext ctx(dir);
+std::vector<LintFinding> LintResources(const std::string& dir, LintCounts* counts,
+                                       const UnsavedTexts& unsaved) {
+  LintContext ctx(dir, unsaved);
   if (!ctx.mounted) return std::move(ctx.findings);
   LintLabelTable(ctx);
   LintScenarios(ctx, ReadParts(ctx));

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct LintFinding {
 /// "file:line: error|warning: message", one printable line whatever bytes it quotes.
 std::string FormatFinding(const LintFinding& finding);
 
+/// Texts that stand in for source files of a story folder ("scn1.txt" to an editor's unsaved
+/// buffer), as if they had been saved.
+using UnsavedTexts = std::map<std::string, std::string>;
+
 /// What a lint run read and found, for the line that ends its report.
 struct LintCounts {
   std::size_t files = 0;
@@ -33,7 +38,9 @@ struct LintCounts {
   std::string Summary() const;
 };
 
-/// The findings about a folder; `counts` (when given) adds the files and lines it read.
-std::vector<LintFinding> LintResources(const std::string& dir, LintCounts* counts = nullptr);
+/// The findings about a folder, with `unsaved` in place of those files; `counts` (when given)
+/// adds the files and lines it read.
+std::vector<LintFinding> LintResources(const std::string& dir, LintCounts* counts = nullptr,
+                                       const UnsavedTexts& unsaved = {});
 /// Prints the findings, then the summary line; exit status 1 when there is an error.
 int LintCommand(const std::string& dir, std::ostream& out);

@@ -13,7 +13,8 @@
 struct LintContext {
   /// Mounts a story folder (its sources packed as the player packs them) or a resource tree over
   /// the built-in resources, as the player layers them.
-  explicit LintContext(std::string folder);
+  /// `unsaved` stands in for source files of the folder.
+  explicit LintContext(std::string folder, const UnsavedTexts& unsaved = {});
 
   /// The name of a resource in messages: the source it was made from ("scn1.txt"), otherwise the
   /// file the loader finds ("Common/GStrings.txt").

@@ -52,7 +52,7 @@ std::vector<std::pair<std::string, std::string>> Outputs() {
 
 class Packer {
  public:
-  explicit Packer(const fs::path& dir) : dir_(dir) {}
+  Packer(const fs::path& dir, const UnsavedTexts& texts) : dir_(dir), texts_(texts) {}
 
   StorySources Run() {
     if (std::string reason; !plat::canListFolder(dir_.string(), &reason)) {
@@ -85,19 +85,24 @@ class Packer {
 
  private:
   bool Read(const std::string& source, std::string& text) {
+    if (auto it = texts_.find(source); it != texts_.end()) return Text(it->second, source, text);
     const fs::path path = dir_ / source;
     if (!HasEntry(path)) return false;
     std::error_code ec;
     if (fs::is_directory(path, ec)) return false;  // A folder of that name is no source.
     std::string bytes, reason;
     if (!fs::is_regular_file(path, ec)) reason = ec ? ec.message() : "not a regular file";
-    else if (plat::readWholeFile(path.string(), bytes, &reason)) {
-      std::optional<std::string> read = SourceText(std::move(bytes), source, out_.findings);
-      if (read) text = std::move(*read);
-      return read.has_value();
-    }
+    else if (plat::readWholeFile(path.string(), bytes, &reason))
+      return Text(std::move(bytes), source, text);
     out_.findings.push_back({source, 1, true, "cannot read the file: " + reason});
     return false;
+  }
+
+  // A source's bytes (from its file or an editor), read as every tool reads them.
+  bool Text(std::string bytes, const std::string& source, std::string& text) {
+    std::optional<std::string> read = SourceText(std::move(bytes), source, out_.findings);
+    if (read) text = std::move(*read);
+    return read.has_value();
   }
 
   // A packed file of the folder under the resource's name loses to the source.
@@ -117,6 +122,7 @@ class Packer {
   }
 
   fs::path dir_;
+  const UnsavedTexts& texts_;
   StorySources out_;
 };
 
@@ -148,7 +154,9 @@ bool IsStoryFolder(const fs::path& dir) {
                      [&](const TableSource& t) { return HasEntry(dir / t.source); });
 }
 
-StorySources PackStory(const fs::path& dir) { return Packer(dir).Run(); }
+StorySources PackStory(const fs::path& dir, const UnsavedTexts& texts) {
+  return Packer(dir, texts).Run();
+}
 
 StorySources MountStory(plat::Resources& resources, const fs::path& dir) {
   StorySources story = PackStory(dir);

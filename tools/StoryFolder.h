@@ -37,8 +37,8 @@ std::string ScnSourceName(int fileNumber);
 /// Whether a folder holds any source file, which makes it a story folder, not a resource tree.
 bool IsStoryFolder(const std::filesystem::path& dir);
 
-/// Packs the sources of a story folder in memory.
-StorySources PackStory(const std::filesystem::path& dir);
+/// Packs the sources of a story folder in memory; `texts` stand in for source files.
+StorySources PackStory(const std::filesystem::path& dir, const UnsavedTexts& texts = {});
 
 /// Packs a story folder and puts what it makes in front of every mount of `resources`, each file
 /// named after its source, and pins the folder itself in front. Called again (a live reload), a
