@@ -211,6 +211,25 @@ TEST(TitleScene, TheMenuButtonDuringTheChoicesDestroysThemAndClosingTheMenuWaits
   EXPECT_EQ(t.Choices(), kAllDark);
 }
 
+TEST(TitleScene, ClearingTheFlagsOrEmptyingTheSlotsFromTheMenuWaitsForATapAgain) {
+  // Actions 12 and 13 close the page themselves: the title has to come back with them.
+  for (const int action : {12, 13}) {
+    SCOPED_TRACE(action);
+    Title t([](Save& save) { save.UnitsDt[2].SaveName = "slot 3"; });
+    t.Settle();
+    t.Obj("BtnMenu").button()->click();
+    ASSERT_TRUE(t.Obj("MenuPanel").activeSelf());
+    ASSERT_FALSE(t.Waiting());
+    t.menu().Click(action);
+    EXPECT_FALSE(t.Obj("MenuPanel").activeSelf());
+    EXPECT_TRUE(t.Waiting());
+    t.Tap();
+    EXPECT_EQ(t.Choices(), action == 13 ? kAllDark
+                                        : (Strings{"まえがき", "第一部", "第二部", "つづきから",
+                                                   "メイキング", "#あとがき"}));
+  }
+}
+
 TEST(TitleScene, AMissingLabelLeavesOutItsChoiceAndTheOthersKeepTheirNumbers) {
   Title t;
   GString::GetInstance().Labels.erase("TITLE_SEL1");
