@@ -13,6 +13,7 @@
 #include "platform/World.h"
 #include "scene/MoveMaking.h"
 #include "tests/scene/AssetWorld.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -280,8 +281,10 @@ TEST(MakingViewer, APinchThatBeginsOnOnePointStartsAfreshInsteadOfDividingByZero
 }
 
 TEST(MakingViewer, APictureRectWithoutWidthIsLoggedAndTheBackButtonStillWorks) {
+  LogCapture log;
   Viewer v(1080, 1920, {0, 3000});
-  EXPECT_EQ(v.Errors(), 1);
+  EXPECT_EQ(log.errors(), std::vector<std::string>{"scenes/ShowMaking.json: MakingImg: the "
+                                                   "picture's rect has no width; it cannot zoom"});
   EXPECT_EQ(v.mm().ScaleMin, 1);
   EXPECT_EQ(v.mm().ScaleMax, 1);
   v.Pinch(100, 300);

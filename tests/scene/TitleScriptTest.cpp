@@ -15,6 +15,7 @@
 #include "scene/TitleScript.h"
 #include "stage/AnimEngine.h"
 #include "tests/scene/AssetWorld.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -231,24 +232,27 @@ TEST(TitleScene, ClearingTheFlagsOrEmptyingTheSlotsFromTheMenuWaitsForATapAgain)
 }
 
 TEST(TitleScene, AMissingLabelLeavesOutItsChoiceAndTheOthersKeepTheirNumbers) {
+  LogCapture log;
   Title t;
   GString::GetInstance().Labels.erase("TITLE_SEL1");
   t.Settle();
   t.Tap();
-  EXPECT_EQ(t.Errors(), 1);
+  EXPECT_EQ(log.errors(),
+            Strings{"TitleScript: no label \"TITLE_SEL1\"; its choice is left out"});
   EXPECT_EQ(t.Choices(), (Strings{"まえがき", "第二部", "#つづきから", "メイキング", "#あとがき"}));
   t.Press("第二部");
   EXPECT_EQ(Save::Instance().ExecScn, -2);
 }
 
 TEST(TitleScene, AChoiceNumberOutsideTheTableIsLoggedAndTheTitleWaitsAgain) {
+  LogCapture log;
   Title t;
   GString::GetInstance().Labels["TITLE_SEL2"] = "第二部&7";
   t.Settle();
   t.Tap();
   const std::size_t before = t.anim().cmd.size();
   t.Press("第二部");
-  EXPECT_EQ(t.Errors(), 1);
+  EXPECT_EQ(log.errors(), Strings{"TitleScript: no title choice has the number 7"});
   EXPECT_EQ(t.anim().cmd.size(), before);
   EXPECT_TRUE(t.Waiting());
   t.Tap();
