@@ -24,9 +24,9 @@ TEST(Dialogue, TextBecomesChunksPausesAndTokens) {
       {"😀。x", {"😀", "。", "#15", "x", "$0 -1"}},  // one chunk per code point
       // Every pausing character with its pause; look-alikes ("." "~" "!" "?" "-") do not pause.
       {"。a、b〜c―d！e？f♡g.~!?-",
-       {"。", "#15", "a", "、", "#5",  "b", "〜", "#8", "c", "―", "#7", "d", "！", "#11", "e",
-        "？", "#15", "f", "♡", "#20", "g", ".", "~",  "!", "?", "-", "$0 -1"}},
-      {"a\xFF", {"a", "\uFFFD", "$0 -1"}},         // a broken byte is not passed on
+       {"。", "#15", "a",   "、", "#5", "b",   "〜", "#8", "c", "―", "#7", "d", "！",   "#11",
+        "e",  "？",  "#15", "f",  "♡",  "#20", "g",  ".",  "~", "!", "?",  "-", "$0 -1"}},
+      {"a\xFF", {"a", "\uFFFD", "$0 -1"}},  // a broken byte is not passed on
       {"[7 A sw]", {"$7 -174 sw A", "$0 -1"}},
       {"[7 Z sw]x", {"x", "$0 -1"}},  // nobody to mark: logged, nothing queued
   };

@@ -72,9 +72,8 @@ TEST(SlotScreen, AnEmptySlotWithAStaleTimeTakesNoPlaceAmongTheNewest) {
   });
   s.box().OpenSave(0);
   s.Idle();
-  EXPECT_EQ(s.Menu()["badges"],
-            json({"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "", "",
-                  "Common/parts/SvOr1", "", ""}));
+  EXPECT_EQ(s.Menu()["badges"], json({"", "Common/parts/SvOr2", "", "Common/parts/SvOr0", "", "",
+                                      "", "Common/parts/SvOr1", "", ""}));
   EXPECT_EQ(Save::Instance().UnitsDt[0].DateTime, 0);
 }
 

@@ -2,8 +2,8 @@
 
 #include "TestWorld.h"
 #include "platform/Log.h"
-#include "tests/scenario/LogCapture.h"
 #include "platform/Transcript.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 

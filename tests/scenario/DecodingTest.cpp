@@ -237,8 +237,8 @@ TEST(Descrambler, KeystreamNeverCollapses) {
     for (std::size_t i = 0; i < 65536; ++i) {
       one[0] = 0;
       stepped.exec(&one, &one);
-      if (one[0] != mask[i] || std::find(stepped.Add.begin(), stepped.Add.end(), 0) !=
-                                   stepped.Add.end()) {
+      if (one[0] != mask[i] ||
+          std::find(stepped.Add.begin(), stepped.Add.end(), 0) != stepped.Add.end()) {
         ADD_FAILURE() << "byte " << i << ": mask " << int{one[0]} << ", adder entries "
                       << stepped.Add[0] << " " << stepped.Add[1] << " " << stepped.Add[2] << " "
                       << stepped.Add[3];

@@ -52,8 +52,9 @@ TEST(GString, WithoutAQuestionMarkEntryGivesABuiltInEntryAndOneError) {
   EXPECT_EQ(table.GetChar("Z").Man(), "Z");
   EXPECT_EQ(table.GetChar("Z").ScnCol(), plat::Color{});
   EXPECT_EQ(table.GetChar("Y").Man(), "Y");
-  EXPECT_EQ(log.errors(), std::vector<std::string>{"Common/GStrings:1: error: no \"?\" entry for "
-                                                   "characters without one (\"Z\"); white is used"});
+  EXPECT_EQ(log.errors(),
+            std::vector<std::string>{"Common/GStrings:1: error: no \"?\" entry for "
+                                     "characters without one (\"Z\"); white is used"});
 }
 
 TEST(GString, AShortCharacterLineEndsTheSectionAndBecomesTheFirstLabel) {

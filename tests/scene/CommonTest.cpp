@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/scene/StageWorld.h"
 #include "tests/scenario/LogCapture.h"
+#include "tests/scene/StageWorld.h"
 
 namespace {
 

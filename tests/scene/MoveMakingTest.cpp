@@ -12,8 +12,8 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scene/MoveMaking.h"
-#include "tests/scene/AssetWorld.h"
 #include "tests/scenario/LogCapture.h"
+#include "tests/scene/AssetWorld.h"
 
 namespace {
 

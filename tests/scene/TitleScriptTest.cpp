@@ -14,8 +14,8 @@
 #include "scene/Common.h"
 #include "scene/TitleScript.h"
 #include "stage/AnimEngine.h"
-#include "tests/scene/AssetWorld.h"
 #include "tests/scenario/LogCapture.h"
+#include "tests/scene/AssetWorld.h"
 
 namespace {
 
@@ -237,8 +237,7 @@ TEST(TitleScene, AMissingLabelLeavesOutItsChoiceAndTheOthersKeepTheirNumbers) {
   GString::GetInstance().Labels.erase("TITLE_SEL1");
   t.Settle();
   t.Tap();
-  EXPECT_EQ(log.errors(),
-            Strings{"TitleScript: no label \"TITLE_SEL1\"; its choice is left out"});
+  EXPECT_EQ(log.errors(), Strings{"TitleScript: no label \"TITLE_SEL1\"; its choice is left out"});
   EXPECT_EQ(t.Choices(), (Strings{"まえがき", "第二部", "#つづきから", "メイキング", "#あとがき"}));
   t.Press("第二部");
   EXPECT_EQ(Save::Instance().ExecScn, -2);
