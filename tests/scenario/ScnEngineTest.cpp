@@ -95,7 +95,10 @@ TEST_F(ReadScenarioTest, AStreamShortOfItsLengthIsReadWithAWarning) {
   LogCapture log;
   ASSERT_TRUE(engine.ReadScenario(0));
   EXPECT_EQ(engine.text, (std::vector<std::string>{std::string("abc\0\0\0\0\0", 8)}));
-  EXPECT_EQ(log.count(plat::LogLevel::Warning), 1);
+  ASSERT_EQ(log.count(plat::LogLevel::Warning), 1);
+  EXPECT_EQ(log.lines.back().text,
+            "lumoxImg/scn_jp/scn1_c:1: warning: the stream ends before the length in its header; "
+            "the rest reads as zeros");
 }
 
 TEST(ScnGrammar, PatternsGiveTheirGroups) {
