@@ -68,9 +68,8 @@ TEST_F(SettingsTest, ABadLineIsReportedWithFileAndLineAndSkipped) {
       plat::parseSettingsText("server_url = http://a/\njunk\ncolour = red\n", "settings.conf");
   plat::setLogObserver(nullptr);
   EXPECT_EQ(settings.serverUrl, "http://a/");
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_TRUE(errors[0].starts_with("settings.conf:2: ")) << errors[0];
-  EXPECT_TRUE(errors[1].starts_with("settings.conf:3: ")) << errors[1];
+  EXPECT_EQ(errors, (std::vector<std::string>{"settings.conf:2: expected \"name = value\"",
+                                              "settings.conf:3: unknown setting \"colour\""}));
 }
 
 TEST_F(SettingsTest, FullscreenIsReadFromTheFileAndKeptInIt) {
@@ -89,8 +88,8 @@ TEST_F(SettingsTest, FullscreenIsReadFromTheFileAndKeptInIt) {
   plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
   EXPECT_FALSE(plat::parseSettingsText("fullscreen = yes\n", "settings.conf").fullscreen);
   plat::setLogObserver(nullptr);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].starts_with("settings.conf:1: ")) << errors[0];
+  EXPECT_EQ(errors, std::vector<std::string>{
+                        "settings.conf:1: fullscreen is \"true\" or \"false\", not \"yes\""});
 }
 
 TEST(Settings, ASettingIsWrittenOverTheLineThatCountsOrAdded) {

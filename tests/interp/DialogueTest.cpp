@@ -22,7 +22,11 @@ TEST(Dialogue, TextBecomesChunksPausesAndTokens) {
       {"Lx", {"L", "a", "x", "$0 -1"}},            // a label expands to its characters
       {"a…b", {"a", "#7", "b", "$0 -1"}},          // an empty label keeps its pause
       {"😀。x", {"😀", "。", "#15", "x", "$0 -1"}},  // one chunk per code point
-      {"a\xFF", {"a", "\uFFFD", "$0 -1"}},         // a broken byte is not passed on
+      // Every pausing character with its pause; look-alikes ("." "~" "!" "?" "-") do not pause.
+      {"。a、b〜c―d！e？f♡g.~!?-",
+       {"。", "#15", "a",   "、", "#5", "b",   "〜", "#8", "c", "―", "#7", "d", "！",   "#11",
+        "e",  "？",  "#15", "f",  "♡",  "#20", "g",  ".",  "~", "!", "?",  "-", "$0 -1"}},
+      {"a\xFF", {"a", "\uFFFD", "$0 -1"}},  // a broken byte is not passed on
       {"[7 A sw]", {"$7 -174 sw A", "$0 -1"}},
       {"[7 Z sw]x", {"x", "$0 -1"}},  // nobody to mark: logged, nothing queued
   };
@@ -63,14 +67,27 @@ TEST(Dialogue, FlagParameterAndSystemFlagTokens) {
 }
 
 TEST(Dialogue, MalformedTokensStopThePresentation) {
-  const char* cases[] = {
-      "ab[4 30",       "ab[x]",    "ab[4 soon]", "ab[1 3 = 256]", "ab[1 20 = 1]", "ab[2 0 = 5]",
-      "ab[2 99 = +1]", "ab[15 5]", "ab[7 A]",    "ab[1 3]",       "[16 x]cd",
+  const struct {
+    const char* text;
+    const char* says;
+  } cases[] = {
+      {"ab[4 30", "\"[\" without a closing \"]\""},
+      {"ab[x]", "token [x] has no numeric code"},
+      {"ab[4 soon]", "wait \"soon\" is not a number"},
+      {"ab[1 3 = 256]", "flag value \"256\" is outside 0 to 255"},
+      {"ab[1 20 = 1]", "index \"20\" is outside 0 to 19"},
+      {"ab[2 0 = 5]", "parameter change \"5\" is not a sign and a number"},
+      {"ab[2 99 = +1]", "index \"99\" is outside 0 to 19"},
+      {"ab[15 5]", "system flag \"5\" is outside 0 to 4"},
+      {"ab[7 A]", "token [7 A] needs who and kind"},
+      {"ab[1 3]", "the token needs \"index = value\""},
+      {"[16 x]cd", "window place \"x\" is not a number"},
   };
-  for (const char* text : cases) {
+  for (const auto& [text, says] : cases) {
     InterpWorld w;
     w.sv().SetFace(1, "A");
     w.common().DispMenuBtn(false);
+    LogCapture log;
     w.scn().ScnNewLine(text);
     if (std::string(text) == "[16 x]cd") {
       EXPECT_TRUE(w.Queued().empty()) << text;
@@ -78,6 +95,7 @@ TEST(Dialogue, MalformedTokensStopThePresentation) {
       EXPECT_EQ(w.Queued(), (Lines{"a", "b"})) << text;
     }
     EXPECT_EQ(w.NewErrors(), 1) << text;
+    EXPECT_EQ(log.errorsContaining(std::string(" error: ") + says), 1) << log.text();
     EXPECT_TRUE(w.MenuShown()) << text;
   }
 }
@@ -103,9 +121,11 @@ TEST(Dialogue, WindowDirectivesMoveAndRecolour) {
   w.scn().ScnNewLine("[16 0]x");
   EXPECT_EQ(w.Obj("SerifuWaku").rect.anchoredPosition, (plat::Vec2{0, -341}));
   EXPECT_EQ(w.Obj("TalkWaku").rect.anchoredPosition, (plat::Vec2{250, 220}));
+  LogCapture log;
   w.scn().ScnNewLine("[16 9]x");  // no name box place 9: logged, the window still moves
   EXPECT_EQ(w.Obj("SerifuWaku").rect.anchoredPosition, (plat::Vec2{0, 310}));
   EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(log.errorsContaining(" error: name box position 9 is outside 1 to 5"), 1) << log.text();
   w.scn().ScnNewLine("[14 B]x");
   EXPECT_EQ(w.Obj("Serifu").text()->color, (plat::Color{0, 0, 128 / 255.f, 1}));
   EXPECT_EQ(w.Obj("urokoImg").sprite()->color, w.Obj("Serifu").text()->color);

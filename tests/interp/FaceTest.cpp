@@ -150,9 +150,13 @@ TEST(Faces, NekoLayout) {
 
 TEST(Faces, SeparatorsInAFaceEntryBecomeSpaces) {
   InterpWorld w;
+  LogCapture log;
   w.scn().SetFace("1&Asmi,le", true);
   EXPECT_EQ(w.sv().FlookAt(1), "smi le");
   EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(
+      log.errorsContaining(" error: \"#\" or \",\" in a face item replaced by a space: Asmi,le"), 1)
+      << log.text();
 }
 
 TEST(Faces, ClearFaceOutOnlyResetsTheFacesThatLeft) {

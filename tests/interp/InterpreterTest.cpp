@@ -47,19 +47,29 @@ TEST(Interpreter, TitleCardRecordsTheSceneAndClearsTheStage) {
   w.sv().Bg.Dir = 2;
   w.sv().SetFace(1, "A");
   w.Face(1).setActive(true);
+  LogCapture log;
   w.Play({"1\t1,Room #3,bg,1", "4\tA\tx"});
   EXPECT_EQ(w.sv().SaveName, "Room  3");  // a "#" would split the save record
   EXPECT_EQ(w.sv().Bg.Dir, 0);
   EXPECT_EQ(w.sv().FaceAt(1), "");
   EXPECT_FALSE(w.Face(1).activeSelf());
   EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(log.errorsContaining("scn1_c:1: error: \"#\" in the scene name replaced by a space: "
+                                 "Room #3"),
+            1)
+      << log.text();
 }
 
 TEST(Interpreter, NamesThatASaveKeepsLoseTheirSeparators) {
   InterpWorld w;
+  LogCapture log;
   w.Play({"2\tbg,1#x", "4\tA\tx"});
   EXPECT_EQ(w.Queued()[2], "$20 bg 1 x");
   EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(log.errorsContaining("scn1_c:1: error: \"#\" or \",\" in the background replaced by a "
+                                 "space: bg,1#x"),
+            1)
+      << log.text();
 }
 
 TEST(Interpreter, TokensKeepSeparatorsOutOfTheBackgroundRecordToo) {
@@ -190,8 +200,11 @@ TEST(Interpreter, MalformedStageCommandsNameTheLineTheyCameFrom) {
 
 TEST(Interpreter, RunStartingOutsideTheFileHalts) {
   InterpWorld w;
+  LogCapture log;
   w.Play({"4\tA\tx"}, 5);
   EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(log.errorsContaining("scn1_c:6: error: the line is outside the file (1 lines)"), 1)
+      << log.text();
   EXPECT_TRUE(w.Queued().empty());
 }
 
@@ -231,6 +244,7 @@ TEST(Interpreter, FileSwitchKeepsTheReadLinesBeforeReadingTheFile) {
   InterpWorld w;
   w.MarkRead({});
   w.store->remove(Save::SkipKey);
+  LogCapture log;
   w.Play({"4\tA\ta", "4\tA\tb", "10\t1\t0"}, 1);
   w.Run(2);
   // Line 1 was read when line 2 was reached; the missing file of part two halts the run.
@@ -238,6 +252,13 @@ TEST(Interpreter, FileSwitchKeepsTheReadLinesBeforeReadingTheFile) {
   ASSERT_FALSE(stored.empty());
   EXPECT_TRUE(std::stoi(stored.substr(0, 1), nullptr, 16) & 4) << stored;
   EXPECT_EQ(w.NewErrors(), 2);  // the missing file, and the halt at the line
+  EXPECT_EQ(log.errorsContaining("lumoxImg/scn_jp/scn2_c:1: error: the scenario file is missing"),
+            1)
+      << log.text();
+  EXPECT_EQ(log.errorsContaining(
+                "lumoxImg/scn_jp/scn1_c:3: error: the scenario file of part 1 could not be read"),
+            1)
+      << log.text();
 }
 
 }  // namespace

@@ -46,8 +46,12 @@ TEST(Skip, StopsAndResumes) {
 TEST(Skip, CycleOfJumpsEndsTheSkipWithAnError) {
   InterpWorld w;
   w.MarkRead({0, 1, 2});
+  LogCapture log;
   w.Skip({"4\t_\ta", "5\t2", "5\t1"}, 0);
   EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(
+      log.errorsContaining("scn1_c:3: error: the skip passed 100000 lines: a cycle of jumps?"), 1)
+      << log.text();
 }
 
 TEST(Skip, ErrorsNameTheLineBeingPassed) {
@@ -177,8 +181,13 @@ TEST(Skip, AppliesFlagsParametersAndFaceTokens) {
 TEST(Skip, ExpressionForNobodyIsLoggedAndSkipped) {
   InterpWorld w;
   w.MarkRead({1});
+  LogCapture log;
   w.Skip({"4\t_\tx", "4\t_\t[5 Q Qcry]x", "4\t_\tunread"}, 1);
   EXPECT_EQ(w.NewErrors(), 1);
+  EXPECT_EQ(log.errorsContaining("scn1_c:2: error: stage command \"$5 Q Qcry\": the speaker stands "
+                                 "at no stage position"),
+            1)
+      << log.text();
   EXPECT_EQ(w.sv().Ln, 2);
 }
 

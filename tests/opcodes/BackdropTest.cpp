@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/opcodes/GameStage.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -76,8 +77,14 @@ TEST(Curtain, ChapterCardOpensFadesTheEyeCatchOutAndHidesTheCurtain) {
   EXPECT_EQ(w.anim().BgBlack, BgState::CLEAR);
   EXPECT_EQ(w.Errors(), 0);
   // The title's own effects have no place in the game scene.
-  for (const char* title : {"$22 5", "$22 8", "$22 9"}) w.Play(title);
-  EXPECT_EQ(w.Errors(), 3);
+  LogCapture log;
+  std::vector<std::string> expected;
+  for (const char* title : {"$22 5", "$22 8", "$22 9"}) {
+    w.Play(title);
+    expected.push_back(std::string("stage command \"") + title +
+                       "\": this sub-opcode belongs to the title scene");
+  }
+  EXPECT_EQ(log.errors(), expected);
 }
 
 TEST(Curtain, TitleSceneOpensItsCurtainAndRefusesTheGameOverlays) {
@@ -88,9 +95,13 @@ TEST(Curtain, TitleSceneOpensItsCurtainAndRefusesTheGameOverlays) {
   w.Play("$22 5");
   w.Play("$22 9");
   EXPECT_EQ(w.Errors(), 0);
+  LogCapture log;
   w.Play("$22 6");
   w.Play("$22 4");
-  EXPECT_EQ(w.Errors(), 2);
+  EXPECT_EQ(log.errors(),
+            (std::vector<std::string>{
+                "stage command \"$22 6\": this sub-opcode belongs to the game scene",
+                "stage command \"$22 4\": this sub-opcode belongs to the game scene"}));
   EXPECT_EQ(w.anim().BgBlack, BgState::CLEAR);
 }
 

@@ -3,6 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Animation.h"
 #include "platform/Log.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -63,11 +64,12 @@ TEST(Animation, AMissingStateOrControllerLogsOnceAndStops) {
   AnimWorld t;
   auto& anim = *t.curtain.animator();
   t.frame();
-  const int errors = plat::loggedErrorCount();
+  LogCapture log;
   anim.play("Nope");
   t.frame();
   t.frame();
-  EXPECT_EQ(plat::loggedErrorCount(), errors + 1);
+  EXPECT_EQ(log.errors(),
+            std::vector<std::string>{"animator of \"Curtain\": no state \"Nope\" in Anim/Curtain"});
   EXPECT_FALSE(anim.playing);
   EXPECT_TRUE(t.world.idle());
 
@@ -75,7 +77,9 @@ TEST(Animation, AMissingStateOrControllerLogsOnceAndStops) {
   anim.play("BtoC");
   t.frame();
   t.frame();
-  EXPECT_EQ(plat::loggedErrorCount(), errors + 2);
+  EXPECT_EQ(log.errors(),
+            (std::vector<std::string>{"animator of \"Curtain\": no state \"Nope\" in Anim/Curtain",
+                                      "animator controller \"Anim/Missing\" not found"}));
 }
 
 TEST(Animation, LegacyClipsPlayByTheLastPartOfTheirName) {
@@ -92,10 +96,11 @@ TEST(Animation, LegacyClipsPlayByTheLastPartOfTheirName) {
   EXPECT_EQ(face.rect.anchoredPosition, (plat::Vec2{50, -10}));
   EXPECT_TRUE(legacy.playing.empty());
 
-  const int errors = plat::loggedErrorCount();
+  LogCapture log;
   legacy.play("HimeB2");  // Not among its clips.
   t.frame();
-  EXPECT_EQ(plat::loggedErrorCount(), errors + 1);
+  EXPECT_EQ(log.errors(),
+            std::vector<std::string>{"\"FaceImg3\" has no animation clip \"HimeB2\""});
   EXPECT_TRUE(legacy.playing.empty());
 }
 

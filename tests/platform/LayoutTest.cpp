@@ -3,6 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Layout.h"
 #include "platform/Log.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -130,13 +131,14 @@ TEST(Layout, ScenesLoadAtFrameEndWithScriptsFromTheRegistry) {
   s.frame();
 
   s.log.clear();
-  const int errors = plat::loggedErrorCount();
+  LogCapture errors;
   s.world.loadScene("Game");
   EXPECT_EQ(s.world.sceneName(), "Title");  // Not before the frame ends.
   s.frame();
   EXPECT_EQ(s.world.sceneName(), "Game");
-  EXPECT_EQ(plat::loggedErrorCount(),
-            errors + 1);  // The unknown script "Nope", object still built.
+  // The object with the unknown script is still built.
+  EXPECT_EQ(errors.errors(),
+            std::vector<std::string>{"scenes/Game.json: Main Camera: unknown script \"Nope\""});
   EXPECT_EQ(s.log, (Log{"driver.update", "driver.disable", "driver.destroy"}));
   EXPECT_EQ(s.world.find("Main Camera")->behaviour<Driver>()->properties, R"({"SceneNum":1})");
   EXPECT_EQ(s.world.find("Canvas"), nullptr);
@@ -146,10 +148,12 @@ TEST(Layout, ScenesLoadAtFrameEndWithScriptsFromTheRegistry) {
 TEST(Layout, AMissingOrBrokenSceneKeepsTheCurrentOne) {
   SceneWorld s;
   ASSERT_TRUE(s.world.loadSceneNow("Title"));
-  const int errors = plat::loggedErrorCount();
+  LogCapture log;
   EXPECT_FALSE(s.world.loadSceneNow("Broken"));
   EXPECT_FALSE(s.world.loadSceneNow("Missing"));
-  EXPECT_EQ(plat::loggedErrorCount(), errors + 2);
+  EXPECT_EQ(log.errors(),
+            (std::vector<std::string>{"scenes/Broken.json: Broken: name: every object needs a name",
+                                      "layout \"scenes/Missing\" not found"}));
   EXPECT_EQ(s.world.sceneName(), "Title");
   EXPECT_NE(s.world.find("BtnMenu"), nullptr);
 }

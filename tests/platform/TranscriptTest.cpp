@@ -3,6 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Log.h"
 #include "platform/Transcript.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -48,10 +49,11 @@ TEST(Transcript, RecordsScenesLogLinesAndObserverEventsByFrame) {
 
 TEST(Transcript, OpenFailsWithALoggedReason) {
   kstest::TestWorld t;
-  const int errors = plat::loggedErrorCount();
-  EXPECT_EQ(plat::Transcript::open(t.world, (t.folder.root / "no/such/dir/t.jsonl").string()),
-            nullptr);
-  EXPECT_EQ(plat::loggedErrorCount(), errors + 1);
+  const std::string path = (t.folder.root / "no/such/dir/t.jsonl").string();
+  LogCapture log;
+  EXPECT_EQ(plat::Transcript::open(t.world, path), nullptr);
+  EXPECT_EQ(log.errors(),
+            std::vector<std::string>{"transcript \"" + path + "\": No such file or directory"});
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Scenario file decoding: the token streams, the descrambler, Base64 and UTF-8.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
+#include <string>
 
 #include "platform/Utf8.h"
 #include "scenario/DeCipher.h"
@@ -185,21 +188,63 @@ TEST(Descrambler, RefusesMissingOrShortSourcesAndChangesNothing) {
 }
 
 TEST(Descrambler, KeystreamNeverCollapses) {
-  // Each adder entry moves only by its own step; its orbit from the fixed start never holds 0.
-  for (int a = 0; a < 4; ++a) {
-    int v = DeCipher::AddTable[a];
-    for (int step = 0; step < 256; ++step) {
-      ASSERT_NE(v, 0) << "entry " << a << " after " << step << " steps";
-      v = (v + DeCipher::MullTable[a] * v / DeCipher::AddDivisor) & 0xFF;
-    }
-  }
-  for (int seed = 0; seed < 4; ++seed) {
+  // Far into a long file the mask still varies and the adder table holds no 0; the state and the
+  // last bytes of the first megabyte are fixed, as every packed file depends on them.
+  const struct {
+    int seed;
+    std::array<int, 4> add;
+    int place;
+    Bytes tail;
+  } cases[] = {
+      {0,
+       {179, 33, 107, 142},
+       2,
+       {0x4C, 0x2C, 0x8F, 0x8C, 0x1C, 0xAC, 0xB4, 0xEC, 0xFB, 0x9C, 0xE8, 0xCC, 0x08, 0x62, 0xB7,
+        0x74}},
+      {1,
+       {106, 7, 168, 142},
+       1,
+       {0x74, 0x8F, 0x8C, 0x2C, 0x62, 0xFB, 0x9C, 0x1C, 0xAC, 0xB4, 0xEC, 0xB7, 0x74, 0x71, 0x6B,
+        0xFF}},
+      {2,
+       {106, 93, 188, 142},
+       1,
+       {0x74, 0x15, 0x9C, 0x2C, 0x8F, 0x8C, 0x1C, 0xAC, 0xB4, 0xEC, 0xB7, 0x74, 0x71, 0x62, 0x78,
+        0x6B}},
+      {3,
+       {106, 93, 168, 36},
+       1,
+       {0x15, 0x9C, 0x2C, 0x8F, 0x8C, 0x1C, 0xAC, 0xB4, 0xEC, 0xFB, 0x74, 0xB7, 0x88, 0x62, 0x71,
+        0x6B}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seed " + std::to_string(c.seed));
     Bytes mask(1 << 20, 0);
-    DeCipher(seed).exec(&mask, &mask);
+    DeCipher whole(c.seed);
+    whole.exec(&mask, &mask);
+    EXPECT_EQ(whole.Add, c.add);
+    EXPECT_EQ(whole.place, c.place);
+    EXPECT_EQ(Bytes(mask.end() - 16, mask.end()), c.tail);
     std::array<int, 256> seen{};
     for (std::size_t i = mask.size() - 65536; i < mask.size(); ++i) ++seen[mask[i]];
     const auto distinct = std::count_if(seen.begin(), seen.end(), [](int n) { return n > 0; });
-    EXPECT_GT(distinct, 64) << "seed " << seed;  // The tail of 1 MB still varies.
+    EXPECT_GT(distinct, 64);
+
+    // Byte by byte, the same mask, and no adder entry at 0 on the way (an entry at 0 would stay
+    // there, and the tail above would show it).
+    DeCipher stepped(c.seed);
+    Bytes one(1);
+    for (std::size_t i = 0; i < 65536; ++i) {
+      one[0] = 0;
+      stepped.exec(&one, &one);
+      if (one[0] != mask[i] ||
+          std::find(stepped.Add.begin(), stepped.Add.end(), 0) != stepped.Add.end()) {
+        ADD_FAILURE() << "byte " << i << ": mask " << int{one[0]} << ", adder entries "
+                      << stepped.Add[0] << " " << stepped.Add[1] << " " << stepped.Add[2] << " "
+                      << stepped.Add[3];
+        break;
+      }
+    }
   }
 }
 

@@ -35,7 +35,8 @@ TEST(GString, ReadsBothSectionsWithLaterLinesReplacingEarlierOnes) {
   ASSERT_EQ(log.count(plat::LogLevel::Warning), 1);
   EXPECT_NE(log.lines[0].text.find("\"B\""), std::string::npos) << log.lines[0].text;
   EXPECT_NE(log.lines[0].text.find("Common/GStrings:5:"), std::string::npos);
-  EXPECT_EQ(log.count(plat::LogLevel::Error), 1);
+  EXPECT_EQ(log.errors(), std::vector<std::string>{
+                              "Common/GStrings:11: error: label \"Q\" has no tab and no text"});
 }
 
 TEST(GString, FallsBackToTheQuestionMarkEntryButNamesByKey) {
@@ -51,7 +52,9 @@ TEST(GString, WithoutAQuestionMarkEntryGivesABuiltInEntryAndOneError) {
   EXPECT_EQ(table.GetChar("Z").Man(), "Z");
   EXPECT_EQ(table.GetChar("Z").ScnCol(), plat::Color{});
   EXPECT_EQ(table.GetChar("Y").Man(), "Y");
-  EXPECT_EQ(log.count(plat::LogLevel::Error), 1);
+  EXPECT_EQ(log.errors(),
+            std::vector<std::string>{"Common/GStrings:1: error: no \"?\" entry for "
+                                     "characters without one (\"Z\"); white is used"});
 }
 
 TEST(GString, AShortCharacterLineEndsTheSectionAndBecomesTheFirstLabel) {

@@ -25,4 +25,11 @@ struct LogCapture {
     for (const Line& l : lines) n += l.level == level;
     return n;
   }
+  /// The error lines, in order.
+  std::vector<std::string> errors() const {
+    std::vector<std::string> texts;
+    for (const Line& l : lines)
+      if (l.level == plat::LogLevel::Error) texts.push_back(l.text);
+    return texts;
+  }
 };

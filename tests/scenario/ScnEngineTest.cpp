@@ -79,9 +79,12 @@ TEST_F(ReadScenarioTest, AFailedReadKeepsTextAndPutsTheSaveRecordBack) {
     EXPECT_EQ(engine.Save->LastSkipLnum, 5);
     EXPECT_TRUE(engine.Save->Skip.empty());
   }
-  ASSERT_EQ(log.count(plat::LogLevel::Error), 3);
-  EXPECT_NE(log.lines[0].text.find("lumoxImg/scn_jp/scn2_c"), std::string::npos);
-  EXPECT_NE(log.lines[2].text.find("lumoxImg/scn_jp/scn5_c"), std::string::npos);
+  EXPECT_EQ(log.errors(),
+            (std::vector<std::string>{
+                "lumoxImg/scn_jp/scn2_c:1: error: not valid Base64",
+                "lumoxImg/scn_jp/scn3_c:1: error: corrupt stream at byte 5: a match reaches "
+                "before the first output byte",
+                "lumoxImg/scn_jp/scn5_c:1: error: the scenario file is missing"}));
 }
 
 TEST_F(ReadScenarioTest, AStreamShortOfItsLengthIsReadWithAWarning) {
@@ -92,7 +95,10 @@ TEST_F(ReadScenarioTest, AStreamShortOfItsLengthIsReadWithAWarning) {
   LogCapture log;
   ASSERT_TRUE(engine.ReadScenario(0));
   EXPECT_EQ(engine.text, (std::vector<std::string>{std::string("abc\0\0\0\0\0", 8)}));
-  EXPECT_EQ(log.count(plat::LogLevel::Warning), 1);
+  ASSERT_EQ(log.count(plat::LogLevel::Warning), 1);
+  EXPECT_EQ(log.lines.back().text,
+            "lumoxImg/scn_jp/scn1_c:1: warning: the stream ends before the length in its header; "
+            "the rest reads as zeros");
 }
 
 TEST(ScnGrammar, PatternsGiveTheirGroups) {

@@ -107,7 +107,9 @@ TEST(ScnLine, ReadsEachLineType) {
       {"7\t1\t3\t= 1\t40", "if 1 3 = 1 -> 40"},
       {"7\t3\tx\t= 1\t40", "if 3 0 = 1 -> 40"},  // kind 3 warns in play, index unchecked
       {"8\t1\t10#20#30", "switch 1 10 20 30"},
+      {"9\t1", "end 1"},
       {"9\t3", "end 3"},
+      {"9\t4", "end 4"},
       {"10\t1\t250", "file 1 250"},
       {"11\t.,1", "sky . 1  "},
       {"11\tdusk,0,2,5", "sky dusk 0 2 5"},
@@ -142,6 +144,8 @@ TEST(ScnLine, MalformedLinesSayWhyAndWhere) {
        "malformed @3: a condition needs kind, index, operator and value, and a line"},
       {"7\t1\t20\t= 1\t4", "malformed @3: index \"20\" is outside 0 to 19"},
       {"8\tx\t1#2", "malformed @3: the switch kind \"x\" is not a number"},
+      {"9\t0", "malformed @3: unknown part end 0"},
+      {"9\t5", "malformed @3: unknown part end 5"},
       {"9\t7", "malformed @3: unknown part end 7"},
       {"10\t3\t0", "malformed @4: part 3 is not 0, 1 or 2"},
       {"10\t1", "malformed @4: a file switch needs a part and a line number"},

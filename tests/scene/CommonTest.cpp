@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenario/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 
 namespace {
@@ -125,9 +126,12 @@ TEST(SceneDriver, MalformedChoiceEntriesGetNoButtonAndDoNotCount) {
   StageWorld w({.sceneNum = 0});
   RecordingScene& scene = w.Record();
   Common& c = w.common();
-  const int before = w.Errors();
+  LogCapture log;
   c.SelectBtn({"bad", "a&b&7", "", "x&", "&5", "n&99999999999", "#d&2147483600", "y& 8 "});
-  EXPECT_EQ(w.Errors() - before, 6);
+  std::vector<std::string> expected;
+  for (const char* bad : {"bad", "", "x&", "&5", "n&99999999999", "#d&2147483600"})
+    expected.push_back(std::string("choice \"") + bad + "\": not a label, \"&\" and an integer");
+  EXPECT_EQ(log.errors(), expected);
   ASSERT_EQ(c.SelList.size(), 2u);
   EXPECT_EQ(c.SelList[0]->firstTextInChildren()->text, "a&b");
   EXPECT_EQ(c.SelList[0]->localPosition(), (plat::Vec3{0, 152, 0}));

@@ -12,6 +12,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scene/MoveMaking.h"
+#include "tests/scenario/LogCapture.h"
 #include "tests/scene/AssetWorld.h"
 
 namespace {
@@ -232,6 +233,20 @@ TEST(MakingViewer, TheFirstTwoTouchesPinchAndAThirdIsIgnored) {
   EXPECT_FLOAT_EQ(v.mm().Scale, 3);
 }
 
+TEST(MakingViewer, TheSecondFingerDecidesWhetherAPinchBeginsOrMoves) {
+  // The first finger rests while the second comes down and moves away: a pinch.
+  Viewer v(1080, 1920, {540, 3000});
+  v.Touch({{TouchPhase::Stationary, {400, 900}}, {TouchPhase::Began, {500, 900}}});
+  EXPECT_EQ(v.mm().Phase, MoveMaking::Phases::Began);
+  EXPECT_EQ(v.mm().FirstDist, 100);
+  v.Touch({{TouchPhase::Stationary, {400, 900}}, {TouchPhase::Moved, {550, 900}}});
+  EXPECT_FLOAT_EQ(v.mm().Scale, 3);
+  // The first finger moving while the second rests neither begins nor moves one.
+  v.Touch({{TouchPhase::Moved, {300, 900}}, {TouchPhase::Stationary, {550, 900}}});
+  EXPECT_EQ(v.mm().Phase, MoveMaking::Phases::Stationary);
+  EXPECT_FLOAT_EQ(v.mm().Scale, 3);
+}
+
 TEST(MakingViewer, TheRightMouseButtonIsTheSecondFinger) {
   Viewer v(1080, 1920, {540, 3000});
   auto mouse = [&](bool left, bool down, bool held, Vec2 at) {
@@ -266,8 +281,10 @@ TEST(MakingViewer, APinchThatBeginsOnOnePointStartsAfreshInsteadOfDividingByZero
 }
 
 TEST(MakingViewer, APictureRectWithoutWidthIsLoggedAndTheBackButtonStillWorks) {
+  LogCapture log;
   Viewer v(1080, 1920, {0, 3000});
-  EXPECT_EQ(v.Errors(), 1);
+  EXPECT_EQ(log.errors(), std::vector<std::string>{"scenes/ShowMaking.json: MakingImg: the "
+                                                   "picture's rect has no width; it cannot zoom"});
   EXPECT_EQ(v.mm().ScaleMin, 1);
   EXPECT_EQ(v.mm().ScaleMax, 1);
   v.Pinch(100, 300);
@@ -286,7 +303,13 @@ TEST(MakingViewer, TheGuideRunsFourSecondsAndLeavesOnlyThePicture) {
     v.Frame(1.0f / 64);  // exact in binary: a step of 0.5 s is 32 whole frames
     ++frame;
     if (v.mm().IsEvent != steps.back().first) steps.push_back({v.mm().IsEvent, frame});
+    if (v.mm().IsEvent == Events::Caption1 && steps.back().second == frame) {
+      EXPECT_TRUE(v.Obj("ImgArrow").activeSelf()) << "the arrow comes with the swipe";
+      EXPECT_EQ(v.Obj("ImgArrow").image()->picture, "Making/MkArrow1");
+      EXPECT_EQ(v.Obj("ImgHand").animator()->state, "Swaip");
+    }
     if (v.mm().IsEvent == Events::Caption2 && steps.back().second == frame) {
+      EXPECT_TRUE(v.Obj("ImgArrow").activeSelf());
       EXPECT_EQ(v.Obj("ImgHand").rect.anchoredPosition, (Vec2{60, -65.6f}));
       EXPECT_EQ(v.Obj("ImgHand").image()->picture, "Making/MkHand2");
       EXPECT_EQ(v.Obj("ImgArrow").image()->picture, "Making/MkArrow2");

@@ -10,6 +10,7 @@
 #include "scene/Common.h"
 #include "scene/Scripts.h"
 #include "tests/platform/TestWorld.h"
+#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -48,9 +49,11 @@ TEST(GameScripts, SceneNumMustBeAnInteger) {
   }
   for (const char* bad : {R"({"SceneNum":"1"})", R"({"SceneNum":1.5})", R"({"SceneNum":-1})",
                           R"({"SceneNum":99999999999})"}) {
-    const int errors = plat::loggedErrorCount();
+    LogCapture log;
     EXPECT_EQ(make(bad), nullptr) << bad;
-    EXPECT_EQ(plat::loggedErrorCount(), errors + 1) << bad;
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"Common: the property \"SceneNum\" must be a "
+                                                     "scene number (0 or 1)"})
+        << bad;
   }
 }
 

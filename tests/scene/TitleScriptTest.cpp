@@ -14,6 +14,7 @@
 #include "scene/Common.h"
 #include "scene/TitleScript.h"
 #include "stage/AnimEngine.h"
+#include "tests/scenario/LogCapture.h"
 #include "tests/scene/AssetWorld.h"
 
 namespace {
@@ -211,25 +212,46 @@ TEST(TitleScene, TheMenuButtonDuringTheChoicesDestroysThemAndClosingTheMenuWaits
   EXPECT_EQ(t.Choices(), kAllDark);
 }
 
+TEST(TitleScene, ClearingTheFlagsOrEmptyingTheSlotsFromTheMenuWaitsForATapAgain) {
+  // Actions 12 and 13 close the page themselves: the title has to come back with them.
+  for (const int action : {12, 13}) {
+    SCOPED_TRACE(action);
+    Title t([](Save& save) { save.UnitsDt[2].SaveName = "slot 3"; });
+    t.Settle();
+    t.Obj("BtnMenu").button()->click();
+    ASSERT_TRUE(t.Obj("MenuPanel").activeSelf());
+    ASSERT_FALSE(t.Waiting());
+    t.menu().Click(action);
+    EXPECT_FALSE(t.Obj("MenuPanel").activeSelf());
+    EXPECT_TRUE(t.Waiting());
+    t.Tap();
+    EXPECT_EQ(t.Choices(), action == 13 ? kAllDark
+                                        : (Strings{"まえがき", "第一部", "第二部", "つづきから",
+                                                   "メイキング", "#あとがき"}));
+  }
+}
+
 TEST(TitleScene, AMissingLabelLeavesOutItsChoiceAndTheOthersKeepTheirNumbers) {
+  LogCapture log;
   Title t;
   GString::GetInstance().Labels.erase("TITLE_SEL1");
   t.Settle();
   t.Tap();
-  EXPECT_EQ(t.Errors(), 1);
+  EXPECT_EQ(log.errors(), Strings{"TitleScript: no label \"TITLE_SEL1\"; its choice is left out"});
   EXPECT_EQ(t.Choices(), (Strings{"まえがき", "第二部", "#つづきから", "メイキング", "#あとがき"}));
   t.Press("第二部");
   EXPECT_EQ(Save::Instance().ExecScn, -2);
 }
 
 TEST(TitleScene, AChoiceNumberOutsideTheTableIsLoggedAndTheTitleWaitsAgain) {
+  LogCapture log;
   Title t;
   GString::GetInstance().Labels["TITLE_SEL2"] = "第二部&7";
   t.Settle();
   t.Tap();
   const std::size_t before = t.anim().cmd.size();
   t.Press("第二部");
-  EXPECT_EQ(t.Errors(), 1);
+  EXPECT_EQ(log.errors(), Strings{"TitleScript: no title choice has the number 7"});
   EXPECT_EQ(t.anim().cmd.size(), before);
   EXPECT_TRUE(t.Waiting());
   t.Tap();

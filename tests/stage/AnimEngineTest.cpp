@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "persist/Save.h"
+#include "tests/scenario/LogCapture.h"
 #include "tests/stage/EngineWorld.h"
 
 namespace {
@@ -111,10 +112,11 @@ TEST(StageQueue, ExpressionAndNameBoxFollowTheSpeaker) {
   EXPECT_EQ(sv.FlookAt(4), "Asmile");
   EXPECT_EQ(w.hooks().calls, (Texts{"SetFace 4&Asmile with entrance", "TalkDisp A A 0"}));
   // A speaker on no stage position makes the command malformed; nothing changes.
-  const int before = w.Errors();
+  LogCapture log;
   Queue(w.anim(), {"$5 Z Zsmile"});
   w.Frame();
-  EXPECT_EQ(w.Errors() - before, 1);
+  EXPECT_EQ(log.errors(), std::vector<std::string>{"stage command \"$5 Z Zsmile\": the speaker "
+                                                   "stands at no stage position"});
   EXPECT_EQ(sv.FlookAt(4), "Asmile");
   EXPECT_EQ(w.hooks().calls.size(), 2u);
 }
@@ -161,9 +163,13 @@ TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
 TEST(StageQueue, TitleSceneLogsWhatOnlyTheGameSceneCanShow) {
   EngineWorld w(false);
   Queue(w.anim(), {"a", "$0 -1", "$17 1", "$5 A Asmile", "$3 1 2 D", "$7 1 sw D", "$99"});
-  const int before = w.Errors();
+  LogCapture log;
   w.Ticks(7);
-  EXPECT_EQ(w.Errors() - before, 4);
+  EXPECT_EQ(log.errors(), (std::vector<std::string>{
+                              "stage text \"a\": this scene has no dialogue window",
+                              "stage command \"$0 -1\": this scene has no game controller",
+                              "stage command \"$17 1\": this scene has no game controller",
+                              "stage command \"$5 A Asmile\": this scene has no game controller"}));
   EXPECT_TRUE(w.anim().Drained());
 }
 
