@@ -18,7 +18,6 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
-#include "stage/BgRecord.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
 
@@ -69,18 +68,10 @@ class Skip {
 
   /// Background and sky in place for the rebuilt record; the overlay it names comes back.
   void PlaceBackground() {
-    anim_.BgChg(bg_.BgName);
     anim_.ClearOverlays();
-    const std::optional<BgPlacement> place = PlaceFor(bg_, anim_.Scroll_x);
-    if (!place) return;
-    anim_.BgRtSet(place->bgAt, place->bgSize);
-    anim_.SkyRtSet(place->skyAt, place->skySize);
-    if (const std::optional<std::string> sky = SkyAbove(bg_)) anim_.SkyChg(*sky);
+    anim_.ShowBgRecord(anim_.Scroll_x);
     switch (bg_.Dir) {
-      case 1:
-        anim_.SkyChg(bg_.SkyName);
-        bg_.Now = bg_.Len == 1 ? 2 : 5;  // the view the placement shows
-        break;
+      case 1: bg_.Now = bg_.Len == 1 ? 2 : 5; break;  // the view the placement shows
       case 2: bg_.Now = anim_.Scroll_x; break;
       case 3: anim_.Add("$" + bg_.SkyName); break;
       default: break;

@@ -15,7 +15,6 @@
 #include "scenario/TextCodec.h"
 #include "scene/Common.h"
 #include "stage/AnimEngine.h"
-#include "stage/BgRecord.h"
 #include "stage/Vpos.h"
 
 GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::Save::Instance()) {
@@ -53,9 +52,10 @@ void GameMain::Start() {
     Scn->IsSkipOk = 0;
     Scn->text = ResumeScenario(sv);
     Scn->Resuming = true;
-    // The lines that rebuild a one-screen or wide background leave the sky above it alone: the
-    // sky the slot names stands there, as when it was saved (a tall screen shows it).
-    if (const std::optional<std::string> sky = SkyAbove(sv.Bg)) Anim.SkyChg(*sky);
+    // The stage shows the slot's backdrop before the lines play under the closed curtain: the
+    // lines of a vertical pan name no background, and those of a one-screen or wide background
+    // leave the sky above it alone (a tall screen shows it).
+    Anim.ShowBgRecord(sv.Bg.Now);
   } else {
     plat::logError("GameMain: no save slot " + std::to_string(Save.ExecScn) + " to resume");
     readable = false;

@@ -100,6 +100,11 @@ class AnimEngine {
   void SkyRtSet(plat::Vec2 anc, plat::Vec2 size);
   /// Hides the old-day overlay and stops and hides the mosaic.
   void ClearOverlays();
+  /// Rebuilds the backdrop that the current save record's background record names, without
+  /// tweens: the background picture, and for a known layout background and sky where its view
+  /// has them (a wide background at page `page`) and the sky picture it names. Overlays are left
+  /// alone. The fast skip and a resumed game start from it.
+  void ShowBgRecord(int page);
   void Bg_in();
   void Bg_gray();
   void Bg_black();

@@ -149,6 +149,18 @@ void AnimEngine::ClearOverlays() {
   }
 }
 
+void AnimEngine::ShowBgRecord(int page) {
+  const BgInfo& bg = Record();
+  // The names are copied: the changes write them into the record they are read from.
+  BgChg(std::string(bg.BgName));
+  const std::optional<BgPlacement> place = PlaceFor(bg, page);
+  if (!place) return;
+  BgRtSet(place->bgAt, place->bgSize);
+  SkyRtSet(place->skyAt, place->skySize);
+  if (bg.Dir == 1) SkyChg(std::string(bg.SkyName));
+  else if (const std::optional<std::string> sky = SkyAbove(bg)) SkyChg(*sky);
+}
+
 std::optional<BgCommand> AnimEngine::Backdrop(const CmdFields& f) {
   auto read = ReadBgCommand(f.All());
   if (auto* why = std::get_if<std::string>(&read)) {

@@ -4,6 +4,7 @@
 // place of a scenario file and runs the interpreter from a line; the queued stage commands, the
 // save record and the scene objects are then what the tests look at.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,15 +70,14 @@ class InterpWorld : public StageWorld {
       "m3",     "m4",      "m5",       "bg/bg",    "bg/bg1",  "bg/bg 1 x", "bg/bgA",
       "bg/bgB", "bg/dusk", "bg/room1", "bg/room2", "bg/stars"};
 
-  InterpWorld() {
-    for (const char* name : kPictures)
-      resources.putFile(std::string("lumoxImg/") + name + ".svg", "<svg/>");
-    Obj("TalkWaku").addAnimator();  // the name box's "Wide" state
-    Obj("EyeC").addAnimator();      // the eye-catch's fades
-    Obj("SaveName").addAnimator();
-    GString::Create(kTable);
-    Save::Instance().SkipInit();
-    anim().ClearCmd();
+  InterpWorld() : InterpWorld(nullptr) {}
+  /// A game scene that `beforeStart` prepares further before it starts, once the table, the
+  /// pictures and the system data are in place (a test puts a scenario file and a save there).
+  explicit InterpWorld(const std::function<void(StageWorld&)>& beforeStart)
+      : StageWorld({.beforeStart = [&beforeStart](StageWorld& w) {
+          Prepare(w);
+          if (beforeStart) beforeStart(w);
+        }}) {
     errorsBefore_ = plat::loggedErrorCount();
   }
 
@@ -160,6 +160,16 @@ class InterpWorld : public StageWorld {
   plat::SceneObject& Face(int p) const { return *game().FaceImg[p]; }
 
  private:
+  static void Prepare(StageWorld& w) {
+    for (const char* name : kPictures)
+      w.resources.putFile(std::string("lumoxImg/") + name + ".svg", "<svg/>");
+    w.Obj("TalkWaku").addAnimator();  // the name box's "Wide" state
+    w.Obj("EyeC").addAnimator();      // the eye-catch's fades
+    w.Obj("SaveName").addAnimator();
+    GString::Create(kTable);
+    Save::Instance().SkipInit();
+  }
+
   /// The flag set of a line-number file listing `listed` and the end marker.
   static SkipFlag Listed(const std::vector<int>& listed) {
     std::string lnum;

@@ -4,6 +4,7 @@
 // tests/data/stage, the menu file and the menu templates from the built-in resources behind it.
 // The stage benchmark builds the same scene (without the test data folder).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class StageWorld : public StageScene {
     int sceneNum = 1;
     int screenWidth = 768;
     int screenHeight = 1148;
+    /// Runs once the world, its resources and its system data exist, before the scene starts.
+    std::function<void(StageWorld&)> beforeStart;
   };
   StageWorld() : StageWorld(Options{}) {}
   explicit StageWorld(Options options) : StageScene(options.sceneNum != 0) {
@@ -62,6 +65,7 @@ class StageWorld : public StageScene {
     plat::SceneObject& camera = world.createObject("Main Camera");
     common_ =
         static_cast<Common*>(&camera.addBehaviour(std::make_unique<Common>(options.sceneNum)));
+    if (options.beforeStart) options.beforeStart(*this);
     // The first frame starts everything; it is no tick long, so the queue is untouched.
     Frame(0);
   }
