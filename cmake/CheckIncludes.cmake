@@ -196,9 +196,9 @@ foreach(file ${files})
       refuse(${file} ${line} "an #include whose header is named by a macro cannot be checked")
     elseif(name MATCHES "(^|/)\\.\\.(/|$)" OR name MATCHES "^/")
       string(REGEX REPLACE "^(([.][.]|[.])/)+" "" plain "${name}")
-      refuse(${file} ${line} "\"${name}\" is a path relative to the file, which reaches out of \
-${dir}/ around its include root; name the header by its path from the top (\"${plain}\"), which \
-only the folders that ${dir}/ may use resolve")
+      refuse(${file} ${line} "\"${name}\" reaches out of ${dir}/ by a path relative to the file, \
+around the include root that holds only the folders ${dir}/ may use; name a header by its path \
+from the top (\"${plain}\")")
     else()
       project_header(${dir} "${kind}" "${name}" header)
       string(REGEX MATCH "^[^/]+" top "${header}")

@@ -36,9 +36,13 @@ function(ks_check_includes target)
 endfunction()
 
 # Every header of `DIRS` compiled on its own with the flags of `target`, so that a header no
-# source includes cannot reach upwards either, and each header includes what it uses.
+# source includes cannot reach upwards either, and each header includes what it uses. (A page's
+# build leaves out some of platform/, libcurl's wrapper among them: the desktop build checks.)
 function(ks_check_headers target)
   cmake_parse_arguments(PARSE_ARGV 1 C "" "" "DIRS")
+  if(EMSCRIPTEN)
+    return()
+  endif()
   set(checks)
   foreach(dir ${C_DIRS})
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${dir}/*.h)
@@ -64,7 +68,7 @@ endfunction()
 
 # A program with nothing in it, linked with every object of `target` and with the libraries
 # below it only: a call from the target into a layer above it is an undefined reference, and the
-# build stops there. (A page's build links differently and leaves this to the desktop build.)
+# build stops there. (A page's build leaves this to the desktop build too.)
 function(ks_check_links target)
   if(EMSCRIPTEN)
     return()
