@@ -81,6 +81,14 @@ function(ks_check_links target)
   target_link_options(${target}_links PRIVATE -Wl,--strip-debug)
   set_target_properties(${target}_links PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/link-check)
+  # The world's libraries link with platform/, so a call into them from a library above it links
+  # too: its undefined symbols name them.
+  if(NOT target MATCHES "^ks_platform")
+    add_custom_command(TARGET ${target}_links POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
+        -P ${CMAKE_SOURCE_DIR}/cmake/CheckWorldCalls.cmake
+      VERBATIM)
+  endif()
 endfunction()
 
 # All three for the library `target` built from the files of `DIRS`.
