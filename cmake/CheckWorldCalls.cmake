@@ -9,7 +9,11 @@ set(prefixes "sqlite3_" "PHYSFS_" "curl_" "SDL_" "IMG_" "TTF_" "Fc[A-Z]" "th_" "
 set(names SQLite PhysicsFS libcurl SDL SDL2_image SDL2_ttf Fontconfig libthai emscripten)
 
 execute_process(COMMAND ${NM} --undefined-only --print-file-name --line-numbers ${LIBRARY}
-  OUTPUT_VARIABLE symbols ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  OUTPUT_VARIABLE symbols RESULT_VARIABLE failed ERROR_QUIET)
+if(failed)  # an nm that gives no lines (llvm-nm): the object names the file
+  execute_process(COMMAND ${NM} --undefined-only --print-file-name ${LIBRARY}
+    OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+endif()
 string(REPLACE "\n" ";" symbols "${symbols}")
 set(broken 0)
 foreach(entry ${symbols})
