@@ -1,0 +1,3 @@
+#pragma once
+// A header that no source includes, reaching up by a relative path.
+#include "../scene/Scripts.h"
