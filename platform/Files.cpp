@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/DataSync.h"
+
 namespace plat {
 namespace fs = std::filesystem;
 
@@ -90,6 +92,19 @@ bool syncToDisk(const std::string& path) {
   return ok;
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has one thread and its files are in memory: a sync is quick, and the data folder is
+// then copied into the browser's storage in the background.
+DiskSync::DiskSync(std::vector<std::string> paths) {
+  for (const std::string& path : paths)
+    if (!syncToDisk(path)) {
+      failed_ = path;
+      break;
+    }
+  persistDataFolder();
+  done_ = true;
+}
+#else
 DiskSync::DiskSync(std::vector<std::string> paths)
     : thread_([this, paths = std::move(paths)] {
         for (const std::string& path : paths)
@@ -99,7 +114,10 @@ DiskSync::DiskSync(std::vector<std::string> paths)
           }
         done_ = true;
       }) {}
+#endif
 
-DiskSync::~DiskSync() { thread_.join(); }
+DiskSync::~DiskSync() {
+  if (thread_.joinable()) thread_.join();
+}
 
 }  // namespace plat

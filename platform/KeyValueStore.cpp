@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/DataSync.h"
 #include "platform/Log.h"
 
 namespace plat {
@@ -278,6 +279,7 @@ void KeyValueStore::commit() {
     return;
   }
   pending_.clear();
+  persistDataFolder();
 }
 
 }  // namespace plat

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the player for browsers: build-web/site/ (index.html, the script, the wasm, the built-in
+# story's data), ready for any static host.
+#
+# Installs what is missing (emscripten and the tools the library builds need), builds the
+# libraries from Debian's source packages into a cache outside the source tree, keyed by their
+# versions and by the recipes (a second run reuses it), then the player. The desktop build it
+# uses for the writers' tool is scripts/setup.sh's.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+packages=(emscripten node-acorn gperf unicode-data fonttools dpkg-dev perl python3
+  fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "web: installing ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -o DPkg::Lock::Timeout=600
+  "${sudo_cmd[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+export NODE_PATH=/usr/share/nodejs  # emcc's optimizer looks for acorn there.
+
+# The libraries at the versions the desktop build links (their -dev packages are installed by
+# scripts/setup.sh): source package and version of each.
+specs=()
+for p in libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev \
+  libsqlite3-dev zlib1g-dev libphysfs-dev libre2-dev libthai-dev libdatrie-dev libfontconfig-dev \
+  libexpat1-dev; do
+  specs+=("$(dpkg-query -W -f='${source:Package}=${source:Version}' "$p")")
+done
+key=$( (emcc --version | head -1; printf '%s\n' "${specs[@]}"; cat scripts/web-libs.sh) |
+  sha256sum | cut -c1-16)
+cache=${KS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kamishibai-web}/$key
+if [ ! -f "$cache/done" ]; then
+  echo "web: building the libraries into $cache"
+  started=$SECONDS
+  scripts/web-libs.sh "$cache" "${specs[@]}"
+  touch "$cache/done"
+  echo "web: libraries built in $((SECONDS - started)) s"
+fi
+
+# The writers' tool builds the story's resources and packs the site.
+scripts/setup.sh default kamishibai-tool ks_story_resources >/dev/null
+KS_WEB_PREFIX=$cache/prefix PKG_CONFIG_LIBDIR=$cache/prefix/lib/pkgconfig PKG_CONFIG_PATH= \
+  cmake --preset web >/dev/null
+cmake --build --preset web -j "$jobs"
+build/bin/kamishibai-tool web --runtime build-web/runtime -o build-web/site
