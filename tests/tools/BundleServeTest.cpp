@@ -158,6 +158,28 @@ TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
   }
 }
 
+TEST(ServeCommand, ServesASiteToPagesOfAnyOrigin) {
+  Folder root;
+  const std::pair<const char*, const char*> files[] = {
+      {"index.html", "text/html; charset=utf-8"},
+      {"kamishibai.js", "text/javascript; charset=utf-8"},
+      {"kamishibai.wasm", "application/wasm"},
+      {"site.json", "application/json"},
+      {"mac/mac.txt", "text/plain; charset=utf-8"},
+      {"mac/scn.lumoxweb", "application/octet-stream"}};
+  for (const auto& [name, type] : files) Write(root.path / name, "x");
+  Served served(root.path);
+  httplib::Client client("127.0.0.1", served.port());
+  for (const auto& [name, type] : files) {
+    auto res = client.Get(std::string("/") + name);
+    ASSERT_TRUE(res) << name;
+    EXPECT_EQ(res->get_header_value("Content-Type"), type) << name;
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*") << name;
+  }
+  // A page reads a missing bundle's status too.
+  EXPECT_EQ(client.Get("/mac/none")->get_header_value("Access-Control-Allow-Origin"), "*");
+}
+
 TEST(ServeCommand, APortInUseIsRefused) {
   Folder root, other;
   Served served(root.path);
