@@ -47,7 +47,9 @@ fi
 
 # The writers' tool builds the story's resources and packs the site.
 scripts/setup.sh default kamishibai-tool ks_story_resources >/dev/null
-KS_WEB_PREFIX=$cache/prefix PKG_CONFIG_LIBDIR=$cache/prefix/lib/pkgconfig PKG_CONFIG_PATH= \
-  cmake --preset web >/dev/null
+# Libraries of other versions are another configuration, found afresh.
+fresh=()
+grep -qsF "KS_WEB_PREFIX:PATH=$cache/prefix" build-web/CMakeCache.txt || fresh=(--fresh)
+KS_WEB_PREFIX=$cache/prefix cmake --preset web "${fresh[@]}" >/dev/null
 cmake --build --preset web -j "$jobs"
-build/bin/kamishibai-tool web --runtime build-web/runtime -o build-web/site
+build/bin/kamishibai-tool web story/jp --runtime build-web/runtime -o build-web/site

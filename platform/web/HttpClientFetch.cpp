@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t kMaxPendingBytes = 1 << 20;
 
+// clang-format off
 // The transfers, by id, in Module.ksTransfers. Each keeps its chunks until they are taken.
 EM_JS(int, ks_fetch_start, (const char* url, int maxPending), {
   const transfers = Module.ksTransfers || (Module.ksTransfers = {next : 1, live : {}});
@@ -33,19 +34,19 @@ EM_JS(int, ks_fetch_start, (const char* url, int maxPending), {
     controller : new AbortController()
   };
   transfers.live[id] = t;
-  const fail = (e, text) = > {
+  const fail = (e, text) => {
     if (t.ended) return;
     t.ended = true;
     t.error = text;
   };
-  t.pump = () = > {
+  t.pump = () => {
     if (t.ended || !t.reader) return;
     if (t.queued >= maxPending) {
       t.paused = true;
       return;
     }
     t.paused = false;
-    t.reader.read().then((part) = >
+    t.reader.read().then((part) =>
                                   {
                                     if (part.done) {
                                       t.ended = true;
@@ -55,16 +56,16 @@ EM_JS(int, ks_fetch_start, (const char* url, int maxPending), {
                                     t.queued += part.value.length;
                                     t.pump();
                                   },
-                         (e) = > fail(e, "Transferred a partial file"));
+                         (e) => fail(e, "Transferred a partial file"));
   };
   fetch(UTF8ToString(url), {signal : t.controller.signal, redirect : "manual", cache : "no-store"})
-      .then((response) = >
+      .then((response) =>
                          {
                            // A redirect the page may not follow shows as an opaque answer without a
                            // status.
                            t.status = response.type == "opaqueredirect" ? 300 : response.status;
                            const length = response.headers.get("Content-Length");
-                           t.length = length == = null ? -1 : Number(length);
+                           t.length = length === null ? -1 : Number(length);
                            t.headers = true;
                            if (!response.body) {
                              t.ended = true;
@@ -73,7 +74,7 @@ EM_JS(int, ks_fetch_start, (const char* url, int maxPending), {
                            t.reader = response.body.getReader();
                            t.pump();
                          },
-            (e) = > fail(e, "Couldn't connect to server"));
+            (e) => fail(e, "Couldn't connect to server"));
   return id;
 });
 
@@ -116,6 +117,7 @@ EM_JS(void, ks_fetch_close, (int id), {
   t.controller.abort();
   delete Module.ksTransfers.live[id];
 });
+// clang-format on
 
 std::int64_t nowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
