@@ -11,8 +11,10 @@ target_link_options(kamishibai PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,addRunDependency,removeRunDependency]"
   "SHELL:--pre-js ${KS_WEB_SOURCES}/page-pre.js")
 set_property(TARGET kamishibai APPEND PROPERTY LINK_DEPENDS ${KS_WEB_SOURCES}/page-pre.js)
-add_custom_command(TARGET kamishibai POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${KS_WEB_SOURCES}/index.html ${KS_WEB_RUNTIME}/index.html)
+add_custom_command(OUTPUT ${KS_WEB_RUNTIME}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${KS_WEB_SOURCES}/index.html ${KS_WEB_RUNTIME}/index.html
+  DEPENDS ${KS_WEB_SOURCES}/index.html)
+add_custom_target(ks_web_page ALL DEPENDS ${KS_WEB_RUNTIME}/index.html)
 # The characters of the player's own texts, for the site's cut-down Japanese font.
 file(GLOB_RECURSE KS_SYSTEM_TEXT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/scene/*.cpp ${CMAKE_SOURCE_DIR}/content/*.cpp ${CMAKE_SOURCE_DIR}/menu/*.cpp

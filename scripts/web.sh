@@ -52,4 +52,5 @@ fresh=()
 grep -qsF "KS_WEB_PREFIX:PATH=$cache/prefix" build-web/CMakeCache.txt || fresh=(--fresh)
 KS_WEB_PREFIX=$cache/prefix cmake --preset web "${fresh[@]}" >/dev/null
 cmake --build --preset web -j "$jobs"
+rm -rf build-web/site
 build/bin/kamishibai-tool web story/jp --runtime build-web/runtime -o build-web/site

@@ -144,6 +144,12 @@ Module.noInitialRun = true;
         });
   });
   Module.onRuntimeInitialized = () => Module.callMain(Module.ksFlags);
+  // For tests and figures: when the first frame ran (milliseconds after navigation), and how
+  // many frames have run.
+  Module.ksFrames = 0;
+  Module.postMainLoop = () => {
+    if (Module.ksFrames++ == 0) Module.ksFirstFrame = performance.now();
+  };
   Module.printErr = (text) => {
     console.error(text);
     if (text.startsWith("kamishibai: ")) message(text.slice("kamishibai: ".length));
