@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 figures=${1:-}
 started=$SECONDS
+# The desktop player to compare with and the demo's bundles for the content server.
+scripts/setup.sh default kamishibai kamishibai-tool ks_demo_bundles >/dev/null
 scripts/web.sh >/dev/null
 echo "web-test: site built ($((SECONDS - started)) s)"
 
