@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/HttpClient.h"
+#include "platform/HttpRequestProgress.h"
 
 namespace plat {
 namespace {
@@ -131,42 +132,25 @@ bool fetchable(const std::string& url) {
 
 }  // namespace
 
-struct HttpRequest::State {
-  std::string url;
-  std::shared_ptr<DownloadSink> sink;
-  HttpOptions options;
-  bool done = false;
-  bool httpError = false;
-  bool networkError = false;
-  std::string error;
-  long status = 0;
-  std::uint64_t delivered = 0;
-  std::string body;
-  bool lengthAnnounced = false;
+struct HttpRequest::State : HttpRequestProgress {
   int id = 0;  ///< The transfer on the JavaScript side, 0 before it starts.
   std::int64_t lastByteMs =
       0;  ///< When the last byte (or the start) was seen, for the stall watch.
 
-  void end(bool network, std::string why) {
+  /// Ends the request without a whole response and drops its transfer.
+  void fail(std::string why) {
     done = true;
-    (network ? networkError : httpError) = true;
+    networkError = true;
     error = std::move(why);
     if (id) ks_fetch_close(id);
     id = 0;
   }
 };
 
-const std::string& HttpRequest::url() const { return state_->url; }
-bool HttpRequest::isDone() const { return state_->done; }
-bool HttpRequest::isHttpError() const { return state_->httpError; }
-bool HttpRequest::isNetworkError() const { return state_->networkError; }
-const std::string& HttpRequest::error() const { return state_->error; }
-long HttpRequest::status() const { return state_->status; }
-std::uint64_t HttpRequest::downloadedBytes() const { return state_->delivered; }
-const std::string& HttpRequest::text() const { return state_->body; }
+const HttpRequestProgress& HttpRequest::progress() const { return *state_; }
 
 void HttpRequest::abort() {
-  if (!state_->done) state_->end(true, "aborted");
+  if (!state_->done) state_->fail("aborted");
 }
 
 struct HttpClient::Impl {
@@ -194,39 +178,28 @@ struct HttpClient::Impl {
     ks_fetch_info(s.id, info);
     const bool headers = info[1], ended = info[2], paused = info[4];
     if (headers) s.status = info[0];
-    const bool ok = s.status >= 200 && s.status < 300;
-    if (s.sink && headers && ok && !s.lengthAnnounced) {
-      s.lengthAnnounced = true;
-      const double length = ks_fetch_length(s.id);
-      if (length >= 0) s.sink->receiveContentLength(static_cast<std::uint64_t>(length));
-    }
+    if (headers) s.announceLength(static_cast<std::int64_t>(ks_fetch_length(s.id)));
     buffer.resize(std::max<std::size_t>(1, budget));
     const int taken = budget ? ks_fetch_take(s.id, buffer.data(), static_cast<int>(budget)) : 0;
     if (taken > 0 || paused) s.lastByteMs = nowMs();
-    if (taken > 0 && (!s.sink || ok)) {
-      s.delivered += taken;
-      if (!s.sink) {
-        s.body.append(reinterpret_cast<const char*>(buffer.data()), taken);
-      } else if (!s.sink->receiveData(buffer.data(), taken)) {
-        s.end(true, "the download sink refused the data");
-        return taken;
-      }
+    if (!s.hand(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(taken))) {
+      s.fail("the download sink refused the data");
+      return taken;
     }
     // The end counts only once the whole body was taken.
     if (ended && info[3] == taken) {
       char error[256];
       ks_fetch_error(s.id, error, sizeof error);
-      if (*error) s.end(true, error);
-      else if (!ok) s.end(false, "HTTP " + std::to_string(s.status));
-      else {
+      if (*error) {
+        s.fail(error);
+      } else {
         ks_fetch_close(s.id);
         s.id = 0;
-        s.done = true;
-        if (s.sink) s.sink->completeContent();
+        s.complete();
       }
     } else if (nowMs() - s.lastByteMs > s.options.stallSeconds * 1000) {
-      s.end(true, "Operation too slow. Less than 1 bytes/sec transferred the last " +
-                      std::to_string(s.options.stallSeconds) + " seconds");
+      s.fail("Operation too slow. Less than 1 bytes/sec transferred the last " +
+             std::to_string(s.options.stallSeconds) + " seconds");
     }
     return taken;
   }
@@ -236,19 +209,12 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 
 HttpClient::~HttpClient() {
   for (auto& s : impl_->live)
-    if (!s->done) s->end(true, "the HTTP client was shut down");
-}
-
-std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpOptions options) {
-  return get(std::move(url), nullptr, options);
+    if (!s->done) s->fail("the HTTP client was shut down");
 }
 
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<DownloadSink> sink,
                                              HttpOptions options) {
-  auto state = std::make_shared<HttpRequest::State>();
-  state->url = std::move(url);
-  state->sink = std::move(sink);
-  state->options = options;
+  auto state = newRequest<HttpRequest::State>(std::move(url), std::move(sink), options);
   impl_->live.push_back(state);
   // Ends at the next poll, as any failed transfer does.
   if (!fetchable(state->url)) state->id = -1;
@@ -261,16 +227,11 @@ void HttpClient::poll() {
   for (auto& s : live)
     if (s->id == -1) {
       s->id = 0;
-      s->end(true, "Protocol not supported: only http and https addresses are fetched");
+      s->fail("Protocol not supported: only http and https addresses are fetched");
     }
-  std::size_t budget = impl_->pollBudget;
-  const std::size_t count = live.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    auto& s = live[(impl_->nextFirst + k) % count];
-    if (!s->done) budget -= impl_->deliver(*s, budget);
-  }
-  if (count) impl_->nextFirst = (impl_->nextFirst + 1) % count;
-  std::erase_if(live, [](const auto& s) { return s->done; });
+  pollInTurn(
+      live, impl_->nextFirst, impl_->pollBudget,
+      [this](HttpRequest::State& s, std::size_t budget) { return impl_->deliver(s, budget); });
   impl_->startWaiting();
 }
 

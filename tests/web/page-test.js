@@ -124,6 +124,18 @@ async function main() {
     if (p.errors.length) throw new Error(p.errors.join("; "));
   });
 
+  await test("a browser that refuses its storage: one message, and the game plays", async (c) => {
+    await c.addInitScript(() => Object.defineProperty(window, "indexedDB", { get: () => undefined }));
+    const p = await openPage(c, page(""));
+    await waitFor(p.events, "title", scene("Title"));
+    const shown = await p.page.evaluate(() => {
+      const box = document.getElementById("message");
+      return box.hidden ? "" : box.textContent;
+    });
+    if (!shown.startsWith("Saves are off")) throw new Error("message " + JSON.stringify(shown));
+    if (p.errors.length) throw new Error(p.errors.join("; "));
+  });
+
   await test("a two-finger pinch in the viewer zooms", async (c) => {
     const p = await openPage(c, page("scene=ShowMaking&exec-scn=1"));
     const first = await waitFor(p.events, "viewer", (e) => e.ev == "viewer");
