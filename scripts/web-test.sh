@@ -27,11 +27,15 @@ for policy in 1 2 last; do
 done
 
 # Debian's Chromium, and playwright-core from npm in a cache folder outside the tree.
-if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
+missing=()
+dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed" ||
+  missing+=(chromium)
+command -v npm >/dev/null || missing+=(npm)
+if ((${#missing[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 \
-    chromium >/dev/null
+    "${missing[@]}" >/dev/null
 fi
 playwright_version=1.66.1
 modules=${KS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kamishibai-web}/node-$playwright_version
