@@ -185,17 +185,20 @@ async function main() {
     await p.page.screenshot({ path: path.join(temp, "phone.png") });
   });
 
-  await test("a desktop's page: a mouse click through the title", async () => {
+  await test("a desktop's page: a key on the title, a click into part one", async () => {
     const c = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     try {
       const p = await openPage(c, page(""));
       await waitFor(p.events, "title", scene("Title"));
       await p.page.waitForTimeout(1500);
       await p.page.screenshot({ path: path.join(temp, "desktop.png") });
-      await p.page.mouse.click(640, 600);
+      await p.page.focus("#canvas");
+      await p.page.keyboard.press("Space");
       await waitFor(p.events, "title choices", (e) => e.ev == "choices");
       await p.page.waitForTimeout(800);
       await p.page.screenshot({ path: path.join(temp, "desktop-choices.png") });
+      await p.page.mouse.click(640, 208);  // the second button, part one
+      await waitFor(p.events, "game scene", scene("Game"));
       if (p.errors.length) throw new Error(p.errors.join("; "));
     } finally {
       await c.close();
