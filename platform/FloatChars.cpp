@@ -1,5 +1,6 @@
 #include "platform/FloatChars.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -9,13 +10,12 @@
 
 namespace plat {
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-
-// strtof on a copy, refusing what from_chars refuses: leading space, '+', hexadecimal.
-std::from_chars_result floatFromChars(const char* first, const char* last, float& value) {
-  const std::string text(first, last);
-  if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])) ||
-      text.find_first_of("xX") != std::string::npos)
+// strtof on a copy, refusing what from_chars refuses (leading space, '+') and reading no
+// hexadecimal: "0x10" is the number 0 followed by other text.
+std::from_chars_result floatFromCharsPortable(const char* first, const char* last, float& value) {
+  std::string text(first, last);
+  text = text.substr(0, text.find_first_of("xX"));
+  if (text.empty() || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])))
     return {first, std::errc::invalid_argument};
   errno = 0;
   char* end = nullptr;
@@ -28,7 +28,7 @@ std::from_chars_result floatFromChars(const char* first, const char* last, float
 }
 
 // The fewest significant digits that read back as the same float.
-std::to_chars_result floatToChars(char* first, char* last, float value) {
+std::to_chars_result floatToCharsPortable(char* first, char* last, float value) {
   char buffer[32];
   int length = 0;
   for (int digits = 1; digits <= 9; ++digits) {
@@ -38,6 +38,16 @@ std::to_chars_result floatToChars(char* first, char* last, float value) {
   if (length > last - first) return {last, std::errc::value_too_large};
   for (int i = 0; i < length; ++i) first[i] = buffer[i];
   return {first + length, std::errc()};
+}
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+
+std::from_chars_result floatFromChars(const char* first, const char* last, float& value) {
+  return floatFromCharsPortable(first, last, value);
+}
+
+std::to_chars_result floatToChars(char* first, char* last, float value) {
+  return floatToCharsPortable(first, last, value);
 }
 
 #else

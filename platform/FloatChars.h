@@ -10,6 +10,11 @@ namespace plat {
 std::from_chars_result floatFromChars(const char* first, const char* last, float& value);
 std::to_chars_result floatToChars(char* first, char* last, float value);
 
+/// The conversions from the C library that stand in where the standard library has none; on
+/// every build, so that the tests hold them to the standard library's results.
+std::from_chars_result floatFromCharsPortable(const char* first, const char* last, float& value);
+std::to_chars_result floatToCharsPortable(char* first, char* last, float value);
+
 /// std::from_chars for any arithmetic type: integers as the standard library has them.
 template <class T>
 std::from_chars_result fromChars(const char* first, const char* last, T& value) {
