@@ -61,6 +61,19 @@ async function waitFor(events, what, test, timeout = 20000) {
   }
 }
 
+/// Taps (or clicks) at a point until the event comes: a loaded machine may still be animating.
+async function pressUntil(press, events, what, test, timeout = 20000) {
+  const started = Date.now();
+  for (;;) {
+    await press();
+    try {
+      return await waitFor(events, what, test, 1000);
+    } catch (e) {
+      if (Date.now() - started > timeout) throw e;
+    }
+  }
+}
+
 const scene = (name) => (e) => e.ev == "scene" && e.name == name;
 const firstLine = (e) => e.ev == "line";
 
@@ -97,13 +110,11 @@ async function main() {
     await waitFor(p.events, "title", scene("Title"));
     figures.firstFrameMs = await p.page.evaluate(() => Module.ksFirstFrame);
     if (!(figures.firstFrameMs > 0)) throw new Error("no first frame");
-    await p.page.waitForTimeout(1500);
-    await p.page.touchscreen.tap(195, 500);
-    const choices = await waitFor(p.events, "title choices", (e) => e.ev == "choices");
+    const choices = await pressUntil(() => p.page.touchscreen.tap(195, 650), p.events,
+                                     "title choices", (e) => e.ev == "choices");
     if (choices.labels[1] != "第一部") throw new Error("choices " + JSON.stringify(choices.labels));
-    await p.page.waitForTimeout(800);
-    await p.page.touchscreen.tap(195, 295);  // the second button, part one
-    await waitFor(p.events, "game scene", scene("Game"));
+    // The second button, part one.
+    await pressUntil(() => p.page.touchscreen.tap(195, 295), p.events, "game scene", scene("Game"));
     const line = await waitFor(p.events, "first line", firstLine);
     if (line.text != expected.text) throw new Error("first line " + JSON.stringify(line));
     if (p.errors.length) throw new Error(p.errors.join("; "));
@@ -193,12 +204,12 @@ async function main() {
       await p.page.waitForTimeout(1500);
       await p.page.screenshot({ path: path.join(temp, "desktop.png") });
       await p.page.focus("#canvas");
-      await p.page.keyboard.press("Space");
-      await waitFor(p.events, "title choices", (e) => e.ev == "choices");
+      await pressUntil(() => p.page.keyboard.press("Space"), p.events, "title choices",
+                       (e) => e.ev == "choices");
       await p.page.waitForTimeout(800);
       await p.page.screenshot({ path: path.join(temp, "desktop-choices.png") });
-      await p.page.mouse.click(640, 208);  // the second button, part one
-      await waitFor(p.events, "game scene", scene("Game"));
+      // The second button, part one.
+      await pressUntil(() => p.page.mouse.click(640, 208), p.events, "game scene", scene("Game"));
       if (p.errors.length) throw new Error(p.errors.join("; "));
     } finally {
       await c.close();
