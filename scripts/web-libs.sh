@@ -28,11 +28,11 @@ fetch_sources() {
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
   apt-get "${opts[@]}" update >/dev/null 2>&1
   # The version installed here when the archive still has it, else the archive's own.
-  local spec
-  for spec in "$@"; do
-    (cd "$src" && { apt-get "${opts[@]}" source --download-only "$spec" >/dev/null 2>&1 ||
-      apt-get "${opts[@]}" source --download-only "${spec%%=*}" >/dev/null 2>&1; }) ||
-      { echo "web-libs: cannot fetch the source package ${spec%%=*}" >&2; exit 1; }
+  local wanted
+  for wanted in "$@"; do
+    (cd "$src" && { apt-get "${opts[@]}" source --download-only "$wanted" >/dev/null 2>&1 ||
+      apt-get "${opts[@]}" source --download-only "${wanted%%=*}" >/dev/null 2>&1; }) ||
+      { echo "web-libs: cannot fetch the source package ${wanted%%=*}" >&2; exit 1; }
   done
   for dsc in "$src"/*.dsc; do
     local name

@@ -28,19 +28,19 @@ export NODE_PATH=/usr/share/nodejs  # emcc's optimizer looks for acorn there.
 
 # The libraries at the versions the desktop build links (their -dev packages are installed by
 # scripts/setup.sh): source package and version of each.
-specs=()
+packages_at=()
 for p in libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfreetype-dev libharfbuzz-dev \
   libsqlite3-dev zlib1g-dev libphysfs-dev libre2-dev libthai-dev libdatrie-dev libfontconfig-dev \
   libexpat1-dev; do
-  specs+=("$(dpkg-query -W -f='${source:Package}=${source:Version}' "$p")")
+  packages_at+=("$(dpkg-query -W -f='${source:Package}=${source:Version}' "$p")")
 done
-key=$( (emcc --version | head -1; printf '%s\n' "${specs[@]}"; cat scripts/web-libs.sh) |
+key=$( (emcc --version | head -1; printf '%s\n' "${packages_at[@]}"; cat scripts/web-libs.sh) |
   sha256sum | cut -c1-16)
 cache=${KS_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kamishibai-web}/$key
 if [ ! -f "$cache/done" ]; then
   echo "web: building the libraries into $cache"
   started=$SECONDS
-  scripts/web-libs.sh "$cache" "${specs[@]}"
+  scripts/web-libs.sh "$cache" "${packages_at[@]}"
   touch "$cache/done"
   echo "web: libraries built in $((SECONDS - started)) s"
 fi
