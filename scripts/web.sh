@@ -41,6 +41,8 @@ if [ ! -f "$cache/done" ]; then
   echo "web: building the libraries into $cache"
   started=$SECONDS
   scripts/web-libs.sh "$cache" "${packages_at[@]}"
+  # Only the installed libraries are kept: the sources and their builds are most of the space.
+  rm -rf "$cache/src" "$cache/apt"
   touch "$cache/done"
   echo "web: libraries built in $((SECONDS - started)) s"
 fi
