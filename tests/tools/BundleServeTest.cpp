@@ -14,6 +14,7 @@
 #include "content/BundleList.h"
 #include "persist/Records.h"
 #include "platform/Resources.h"
+#include "tests/common/ScratchFolder.h"
 #include "tests/common/ServedFolder.h"
 #include "tools/BundleCommand.h"
 #include "tools/ServeCommand.h"
@@ -22,26 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  Folder() {
-    char tmpl[] = "/tmp/ks-bundle-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Folder() { fs::remove_all(path); }
-  fs::path path;
-};
-
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scratch::Folder;
+using scratch::Read;
+using scratch::Write;
 
 // name → stamp of a list text, checking each line's form on the way.
 std::map<std::string, int> Stamps(const std::string& list, const fs::path& dir) {

@@ -8,32 +8,16 @@
 #include <sstream>
 
 #include "platform/Resources.h"
+#include "tests/common/ScratchFolder.h"
 #include "tools/WebCommand.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  Folder() {
-    char tmpl[] = "/tmp/ks-web-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Folder() { fs::remove_all(path); }
-  fs::path path;
-};
-
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scratch::Folder;
+using scratch::Read;
+using scratch::Write;
 
 /// A runtime as the web build leaves it, its script and wasm stand-ins.
 fs::path FakeRuntime(const fs::path& dir) {
