@@ -17,6 +17,8 @@
 #include "persist/Save.h"
 #include "platform/Backend.h"
 #include "platform/Files.h"
+#include "platform/FloatChars.h"
+#include "platform/FrameDriver.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -103,7 +105,7 @@ struct StartupError {
 template <class T>
 T number(std::string_view flag, std::string_view text, T lo, T hi) {
   T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = plat::fromChars(text.data(), text.data() + text.size(), value);
   // NaN compares false with both bounds, so it needs its own test.
   bool finite = true;
   if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(value);
@@ -311,22 +313,30 @@ void watchStory(plat::World& world, plat::Resources& resources, const std::strin
   });
 }
 
-int run(const Flags& flags) {
-  if (flags.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (flags.version) {
-    std::puts("kamishibai " KS_VERSION);
-    return 0;
-  }
+/// Everything a run holds, on the heap: in a page the frames run after `run` has returned.
+/// Members end in the reverse order: the HTTP client outlives the world (components may end their
+/// transfers as it ends), the loop goes first.
+struct Session {
+  plat::Resources resources;
+  std::unique_ptr<plat::Backend> backend;
+  std::unique_ptr<plat::KeyValueStore> store;
+  plat::HttpClient http;
+  std::optional<plat::World> world;
+  std::unique_ptr<plat::Transcript> transcript;
+  std::optional<plat::MainLoop> loop;
+  plat::ScriptedInput* script = nullptr;
+};
+
+/// Everything before the first frame: resources, backend, store, world, the first scene.
+std::unique_ptr<Session> start(const Flags& flags) {
   plat::setLogThreshold(flags.log);
   plat::forceDiagnosticLog(flags.logForced);
   std::vector<plat::InputStep> steps;
   if (flags.input) steps = readInputScript(*flags.input);
   checkScreenshotFolders(flags.loop);
 
-  plat::Resources resources;
+  auto session = std::make_unique<Session>();
+  plat::Resources& resources = session->resources;
   // Earlier --resources flags win, the built-in resources come last.
   for (const auto& mount : flags.resources) {
     // A path that is not there is the usual mistake: say so in one line rather than two.
@@ -343,30 +353,31 @@ int run(const Flags& flags) {
   // The content manager reads the URLs when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
-  std::unique_ptr<plat::Backend> backend = createBackend(flags, settings);
+  session->backend = createBackend(flags, settings);
+  std::unique_ptr<plat::Backend>& backend = session->backend;
 
   const std::optional<std::filesystem::path> dataDir = plat::dataDirectory(flags.dataDir);
   if (!dataDir)
     throw StartupError{
         "no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give --data-dir DIR"};
   std::string storeError;
-  auto store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
-  if (!store) throw StartupError{"cannot open the data store: " + storeError};
+  session->store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
+  if (!session->store) throw StartupError{"cannot open the data store: " + storeError};
   PersistAsset::WebAssetPath = settings.serverUrl;
   MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir->string();
   // Downloaded bundles go in front of every other mount, before anything is read.
-  PersistAsset::MountStoredBundles(*store, resources);
+  PersistAsset::MountStoredBundles(*session->store, resources);
 
-  plat::HttpClient http;  // Outlives the world: components may end their transfers as it ends.
-  plat::World world(resources);
-  world.setStore(store.get());
+  plat::HttpClient& http = session->http;
+  plat::World& world = session->world.emplace(resources);
+  world.setStore(session->store.get());
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
   RegisterGameScripts(world.scripts());
   if (flags.watch) watchStory(world, resources, *flags.story);
 
-  std::unique_ptr<plat::Transcript> transcript;
+  std::unique_ptr<plat::Transcript>& transcript = session->transcript;
   if (flags.transcript) {
     transcript = plat::Transcript::open(world, *flags.transcript);
     if (!transcript)
@@ -408,9 +419,10 @@ int run(const Flags& flags) {
 
   plat::LoopOptions loop = flags.loop;
   loop.windowed = windowed;
-  plat::MainLoop mainLoop(world, *backend, loop);
+  loop.pacedByHost = plat::kHostPacesFrames;
+  plat::MainLoop& mainLoop = session->loop.emplace(world, *backend, loop);
   plat::endLoopsOnSignals();
-  plat::ScriptedInput* script = nullptr;
+  plat::ScriptedInput*& script = session->script;
   if (flags.input) {
     script =
         &addSurvivor<plat::ScriptedInput>(world, "ScriptedInput", std::move(steps), *flags.input);
@@ -433,10 +445,37 @@ int run(const Flags& flags) {
         bot->Feed(input);
       }
     });
-  const plat::LoopResult result = mainLoop.run();
-  if (script && !script->failure().empty()) throw StartupError{script->failure()};
+  return session;
+}
+
+/// After the last frame: the exit screenshot, then the game ends and stores what it holds.
+int finish(std::unique_ptr<Session> session) {
+  const plat::LoopResult result = session->loop->finish();
+  const std::string failure = session->script ? session->script->failure() : "";
+  session.reset();
+  if (!failure.empty()) {
+    std::fprintf(stderr, "kamishibai: %s\n", failure.c_str());
+    return 1;
+  }
   // The backend has logged the one line that says why.
   return result.screenshotFailed ? 1 : 0;
+}
+
+int run(const Flags& flags) {
+  if (flags.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (flags.version) {
+    std::puts("kamishibai " KS_VERSION);
+    return 0;
+  }
+  auto session = std::make_shared<std::unique_ptr<Session>>(start(flags));
+  // A headless run on a fixed frame time goes as fast as it can, in a page as on a desktop.
+  const bool fast = flags.headless && flags.loop.fixedDt.has_value();
+  return plat::driveFrames({[session] { return (*session)->loop->step(); },
+                            [session] { return finish(std::move(*session)); }},
+                           fast);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve, po, new,
-// lsp).
+// kamishibai-tool: the authoring tool (pack, unpack, lint, build, map, bundle, serve, web, po,
+// new, lsp).
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include "tools/ServeCommand.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryMap.h"
+#include "tools/WebCommand.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
     "  map STORY_OR_RESOURCE_DIR -o OUT.json|OUT.dot|OUT.svg\n"
     "  bundle CONTENT_DIR -o OUT_DIR --platform and|ios|mac\n"
     "  serve DIR --port P [--rate BYTES_PER_SECOND] [--stop-after SECONDS]\n"
+    "  web STORY_DIR -o SITE_DIR [--server-url URL] [--runtime DIR]\n"
     "  po export STORY_DIR -o FILE.pot\n"
     "  po import FILE.po STORY_DIR -o NEW_STORY_DIR\n"
     "  new DIR\n"
@@ -73,6 +75,8 @@ struct Args {
   std::optional<int> fileNumber;
   std::string outDir;
   std::string platform;
+  std::string serverUrl;
+  std::string runtime;
   std::optional<int> port;
   std::uint64_t rate = 0;
   double stopAfter = 0;
@@ -84,11 +88,14 @@ Args ParseArgs(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string_view a = argv[i];
     const bool takesValue = a == "--file-number" || a == "-o" || a == "--platform" ||
-                            a == "--port" || a == "--rate" || a == "--stop-after";
+                            a == "--port" || a == "--rate" || a == "--stop-after" ||
+                            a == "--server-url" || a == "--runtime";
     if (takesValue && i + 1 < argc) {
       const std::string_view v = argv[++i];
       if (a == "-o") args.outDir = v;
       else if (a == "--platform") args.platform = v;
+      else if (a == "--server-url") args.serverUrl = v;
+      else if (a == "--runtime") args.runtime = v;
       else if (a == "--file-number") args.ok &= (args.fileNumber = ParseNumber(v)).has_value();
       else if (a == "--port") {
         args.port = ParseNumber(v);
@@ -151,6 +158,9 @@ int Run(int argc, char** argv) {
                         std::cerr);
   if (command == "lsp" && args.positional.size() <= 1 && !args.fileNumber && args.outDir.empty())
     return lsp::LspCommand(args.positional.empty() ? "" : args.positional[0], 0, 1);
+  if (command == "web" && args.positional.size() == 1 && !args.outDir.empty())
+    return WebCommand({args.positional[0], args.outDir, args.serverUrl, args.runtime}, std::cout,
+                      std::cerr);
   return Usage();
 }
 

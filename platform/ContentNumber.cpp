@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/FloatChars.h"
+
 namespace ks {
 namespace {
 
@@ -52,7 +54,7 @@ std::optional<float> ReadDecimal(std::string_view text) {
   if (digits == 0 || points > 1) return std::nullopt;
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   float value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  auto [end, ec] = plat::floatFromChars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
     return std::nullopt;
   return value;

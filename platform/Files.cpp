@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/DataSync.h"
+
 namespace plat {
 namespace fs = std::filesystem;
 
@@ -170,20 +172,38 @@ std::optional<std::string> readFile(const std::string& path) {
   return bytes;
 }
 
+namespace {
+
+// Syncs a folder's files and then the folder itself; the first path that did not reach the disk,
+// or "".
+std::string SyncFolder(const std::string& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    if (!syncToDisk(entry.path().string())) return entry.path().string();
+  }
+  return ec || !syncToDisk(folder) ? folder : "";
+}
+
+}  // namespace
+
+#ifdef __EMSCRIPTEN__
+// A page has one thread and its files are in memory: a sync is quick, and the data folder is
+// then copied into the browser's storage in the background.
+DiskSync::DiskSync(std::string folder) : failed_(SyncFolder(folder)) {
+  persistDataFolder();
+  done_ = true;
+}
+#else
 DiskSync::DiskSync(std::string folder)
     : thread_([this, folder = std::move(folder)] {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-          if (!entry.is_regular_file(ec)) continue;
-          if (!syncToDisk(entry.path().string())) {
-            failed_ = entry.path().string();
-            break;
-          }
-        }
-        if (failed_.empty() && (ec || !syncToDisk(folder))) failed_ = folder;
+        failed_ = SyncFolder(folder);
         done_ = true;
       }) {}
+#endif
 
-DiskSync::~DiskSync() { thread_.join(); }
+DiskSync::~DiskSync() {
+  if (thread_.joinable()) thread_.join();
+}
 
 }  // namespace plat

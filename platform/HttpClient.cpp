@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/CurlLibrary.h"
+#include "platform/HttpRequestProgress.h"
 
 namespace plat {
 namespace {
@@ -18,36 +19,8 @@ constexpr long kConnectSeconds = 10;
 
 }  // namespace
 
-std::string percentEncodeSegment(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-struct HttpRequest::State {
-  std::string url;
-  std::shared_ptr<DownloadSink> sink;
-  HttpOptions options;
-
-  // Main thread only.
-  bool done = false;
-  bool httpError = false;
-  bool networkError = false;
-  std::string error;
-  long status = 0;
-  std::uint64_t delivered = 0;
-  std::string body;
-  bool lengthAnnounced = false;
+// The progress fields are the main thread's only.
+struct HttpRequest::State : HttpRequestProgress {
   CURLM* multi = nullptr;  ///< For waking the worker; cleared when the client goes away.
   const CurlLibrary* curl = nullptr;
 
@@ -82,14 +55,7 @@ struct HttpRequest::State {
   }
 };
 
-const std::string& HttpRequest::url() const { return state_->url; }
-bool HttpRequest::isDone() const { return state_->done; }
-bool HttpRequest::isHttpError() const { return state_->httpError; }
-bool HttpRequest::isNetworkError() const { return state_->networkError; }
-const std::string& HttpRequest::error() const { return state_->error; }
-long HttpRequest::status() const { return state_->status; }
-std::uint64_t HttpRequest::downloadedBytes() const { return state_->delivered; }
-const std::string& HttpRequest::text() const { return state_->body; }
+const HttpRequestProgress& HttpRequest::progress() const { return *state_; }
 
 void HttpRequest::abort() {
   if (!state_->done) state_->stop("aborted");
@@ -280,34 +246,20 @@ struct HttpClient::Impl {
     if (paused && drained && s.multi)
       s.curl->multiWakeup(s.multi);  // The worker resumes it now, not later.
     if (headersDone || finished) s.status = status;
-    bool ok = status >= 200 && status < 300;
-    if (s.sink && headersDone && ok && !s.lengthAnnounced) {
-      s.lengthAnnounced = true;
-      if (length >= 0) s.sink->receiveContentLength(static_cast<std::uint64_t>(length));
-    }
-    // An error page is kept for a GET in memory but never reaches a sink.
-    if (!chunk.empty() && (!s.sink || ok)) {
-      s.delivered += chunk.size();
-      if (!s.sink) {
-        s.body += chunk;
-      } else if (!s.sink->receiveData(reinterpret_cast<const std::uint8_t*>(chunk.data()),
-                                      chunk.size())) {
-        s.stop("the download sink refused the data");
-        return chunk.size();
-      }
+    if (headersDone) s.announceLength(length);
+    if (!s.hand(chunk.data(), chunk.size())) {
+      s.stop("the download sink refused the data");
+      return chunk.size();
     }
     if (!finished) return chunk.size();
-    s.done = true;
     if (result != CURLE_OK) {
+      s.done = true;
       s.networkError = true;
       if (tooLong || result == CURLE_FILESIZE_EXCEEDED)
         s.error = "the reply is longer than " + std::to_string(s.options.maxBodyBytes) + " bytes";
       else s.error = workerError.empty() ? curl->easyStrerror(result) : workerError;
-    } else if (!ok) {
-      s.httpError = true;
-      s.error = "HTTP " + std::to_string(status);
-    } else if (s.sink) {
-      s.sink->completeContent();
+    } else {
+      s.complete();
     }
     return chunk.size();
   }
@@ -329,16 +281,9 @@ HttpClient::~HttpClient() {
   if (impl.multi) impl.curl->multiCleanup(impl.multi);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::get(std::string url, HttpOptions options) {
-  return get(std::move(url), nullptr, options);
-}
-
 std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<DownloadSink> sink,
                                              HttpOptions options) {
-  auto state = std::make_shared<HttpRequest::State>();
-  state->url = std::move(url);
-  state->sink = std::move(sink);
-  state->options = options;
+  auto state = newRequest<HttpRequest::State>(std::move(url), std::move(sink), options);
   impl_->live.push_back(state);
   if (!impl_->start()) {
     // Ends at the next poll, as any failed transfer does.
@@ -358,17 +303,9 @@ std::shared_ptr<HttpRequest> HttpClient::get(std::string url, std::shared_ptr<Do
 }
 
 void HttpClient::poll() {
-  auto& live = impl_->live;
-  std::size_t budget = impl_->pollBudget;
-  // Each poll starts one request further on, so no transfer starves under a small budget; a
-  // request with nothing pending costs nothing and its end is seen even when the budget is spent.
-  const std::size_t count = live.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    auto& s = live[(impl_->nextFirst + k) % count];
-    if (!s->done) budget -= impl_->deliver(*s, budget);
-  }
-  if (count) impl_->nextFirst = (impl_->nextFirst + 1) % count;
-  std::erase_if(live, [](const auto& s) { return s->done; });
+  pollInTurn(
+      impl_->live, impl_->nextFirst, impl_->pollBudget,
+      [this](HttpRequest::State& s, std::size_t budget) { return impl_->deliver(s, budget); });
 }
 
 void HttpClient::setPollBudget(std::size_t bytes) {

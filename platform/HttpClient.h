@@ -19,6 +19,8 @@
 
 namespace plat {
 
+struct HttpRequestProgress;
+
 /// Receives a streamed body on the main thread, during `HttpClient::poll`.
 class DownloadSink {
  public:
@@ -57,6 +59,7 @@ class HttpRequest {
   void abort();
 
  private:
+  const HttpRequestProgress& progress() const;
   std::shared_ptr<State> state_;
 };
 

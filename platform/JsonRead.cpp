@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/FloatChars.h"
+
 namespace plat::jsonread {
 
 void fail(std::string_view field, std::string_view what) {
@@ -38,7 +40,7 @@ const json* member(const json& object, const char* key) {
 
 std::string shortest(float value) {
   char buffer[32];
-  auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  auto end = floatToChars(buffer, buffer + sizeof buffer, value).ptr;
   return std::string(buffer, end);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/DataSync.h"
 #include "platform/Log.h"
 
 namespace plat {
@@ -278,6 +279,7 @@ bool KeyValueStore::commit() {
     return false;
   }
   pending_.clear();
+  persistDataFolder();
   return true;
 }
 

@@ -71,6 +71,7 @@ bool MainLoop::screenshots() {
 }
 
 void MainLoop::pace(std::int64_t frameStartedNs, bool idle) {
+  if (options_.pacedByHost) return;
   const float frame = options_.fixedDt.value_or(kPacedFrame);
   const float spent = static_cast<float>(nowNs() - frameStartedNs) * 1e-9f;
   // A fixed frame time without a window is a reproducible run: as fast as it can go. Only the
@@ -131,6 +132,10 @@ bool MainLoop::step() {
 LoopResult MainLoop::run() {
   while (step()) {
   }
+  return finish();
+}
+
+LoopResult MainLoop::finish() {
   if (!options_.screenshotAtExit.empty() && !result_.screenshotFailed &&
       !backend_.screenshot(world_, options_.screenshotAtExit))
     result_.screenshotFailed = true;

@@ -27,6 +27,7 @@ struct LoopOptions {
   std::string screenshotAtExit;            ///< `--screenshot FILE.png`.
   std::uint64_t screenshotEvery = 0;       ///< `--screenshot-every N DIR`.
   std::string screenshotDir;               ///< Must exist: the loop creates no folder.
+  bool pacedByHost = false;                ///< A page's frame callback paces: never wait.
 };
 
 enum class LoopEnd { Quit, WindowClosed, Signal, Frames, Idle, ScreenshotFailed };
@@ -49,6 +50,8 @@ class MainLoop {
   LoopResult run();
   /// Runs one frame; false when the loop should end (`result()` says why).
   bool step();
+  /// After the last step: the screenshot at exit; what `run` returns.
+  LoopResult finish();
   const LoopResult& result() const { return result_; }
 
   /// Adjusts each frame's input after the backend folded its events (scripted input, autoplay).

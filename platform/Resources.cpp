@@ -16,6 +16,14 @@
 namespace plat {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page has no program file: the page's loader puts the built-in resources here.
+constexpr const char* kPageResourcesDir = "/res";
+constexpr const char* kProgramPath = "/res/kamishibai";
+#else
+constexpr const char* kProgramPath = nullptr;  // PhysicsFS finds the program itself.
+#endif
+
 int g_users =
     0;  // PhysicsFS is process-wide: initialised by the first Resources, ended by the last.
 
@@ -125,7 +133,7 @@ struct FdIo {
 }  // namespace
 
 Resources::Resources() {
-  if (g_users++ == 0 && !PHYSFS_isInit() && !PHYSFS_init(nullptr))
+  if (g_users++ == 0 && !PHYSFS_isInit() && !PHYSFS_init(kProgramPath))
     logError("resources: PhysicsFS failed to start: " + lastPhysfsError());
 }
 
@@ -151,6 +159,9 @@ bool Resources::mount(const std::string& path, bool front) {
 }
 
 std::string Resources::builtInDir() {
+#ifdef __EMSCRIPTEN__
+  return kPageResourcesDir;
+#endif
   std::error_code ec;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) {

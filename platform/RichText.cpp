@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/FloatChars.h"
+
 namespace plat {
 namespace {
 
@@ -57,7 +59,7 @@ std::string_view unquote(std::string_view v) {
 
 std::optional<float> parseSize(std::string_view v) {
   float size = 0;
-  auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), size);
+  auto [end, ec] = floatFromChars(v.data(), v.data() + v.size(), size);
   if (ec != std::errc() || end != v.data() + v.size() || !std::isfinite(size) || size <= 0)
     return std::nullopt;
   return size;

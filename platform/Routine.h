@@ -11,11 +11,12 @@
 // its first step inside `start`, like a script's coroutine does, then once per frame after the
 // frame callbacks. Main thread only.
 
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <vector>
+
+#include "platform/Coroutine.h"
 
 namespace plat {
 

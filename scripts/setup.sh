@@ -14,7 +14,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libre2-dev libtweeny-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev libharfbuzz-dev libfreetype-dev libthai-dev
   fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core xvfb xauth xdotool nginx-light
-  librsvg2-bin imagemagick graphviz gettext neovim tmux
+  librsvg2-bin imagemagick graphviz gettext neovim tmux fonttools
 )
 missing=()
 for p in "${packages[@]}"; do

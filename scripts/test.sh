@@ -8,3 +8,5 @@ scripts/format-check.sh
 ctest --preset default -j "$jobs"
 scripts/setup.sh asan
 ctest --preset asan -j "$jobs"
+# The player for browsers: its build, the demo under node, the page in headless Chromium.
+scripts/web-test.sh

@@ -47,6 +47,19 @@ std::optional<fs::path> FileOf(const fs::path& root, const std::string& requestP
   return file;
 }
 
+// What a browser needs to know to show a site's page, run its script and compile its wasm.
+std::string ContentType(const fs::path& file) {
+  static const std::pair<const char*, const char*> kTypes[] = {
+      {".txt", "text/plain; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".json", "application/json"},
+      {".wasm", "application/wasm"}};
+  for (const auto& [extension, type] : kTypes)
+    if (file.extension() == extension) return type;
+  return "application/octet-stream";
+}
+
 void Serve(const fs::path& root, std::uint64_t rate, const httplib::Request& req,
            httplib::Response& res) {
   const auto file = FileOf(root, req.path);
@@ -61,8 +74,7 @@ void Serve(const fs::path& root, std::uint64_t rate, const httplib::Request& req
     res.status = 404;
     return;
   }
-  const std::string type =
-      file->extension() == ".txt" ? "text/plain; charset=utf-8" : "application/octet-stream";
+  const std::string type = ContentType(*file);
   // The library sends a provider of no bytes without a length, and the client waits for more.
   if (size == 0) {
     res.set_content("", type);
@@ -102,6 +114,8 @@ int ServeCommand(const std::string& dir, int port, std::uint64_t rate, double st
     const int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
+  // A page on another origin (a site the writer is trying out) may read what is served.
+  server.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
     Serve(root, rate, req, res);
   });

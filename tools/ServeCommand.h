@@ -6,7 +6,9 @@
 // (a missing file, a folder, a path with "." or ".." segments, one that leaves DIR through a
 // link) answers 404. Port 0 takes a free port. The first line on `out` is the base URL
 // ("http://127.0.0.1:PORT/"). `rate` > 0 sends bodies at about that many bytes a second. It runs
-// until SIGINT or SIGTERM, or for `stopAfter` seconds when that is above 0.
+// until SIGINT or SIGTERM, or for `stopAfter` seconds when that is above 0. Every answer allows
+// any origin (Access-Control-Allow-Origin: *), so a page served elsewhere can download from it;
+// pages, scripts and wasm go with their content types, so a site made by `web` plays from it.
 
 #include <cstdint>
 #include <iosfwd>

@@ -15,6 +15,12 @@
 namespace plat {
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page without threads decodes each picture when it is needed, on its one thread.
+constexpr std::launch kDecodeLaunch = std::launch::deferred;
+#else
+constexpr std::launch kDecodeLaunch = std::launch::async;
+#endif
 constexpr int kLargestSide = 4096;            // Bigger draws scale a smaller texture up.
 constexpr std::uint64_t kIdleDraws = 120;     // Draws a texture may go unused before it is freed.
 constexpr size_t kTextureBudget = 48u << 20;  // Over this, textures not drawn last time go.
@@ -262,7 +268,7 @@ void PictureCache::prefetch(const std::vector<Request>& requests) {
   for (size_t i = 1; i < jobs.size(); ++i) {
     const Source* s = jobs[i].source;
     int w = std::get<1>(jobs[i].key), h = std::get<2>(jobs[i].key);
-    jobs[i].surface = std::async(std::launch::async, [s, w, h] { return rasterise(*s, w, h); });
+    jobs[i].surface = std::async(kDecodeLaunch, [s, w, h] { return rasterise(*s, w, h); });
   }
   addEntry(*jobs[0].source, jobs[0].key,
            rasterise(*jobs[0].source, std::get<1>(jobs[0].key), std::get<2>(jobs[0].key)));
@@ -343,7 +349,7 @@ void PictureCache::prefetchTiles(const std::string& name, int width, int height,
     EntryKey key = tileKey(name, width, height, part);
     if (part.w <= 0 || part.h <= 0 || entries_.count(key)) continue;
     const Source* from = s;
-    jobs.emplace_back(std::move(key), std::async(std::launch::async, [from, width, height, part] {
+    jobs.emplace_back(std::move(key), std::async(kDecodeLaunch, [from, width, height, part] {
                         return rasteriseTile(*from, width, height, part);
                       }));
   }

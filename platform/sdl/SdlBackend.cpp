@@ -36,7 +36,7 @@ constexpr Uint32 kScreenFormat = SDL_PIXELFORMAT_RGB888;
 // named: a probe of the other prints its own complaint to stderr, and a failed probe of both
 // ends in SDL's screenless drivers. SDL_VIDEODRIVER leaves the choice to SDL.
 std::optional<std::string> missingDisplay() {
-#if defined(__unix__) && !defined(__ANDROID__)
+#if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
   auto set = [](const char* name) {
     const char* value = std::getenv(name);
     return value && *value;
@@ -54,7 +54,7 @@ std::optional<std::string> missingDisplay() {
 // gives the same outcome (no bus) without the search. A bus named in the environment or at the
 // usual per-user path is left alone.
 void skipBusLaunchWithoutBus() {
-#if defined(__unix__) && !defined(__ANDROID__)
+#if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
   if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::error_code error;
@@ -68,7 +68,7 @@ void skipBusLaunchWithoutBus() {
 // the locale's table of compose sequences (thousands of lines, about half of the video start). An
 // empty table gives the same keys and events. A table named in the environment is left alone.
 void skipComposeTable() {
-#if defined(__unix__) && !defined(__ANDROID__)
+#if defined(__unix__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
   setenv("XCOMPOSEFILE", "/dev/null", 0);
 #endif
 }

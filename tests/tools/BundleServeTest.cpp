@@ -14,6 +14,7 @@
 #include "content/BundleList.h"
 #include "persist/Records.h"
 #include "platform/Resources.h"
+#include "tests/common/ScratchFolder.h"
 #include "tests/common/ServedFolder.h"
 #include "tools/BundleCommand.h"
 #include "tools/ServeCommand.h"
@@ -22,26 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Folder {
-  Folder() {
-    char tmpl[] = "/tmp/ks-bundle-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Folder() { fs::remove_all(path); }
-  fs::path path;
-};
-
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using scratch::Folder;
+using scratch::Read;
+using scratch::Write;
 
 // name → stamp of a list text, checking each line's form on the way.
 std::map<std::string, int> Stamps(const std::string& list, const fs::path& dir) {
@@ -197,6 +181,28 @@ TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->status, 404) << path;
   }
+}
+
+TEST(ServeCommand, ServesASiteToPagesOfAnyOrigin) {
+  Folder root;
+  const std::pair<const char*, const char*> files[] = {
+      {"index.html", "text/html; charset=utf-8"},
+      {"kamishibai.js", "text/javascript; charset=utf-8"},
+      {"kamishibai.wasm", "application/wasm"},
+      {"site.json", "application/json"},
+      {"mac/mac.txt", "text/plain; charset=utf-8"},
+      {"mac/scn.lumoxweb", "application/octet-stream"}};
+  for (const auto& [name, type] : files) Write(root.path / name, "x");
+  Served served(root.path);
+  httplib::Client client("127.0.0.1", served.port());
+  for (const auto& [name, type] : files) {
+    auto res = client.Get(std::string("/") + name);
+    ASSERT_TRUE(res) << name;
+    EXPECT_EQ(res->get_header_value("Content-Type"), type) << name;
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*") << name;
+  }
+  // A page reads a missing bundle's status too.
+  EXPECT_EQ(client.Get("/mac/none")->get_header_value("Access-Control-Allow-Origin"), "*");
 }
 
 TEST(ServeCommand, APortInUseIsRefused) {
