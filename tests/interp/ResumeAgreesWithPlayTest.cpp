@@ -72,8 +72,7 @@ Shown Played(const stagecases::Scenario& s, const std::string& unrecorded, Store
 
 /// A fresh game scene over the stored records, part one's file holding the scenario, that
 /// resumes the slot; then the pan back.
-Shown Resumed(const stagecases::Scenario& s, const std::string& unrecorded,
-              const Stored& stored) {
+Shown Resumed(const stagecases::Scenario& s, const std::string& unrecorded, const Stored& stored) {
   std::string text;
   for (const std::string& line : s.lines) text += line + "\n";
   std::string error;
