@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/FloatChars.h"
+
 namespace {
 
 std::uint32_t BigEndian(std::string_view b, std::size_t at, int bytes) {
@@ -38,8 +40,8 @@ std::optional<PictureSize> Jpeg(std::string_view b) {
 // The numeric start of an attribute value ("420", "420px", "12.5"); 0 when it has none.
 double Number(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == ',')) s.remove_prefix(1);
-  double v = 0;
-  std::from_chars(s.data(), s.data() + s.size(), v);
+  float v = 0;
+  plat::floatFromChars(s.data(), s.data() + s.size(), v);
   return v;
 }
 
@@ -74,11 +76,11 @@ std::optional<PictureSize> Svg(std::string_view b) {
   const auto box = Attribute(tag, "viewBox");
   if (!box) return std::nullopt;
   // "min-x min-y width height", separated by spaces or commas.
-  double v[4] = {};
+  float v[4] = {};
   std::string_view rest = *box;
-  for (double& x : v) {
+  for (float& x : v) {
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == ',')) rest.remove_prefix(1);
-    const auto [ptr, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), x);
+    const auto [ptr, ec] = plat::floatFromChars(rest.data(), rest.data() + rest.size(), x);
     if (ec != std::errc()) return std::nullopt;
     rest.remove_prefix(static_cast<std::size_t>(ptr - rest.data()));
   }

@@ -135,7 +135,8 @@ bool fetchable(const std::string& url) {
 struct HttpRequest::State : HttpRequestProgress {
   int id = 0;  ///< The transfer on the JavaScript side, 0 before it starts.
   std::int64_t lastByteMs =
-      0;  ///< When the last byte (or the start) was seen, for the stall watch.
+      0;                     ///< When the last byte (or the start) was seen, for the stall watch.
+  std::int64_t startMs = 0;  ///< When the transfer started, for the overall deadline.
 
   /// Ends the request without a whole response and drops its transfer.
   void fail(std::string why) {
@@ -167,7 +168,7 @@ struct HttpClient::Impl {
       if (running >= kMaxTransfers) return;
       if (s->done || s->id) continue;
       s->id = ks_fetch_start(s->url.c_str(), static_cast<int>(kMaxPendingBytes));
-      s->lastByteMs = nowMs();
+      s->lastByteMs = s->startMs = nowMs();
       ++running;
     }
   }
@@ -179,6 +180,21 @@ struct HttpClient::Impl {
     const bool headers = info[1], ended = info[2], paused = info[4];
     if (headers) s.status = info[0];
     if (headers) s.announceLength(static_cast<std::int64_t>(ks_fetch_length(s.id)));
+    // A body longer than the request accepts fails before it is held, announced or sent.
+    const std::uint64_t cap = s.options.maxBodyBytes;
+    if (cap && headers && ks_fetch_length(s.id) > static_cast<double>(cap)) {
+      s.fail("the reply is longer than " + std::to_string(cap) + " bytes");
+      return 0;
+    }
+    if (cap &&
+        s.delivered + std::min(budget, static_cast<std::size_t>(std::max(info[3], 0))) > cap) {
+      s.fail("the reply is longer than " + std::to_string(cap) + " bytes");
+      return 0;
+    }
+    if (s.options.deadlineSeconds && nowMs() - s.startMs > s.options.deadlineSeconds * 1000) {
+      s.fail("Operation timed out after " + std::to_string(s.options.deadlineSeconds) + " seconds");
+      return 0;
+    }
     buffer.resize(std::max<std::size_t>(1, budget));
     const int taken = budget ? ks_fetch_take(s.id, buffer.data(), static_cast<int>(budget)) : 0;
     if (taken > 0 || paused) s.lastByteMs = nowMs();
