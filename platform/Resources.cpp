@@ -174,10 +174,11 @@ std::string Resources::builtInDir() {
 bool Resources::mountBuiltIn() {
   const std::string dir = builtInDir();
   // While the tool builds the built-in story (and lints it over the rest), its folder is not
-  // there yet: the assets still serve, and the result still says the story is missing.
+  // there yet: the assets still serve, and the result still says the story is missing. (In a
+  // page the story is an archive, not a folder.)
   const std::string story = dir + "/story";
   std::error_code ec;
-  const bool haveStory = std::filesystem::is_directory(story, ec) && mount(story);
+  const bool haveStory = std::filesystem::exists(story, ec) && mount(story);
   return mount(dir + "/assets") && haveStory;
 }
 
