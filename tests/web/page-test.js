@@ -196,6 +196,37 @@ async function main() {
     await p.page.screenshot({ path: path.join(temp, "phone.png") });
   });
 
+  await test("a turned phone shows what a page opened at the new shape shows", async (c) => {
+    // Only the paper planes and the hand move on the title: a stage that did not fit itself to
+    // the new shape again differs almost everywhere.
+    const shot = async (p, file) => {
+      await waitFor(p.events, "title", scene("Title"));
+      await p.page.waitForTimeout(2000);
+      await p.page.screenshot({ path: file });
+    };
+    const turned = await openPage(c, page(""));
+    await waitFor(turned.events, "title", scene("Title"));
+    await turned.page.setViewportSize({ width: 844, height: 390 });
+    await shot(turned, path.join(temp, "turned.png"));
+    const opened = await openPage(c, page(""));
+    await opened.page.setViewportSize({ width: 844, height: 390 });
+    await opened.page.reload();
+    await shot(opened, path.join(temp, "landscape.png"));
+    let differing = 0;
+    try {
+      execFileSync("compare", ["-metric", "AE", "-fuzz", "12%", path.join(temp, "turned.png"),
+                               path.join(temp, "landscape.png"), "null:"], { stdio: "pipe" });
+    } catch (e) {
+      differing = parseFloat(String(e.stderr));  // compare exits 1 when the pictures differ
+    }
+    const share = differing / (844 * 390);
+    figures.turnedPhoneDifferingShare = share;
+    if (!(share < 0.1))
+      throw new Error((100 * share).toFixed(1) + " % of the turned page differs from a page " +
+                      "opened at that shape");
+    if (turned.errors.length) throw new Error(turned.errors.join("; "));
+  });
+
   await test("a desktop's page: a key on the title, a click into part one", async () => {
     const c = await browser.newContext({ viewport: { width: 1280, height: 800 } });
     try {
