@@ -20,7 +20,17 @@ class SvUnit {
   /// The background layout, field 3 of the slot record: five parts joined by ",".
   class BgInfo {
    public:
-    int Dir = 0;
+    /// How background and sky are laid out: the values of `Dir`. The record keeps the number
+    /// as stored, so a value the engine does not know survives a round trip and rebuilds no
+    /// backdrop.
+    enum Layout : int {
+      OneScreen = 0,  ///< One screen of background, the sky above it.
+      Pan = 1,        ///< A vertical pan between background and sky.
+      Wide = 2,       ///< A background several screens wide.
+      Overlay = 3,    ///< One screen with an overlay, whose command is kept in `SkyName`.
+    };
+
+    int Dir = OneScreen;
     std::string BgName;
     std::string SkyName;
     int Len = 0;

@@ -75,12 +75,12 @@ std::vector<std::string> GameMain::ResumeScenario(const SvUnit& sv) {
   const BgInfo& bg = sv.Bg;
   const std::string len = std::to_string(bg.Len), now = std::to_string(bg.Now);
   switch (bg.Dir) {
-    case 0: lines.push_back("1\t1," + sv.SaveName + "," + bg.BgName); break;
-    case 1: lines.push_back("11\t" + bg.SkyName + ",0," + len + "," + now); break;
-    case 2:
+    case BgInfo::OneScreen: lines.push_back("1\t1," + sv.SaveName + "," + bg.BgName); break;
+    case BgInfo::Pan: lines.push_back("11\t" + bg.SkyName + ",0," + len + "," + now); break;
+    case BgInfo::Wide:
       lines.push_back("25\t" + bg.BgName + "," + now + ",9," + len + "," + sv.SaveName);
       break;
-    case 3: lines.push_back("2\t" + bg.BgName + "[" + bg.SkyName + "]"); break;
+    case BgInfo::Overlay: lines.push_back("2\t" + bg.BgName + "[" + bg.SkyName + "]"); break;
     default: break;
   }
   for (int j = 0; j < SvUnit::FaceCount; ++j) {

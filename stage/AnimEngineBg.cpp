@@ -157,7 +157,7 @@ void AnimEngine::ShowBgRecord(int page) {
   if (!place) return;
   BgRtSet(place->bgAt, place->bgSize);
   SkyRtSet(place->skyAt, place->skySize);
-  if (bg.Dir == 1) SkyChg(std::string(bg.SkyName));
+  if (bg.Dir == BgInfo::Pan) SkyChg(std::string(bg.SkyName));
   else if (const std::optional<std::string> sky = SkyAbove(bg)) SkyChg(*sky);
 }
 
