@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,15 @@ class SvUnit {
   /// Fills this object from a slot record; returns `SaveName`, or "" (nothing changed) when s is
   /// not a well-formed slot record.
   std::string LoadString(std::string_view s);
-  /// Saves this (the current save record) into slot num and commits the store.
-  void DataSave(int num);
+  /// What a slot saved during play stores in place of the record's line and parameters: the
+  /// scenario engine knows which line is on screen and how its tokens changed the parameters.
+  struct SavePoint {
+    int Ln = 0;
+    std::array<int, ParmCount> Parms{};
+  };
+  /// Saves this (the current save record) into slot num and commits the store; during play with
+  /// the line and parameters of `at` in place of its own. The record itself is left unchanged.
+  void DataSave(int num, const std::optional<SavePoint>& at = std::nullopt);
   /// Loads slot num from the store; returns `SaveName` or "".
   std::string DataLoad(int num);
   /// The time of saving in local time, "M/d HH:mm".

@@ -25,22 +25,12 @@ GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::S
   }
 }
 
-GameMain::~GameMain() {
-  Save.GameScenarioLine = nullptr;
-  Save.GameParmsBefore = nullptr;
-}
+GameMain::~GameMain() = default;
 
 void GameMain::Start() {
   Common.SceneNum = 1;
   Scn = std::make_unique<ScnEngine>();
   Scn->Init(Anim);
-  // A slot saved in this scene stores the line on screen, which needs the scenario text.
-  Save.GameScenarioLine = [this](int ln) {
-    return ln >= 0 && ln < static_cast<int>(Scn->text.size()) ? Scn->text[ln] : std::string();
-  };
-  Save.GameParmsBefore = [this](int ln) {
-    return ln == Scn->LineParmsLn ? &Scn->LineParms : nullptr;
-  };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
   bool readable = true;
