@@ -176,10 +176,7 @@ void MenuBox::Click(int num) {
         save->Prefs().commit();
         OpenPage(22);
       } else if (LastNum == 8) {
-        save->sv.DataSave(TmpSvNum);
-        LastSvLn = save->sv.Ln;
-        TmpSvName = save->sv.SaveName;
-        OpenPage(9);
+        SaveInto(TmpSvNum);
       } else {
         Close();  // after page 15, and after any other page: nothing is left on screen
       }
@@ -344,10 +341,7 @@ void MenuBox::SaveClick(int num) {
       OpenPage(8);
       return;
     }
-    save->sv.DataSave(num);
-    LastSvLn = save->sv.Ln;
-    TmpSvName = save->sv.SaveName;
-    OpenPage(9);
+    SaveInto(num);
   }
 }
 
@@ -384,6 +378,13 @@ void MenuBox::Arrange() {
 
 bool MenuBox::Full(int num) const {
   return num >= 0 && num < Save::UnitLength && !save->UnitsDt[num].SaveName.empty();
+}
+
+void MenuBox::SaveInto(int num) {
+  save->sv.DataSave(num, Anim ? Anim->Hooks->CurrentSavePoint() : std::nullopt);
+  LastSvLn = save->sv.Ln;
+  TmpSvName = save->sv.SaveName;
+  OpenPage(9);
 }
 
 void MenuBox::ChangeLang(const char* lang) {

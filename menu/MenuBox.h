@@ -89,6 +89,8 @@ class MenuBox : public plat::Behaviour {
   void Arrange();
   /// Whether slot num is in range and holds a game.
   bool Full(int num) const;
+  /// Saves the game into slot num, at the line the scene's play names, and confirms it.
+  void SaveInto(int num);
   /// Sets the language and leaves for the loading scene, which fetches its content.
   void ChangeLang(const char* lang);
 };

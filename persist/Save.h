@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,15 +52,6 @@ class Save {
   /// The read-line flag sets of scenario files 1 to 3; empty until the first `SkipInit`.
   std::vector<SkipFlag> Skip;
   int LastSkipLnum = 0;
-
-  /// While the game scene runs, its controller sets this to read the scenario line at an index
-  /// of the file being played ("" beyond the text); empty in every other scene. Saving into a
-  /// slot uses it to find the line on screen.
-  std::function<std::string(int ln)> GameScenarioLine;
-  /// While the game scene runs: the parameters as they were before the tokens of dialogue line
-  /// `ln` were applied, or nullptr when that line has not run. A slot saved on that line stores
-  /// them, since resuming plays the line and its tokens once more.
-  std::function<const std::array<int, SvUnit::ParmCount>*(int ln)> GameParmsBefore;
 
   /// Sets `Uid`; a value containing "#" would make the system record unreadable, so it is
   /// refused with a logged error (false).

@@ -130,21 +130,17 @@ std::string SvUnit::LoadString(std::string_view s) {
 
 std::string SvUnit::Key(int num) { return "KPW_num" + std::to_string(num); }
 
-void SvUnit::DataSave(int num) {
+void SvUnit::DataSave(int num, const std::optional<SavePoint>& at) {
   if (!save || num < 0 || num >= ::Save::UnitLength) {
     plat::logError("SvUnit::DataSave: no slot " + std::to_string(num));
     return;
   }
   const int remembered = Ln;
   const std::array<int, ParmCount> parms = Parms;
-  // In the game scene the interpreter has already moved past the line on screen; a choice on
-  // screen saves the line before the choice line, so that resuming leads into the choice again.
-  if (save->GameScenarioLine) {
-    Ln -= 1;
-    if (save->GameScenarioLine(Ln).starts_with('6')) Ln -= 1;
+  if (at) {
+    Ln = at->Ln;
+    Parms = at->Parms;
   }
-  if (save->GameParmsBefore)
-    if (const auto* before = save->GameParmsBefore(Ln)) Parms = *before;
   std::string s = SaveString();
   save->Prefs().set(Key(num), s);
   save->Prefs().commit();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +21,17 @@ class SvUnit {
   /// The background layout, field 3 of the slot record: five parts joined by ",".
   class BgInfo {
    public:
-    int Dir = 0;
+    /// How background and sky are laid out: the values of `Dir`. The record keeps the number
+    /// as stored, so a value the engine does not know survives a round trip and rebuilds no
+    /// backdrop.
+    enum Layout : int {
+      OneScreen = 0,  ///< One screen of background, the sky above it.
+      Pan = 1,        ///< A vertical pan between background and sky.
+      Wide = 2,       ///< A background several screens wide.
+      Overlay = 3,    ///< One screen with an overlay, whose command is kept in `SkyName`.
+    };
+
+    int Dir = OneScreen;
     std::string BgName;
     std::string SkyName;
     int Len = 0;
@@ -66,8 +77,15 @@ class SvUnit {
   /// Fills this object from a slot record; returns `SaveName`, or "" (nothing changed) when s is
   /// not a well-formed slot record.
   std::string LoadString(std::string_view s);
-  /// Saves this (the current save record) into slot num and commits the store.
-  void DataSave(int num);
+  /// What a slot saved during play stores in place of the record's line and parameters: the
+  /// scenario engine knows which line is on screen and how its tokens changed the parameters.
+  struct SavePoint {
+    int Ln = 0;
+    std::array<int, ParmCount> Parms{};
+  };
+  /// Saves this (the current save record) into slot num and commits the store; during play with
+  /// the line and parameters of `at` in place of its own. The record itself is left unchanged.
+  void DataSave(int num, const std::optional<SavePoint>& at = std::nullopt);
   /// Loads slot num from the store; returns `SaveName` or "".
   std::string DataLoad(int num);
   /// The time of saving in local time, "M/d HH:mm".

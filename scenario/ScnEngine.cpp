@@ -18,6 +18,17 @@ ScnEngine::ScnEngine()
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
+SvUnit::SavePoint ScnEngine::CurrentSavePoint() {
+  // The interpreter has already moved past the line on screen; a choice on screen saves the line
+  // before the choice line, so that resuming leads into the choice again.
+  SvUnit::SavePoint at{Save->sv.Ln - 1, Save->sv.Parms};
+  if (at.Ln >= 0 && at.Ln < static_cast<int>(text.size()) && Statement(at.Ln).type == 6) at.Ln -= 1;
+  // Resuming plays the saved line and its tokens once more: a slot saved on the dialogue line
+  // that ran last stores the parameters from before its tokens.
+  if (at.Ln == LineParmsLn) at.Parms = LineParms;
+  return at;
+}
+
 const scn::ScnLine& ScnEngine::Statement(int ln) {
   assert(ln >= 0 && ln < static_cast<int>(text.size()));
   if (statements_.size() < text.size()) statements_.resize(text.size());

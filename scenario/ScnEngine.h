@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "persist/SvUnit.h"
 #include "scenario/ScnLine.h"
 #include "stage/StagePositions.h"
 
@@ -65,6 +66,9 @@ class ScnEngine : public StagePositions {
   /// Line ln of `text` read into its statement (ln within `text`). Each line is read once and
   /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
   const scn::ScnLine& Statement(int ln);
+
+  /// The line and parameters a slot saved now stores.
+  SvUnit::SavePoint CurrentSavePoint();
 
   // The interpreter.
   void ScnStart();

@@ -99,7 +99,7 @@ class Run {
     Picture(ln, card.bg, "background");
     ClearStage();
     sv_.SaveName = card.title;
-    sv_.Bg.Dir = 0;
+    sv_.Bg.Dir = BgInfo::OneScreen;
     Queue(*commands_);
     if (card.number >= 4) {
       anim_.SkyChg(card.bg);
@@ -111,7 +111,7 @@ class Run {
   Next Line(int ln, const scn::Background& line) {
     if (line.bg != "_") Picture(ln, line.bg, "background");
     ClearStage();
-    sv_.Bg.Dir = 0;
+    sv_.Bg.Dir = BgInfo::OneScreen;
     Queue(*commands_);
     return Continuation();
   }

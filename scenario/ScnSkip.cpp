@@ -71,9 +71,9 @@ class Skip {
     anim_.ClearOverlays();
     anim_.ShowBgRecord(anim_.Scroll_x);
     switch (bg_.Dir) {
-      case 1: bg_.Now = bg_.Len == 1 ? 2 : 5; break;  // the view the placement shows
-      case 2: bg_.Now = anim_.Scroll_x; break;
-      case 3: anim_.Add("$" + bg_.SkyName); break;
+      case BgInfo::Pan: bg_.Now = bg_.Len == 1 ? 2 : 5; break;  // the view the placement shows
+      case BgInfo::Wide: bg_.Now = anim_.Scroll_x; break;
+      case BgInfo::Overlay: anim_.Add("$" + bg_.SkyName); break;
       default: break;
     }
   }
@@ -133,7 +133,7 @@ class Skip {
   std::optional<int> Pass(int ln, const scn::TitleCard& card) {
     ClearStage();
     sv_.SaveName = card.title;
-    bg_.Dir = 0;
+    bg_.Dir = BgInfo::OneScreen;
     Rebuild(ln);
     if (card.number >= 4) anim_.SkyChg(card.bg);
     return ln + 1;
@@ -141,7 +141,7 @@ class Skip {
 
   std::optional<int> Pass(int ln, const scn::Background&) {
     ClearStage();
-    bg_.Dir = 0;
+    bg_.Dir = BgInfo::OneScreen;
     Rebuild(ln);
     return ln + 1;
   }

@@ -111,6 +111,11 @@ void Common::ToTop(int arg) {
   if (HasScenario()) GameMain->ToTop(arg);
 }
 
+std::optional<SvUnit::SavePoint> Common::CurrentSavePoint() {
+  if (!HasScenario()) return std::nullopt;
+  return GameMain->Scn->CurrentSavePoint();
+}
+
 void Common::ContinueAt(int ln) {
   if (!HasScenario()) return;
   GameMain->Scn->ScnJump(ln);

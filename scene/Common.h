@@ -69,6 +69,7 @@ class Common : public plat::Behaviour, public SceneHooks {
   void DispSkip(bool show) override;
   void ClearScn(bool visible) override;
   void ToTop(int arg) override;
+  std::optional<SvUnit::SavePoint> CurrentSavePoint() override;
   void ContinueAt(int ln) override;
   bool FastReveal() const override;
   int TalkIchi(const std::string& talk) override;

@@ -25,22 +25,12 @@ GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::S
   }
 }
 
-GameMain::~GameMain() {
-  Save.GameScenarioLine = nullptr;
-  Save.GameParmsBefore = nullptr;
-}
+GameMain::~GameMain() = default;
 
 void GameMain::Start() {
   Common.SceneNum = 1;
   Scn = std::make_unique<ScnEngine>();
   Scn->Init(Anim);
-  // A slot saved in this scene stores the line on screen, which needs the scenario text.
-  Save.GameScenarioLine = [this](int ln) {
-    return ln >= 0 && ln < static_cast<int>(Scn->text.size()) ? Scn->text[ln] : std::string();
-  };
-  Save.GameParmsBefore = [this](int ln) {
-    return ln == Scn->LineParmsLn ? &Scn->LineParms : nullptr;
-  };
   SvUnit& sv = Save.sv;
   sv.ClearParms();
   bool readable = true;
@@ -75,12 +65,12 @@ std::vector<std::string> GameMain::ResumeScenario(const SvUnit& sv) {
   const BgInfo& bg = sv.Bg;
   const std::string len = std::to_string(bg.Len), now = std::to_string(bg.Now);
   switch (bg.Dir) {
-    case 0: lines.push_back("1\t1," + sv.SaveName + "," + bg.BgName); break;
-    case 1: lines.push_back("11\t" + bg.SkyName + ",0," + len + "," + now); break;
-    case 2:
+    case BgInfo::OneScreen: lines.push_back("1\t1," + sv.SaveName + "," + bg.BgName); break;
+    case BgInfo::Pan: lines.push_back("11\t" + bg.SkyName + ",0," + len + "," + now); break;
+    case BgInfo::Wide:
       lines.push_back("25\t" + bg.BgName + "," + now + ",9," + len + "," + sv.SaveName);
       break;
-    case 3: lines.push_back("2\t" + bg.BgName + "[" + bg.SkyName + "]"); break;
+    case BgInfo::Overlay: lines.push_back("2\t" + bg.BgName + "[" + bg.SkyName + "]"); break;
     default: break;
   }
   for (int j = 0; j < SvUnit::FaceCount; ++j) {

@@ -157,7 +157,7 @@ void AnimEngine::ShowBgRecord(int page) {
   if (!place) return;
   BgRtSet(place->bgAt, place->bgSize);
   SkyRtSet(place->skyAt, place->skySize);
-  if (bg.Dir == 1) SkyChg(std::string(bg.SkyName));
+  if (bg.Dir == BgInfo::Pan) SkyChg(std::string(bg.SkyName));
   else if (const std::optional<std::string> sky = SkyAbove(bg)) SkyChg(*sky);
 }
 
@@ -329,25 +329,25 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
                {kScreenW, static_cast<float>(c->len) * kScreenH});
       break;
     case 1:
-      MoveTo(Bg, "Bg", {0, 0});
-      MoveTo(sky, "Sky", {0, kScreenH});
-      break;
     case 2:
-      MoveTo(Bg, "Bg", {0, -kScreenH});
-      MoveTo(sky, "Sky", {0, 0});
+    case 5:
+      // These name the layout they leave in the record, which places it as a resumed game does.
+      if (const std::optional<BgPlacement> place = PlaceFor(Record(), Scroll_x)) {
+        MoveTo(Bg, "Bg", place->bgAt);
+        MoveTo(sky, "Sky", place->skyAt);
+      }
       break;
     case 4:
       MoveTo(Bg, "Bg", {0, 0});
       SkyRtSet({0, kTallSkyY}, {kScreenW, 2 * kScreenH});
       break;
-    case 5:
-      MoveTo(Bg, "Bg", {0, 0});
-      MoveTo(sky, "Sky", {0, kSkyTopY});
-      break;
     case 6:
-      BgRtSet({0, 0}, {kScreenW, kScreenH});
-      SkyChg("sky");
-      SkyRtSet({0, kScreenH}, {kScreenW, kScreenH});
+      // The reset leaves one screen of background with the sky above it.
+      if (const std::optional<BgPlacement> place = PlaceFor(Record(), Scroll_x)) {
+        BgRtSet(place->bgAt, place->bgSize);
+        SkyChg("sky");
+        SkyRtSet(place->skyAt, place->skySize);
+      }
       PlaceOldDay(GameMain->OldDay, false);
       break;
     default: break;

@@ -83,7 +83,7 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
     case 20: bg.BgName = c.name; break;
     case 22:
       if (c.sub == 6) {
-        bg.Dir = 3;
+        bg.Dir = BgInfo::Overlay;
         bg.SkyName = "22 6";
       } else if (c.sub == 7) {
         // Dir stays 3: a resumed game replays "22 0", which brings no overlay back.
@@ -91,11 +91,11 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
       }
       break;
     case 24:
-      bg.Dir = 3;
+      bg.Dir = BgInfo::Overlay;
       bg.SkyName = "24 " + std::string(c.name) + " " + std::string(c.x) + " " + std::string(c.y);
       break;
     case 26:
-      bg.Dir = 2;
+      bg.Dir = BgInfo::Wide;
       bg.Len = c.len;
       bg.Now = 0;
       break;
@@ -110,15 +110,15 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
           bg.SkyName = c.name;
           bg.Len = c.len;
           break;
-        case 1: bg.Dir = 0; break;
+        case 1: bg.Dir = BgInfo::OneScreen; break;
         case 2:
           // The record names the view too, so that a resumed pan shows the sky, not the ground.
-          bg.Dir = 1;
+          bg.Dir = BgInfo::Pan;
           bg.Len = 1;
           bg.Now = 2;
           break;
         case 5:
-          bg.Dir = 1;
+          bg.Dir = BgInfo::Pan;
           bg.Len = 2;
           bg.Now = 5;
           break;
@@ -126,7 +126,7 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
           // The reset leaves a one-screen background with the sky above it and no overlay,
           // whatever the layout was: a record that still named a pan or a wide background
           // would bring that back on resume.
-          bg.Dir = 0;
+          bg.Dir = BgInfo::OneScreen;
           bg.SkyName = "sky";
           break;
         default: break;
@@ -153,7 +153,7 @@ bool ApplyBgRecord(const BgCommand& c, BgInfo& bg, int& scrollX) {
 }
 
 std::optional<std::string> SkyAbove(const BgInfo& bg) {
-  if ((bg.Dir != 0 && bg.Dir != 2) || bg.SkyName.empty() ||
+  if ((bg.Dir != BgInfo::OneScreen && bg.Dir != BgInfo::Wide) || bg.SkyName.empty() ||
       bg.SkyName.find(' ') != std::string::npos)
     return std::nullopt;
   return bg.SkyName;
@@ -164,14 +164,14 @@ std::optional<BgPlacement> PlaceFor(const BgInfo& bg, int page) {
   using bg::kScreenW;
   const plat::Vec2 screen{kScreenW, kScreenH};
   switch (bg.Dir) {
-    case 0:
-    case 3: return BgPlacement{{0, 0}, screen, {0, kScreenH}, screen};
-    case 1:
+    case BgInfo::OneScreen:
+    case BgInfo::Overlay: return BgPlacement{{0, 0}, screen, {0, kScreenH}, screen};
+    case BgInfo::Pan:
       // As layouts 2 and 5 leave it: a one-screen sky in view above the background, or the top of
       // a two-screen sky.
       if (bg.Len == 1) return BgPlacement{{0, -kScreenH}, screen, {0, 0}, screen};
       return BgPlacement{{0, 0}, screen, {0, bg::kSkyTopY}, {kScreenW, 2 * kScreenH}};
-    case 2: {
+    case BgInfo::Wide: {
       // The sky stays one screen above, as the wide background's commands leave it.
       const float len = static_cast<float>(bg.Len);
       return BgPlacement{{bg::PageX(page), 0}, {kScreenW * len, kScreenH}, {0, kScreenH}, screen};

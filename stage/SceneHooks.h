@@ -8,8 +8,11 @@
 // Every hook does nothing by default (the queries answer "no"), so a scene without the part a
 // hook stands for ignores the call, and a test can fake only the hooks it watches.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "persist/SvUnit.h"
 
 class SceneHooks {
  public:
@@ -34,6 +37,8 @@ class SceneHooks {
   virtual void ClearScn(bool visible) { (void)visible; }
   /// Leaves for the title scene.
   virtual void ToTop(int arg) { (void)arg; }
+  /// During play, the line and parameters a slot saved now stores; nothing in other scenes.
+  virtual std::optional<SvUnit::SavePoint> CurrentSavePoint() { return std::nullopt; }
 
   // The scenario engine of the game scene.
   /// Continues the scenario at line `ln`.

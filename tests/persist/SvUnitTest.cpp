@@ -23,10 +23,6 @@ class SvUnitTest : public ::testing::Test {
   Save* save = &Save::Create(*store);
 
   void restart() { save = &Save::Create(*store); }
-  // A game scene whose scenario has a choice line at index 57.
-  void inGameScene() {
-    save->GameScenarioLine = [](int ln) { return std::string(ln == 57 ? "6\tA\tB" : "1\tline"); };
-  }
 };
 
 TEST_F(SvUnitTest, AFreshRecordHasTheEmptyShape) {
@@ -70,25 +66,24 @@ TEST_F(SvUnitTest, AFullRecordRoundTrips) {
   EXPECT_EQ(std::to_string(back.DateTime), std::string(fields[9]));
 }
 
-TEST_F(SvUnitTest, SavingInTheGameSceneStoresTheLineOnScreen) {
-  const std::pair<int, int> cases[] = {
-      {42, 41},  // a dialogue line with index 41 is on screen
-      {58, 56},  // a choice at 57: the line before it
-  };
-  inGameScene();
+TEST_F(SvUnitTest, SavingDuringPlayStoresThePointPlayNames) {
   save->sv.SaveName = "Scene";
-  for (auto [ln, stored] : cases) {
-    save->sv.Ln = ln;
-    save->sv.DataSave(3);
-    EXPECT_EQ(save->sv.Ln, ln);
-    EXPECT_EQ(save->UnitsDt[3].Ln, stored);
-    std::string record = store->get("KPW_num3");
-    EXPECT_EQ(WithoutTime(record), WithoutTime(save->UnitsDt[3].SaveString()));
-    EXPECT_EQ(record.substr(record.rfind('#') + 1), std::to_string(save->UnitsDt[3].DateTime));
-  }
-  save->GameScenarioLine = nullptr;  // Outside the game scene the line is stored as it is.
-  save->sv.DataSave(3);
+  save->sv.Ln = 58;
+  save->sv.Parms[4] = 9;
+  SvUnit::SavePoint at{56, {}};
+  at.Parms[4] = 2;
+  save->sv.DataSave(3, at);
+  EXPECT_EQ(save->sv.Ln, 58);  // the game goes on unchanged
+  EXPECT_EQ(save->sv.Parms[4], 9);
+  EXPECT_EQ(save->UnitsDt[3].Ln, 56);
+  EXPECT_EQ(save->UnitsDt[3].Parms[4], 2);
+  std::string record = store->get("KPW_num3");
+  EXPECT_EQ(WithoutTime(record), WithoutTime(save->UnitsDt[3].SaveString()));
+  EXPECT_EQ(record.substr(record.rfind('#') + 1), std::to_string(save->UnitsDt[3].DateTime));
+
+  save->sv.DataSave(3);  // Outside play the record is stored as it is.
   EXPECT_EQ(save->UnitsDt[3].Ln, 58);
+  EXPECT_EQ(save->UnitsDt[3].Parms[4], 9);
 }
 
 TEST_F(SvUnitTest, ASavedSlotIsCommittedAndLoadsAtTheNextStart) {

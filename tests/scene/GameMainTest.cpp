@@ -146,7 +146,7 @@ TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
   for (const auto& c : cases) {
     sv.SaveName = "Room";
     sv.Ln = c.ln;
-    sv.DataSave(0);
+    sv.DataSave(0, w.common().CurrentSavePoint());
     EXPECT_EQ(::Save::Instance().UnitsDt[0].Ln, c.saved) << "Ln " << c.ln;
     EXPECT_EQ(sv.Ln, c.ln);
   }
