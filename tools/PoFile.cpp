@@ -54,7 +54,7 @@ class Reader {
   void Line(std::string_view raw, int number) {
     const std::string_view line = Trim(raw);
     if (line.empty()) return Finish();
-    if (line.front() == '#') return Comment(line, number);
+    if (line.front() == '#') return Comment(line);
     if (line.front() == '"') return Continue(line, number);
     const std::size_t space = line.find(' ');
     const std::string_view keyword = line.substr(0, space);
@@ -93,12 +93,12 @@ class Reader {
   }
 
  private:
-  void Comment(std::string_view line, int number) {
+  void Comment(std::string_view line) {
     if (sawStr_) Finish();
     if (line.starts_with("#.")) entry_.notes.emplace_back(Trim(line.substr(2)));
     else if (line.starts_with("#:")) entry_.reference = Trim(line.substr(2));
     else if (line.starts_with("#,")) entry_.fuzzy |= line.find("fuzzy") != std::string_view::npos;
-    (void)number;  // Other comments ("# ", "#|", "#~") are the translator's own.
+    // Other comments ("# ", "#|", "#~") are the translator's own.
   }
 
   void Continue(std::string_view line, int number) {

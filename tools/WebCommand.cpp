@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/Resources.h"
 #include "platform/Utf8.h"
 #include "tools/BundleZip.h"
@@ -43,19 +42,17 @@ struct Failure {
 };
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure{path.string() + ":1: error: cannot read the file"};
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string bytes, reason;
+  if (!plat::readWholeFile(path.string(), bytes, &reason))
+    throw Failure{path.string() + ":1: error: cannot read the file: " + reason};
+  return bytes;
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush())
-    throw Failure{path.string() + ":1: error: cannot write the file"};
+  std::string reason;
+  if (!plat::makeFolder(path.parent_path().string(), &reason) ||
+      !plat::writeWholeFile(path.string(), bytes, &reason))
+    throw Failure{path.string() + ":1: error: cannot write the file: " + reason};
 }
 
 std::vector<fs::path> filesUnder(const fs::path& dir) {
