@@ -143,6 +143,7 @@ void SvUnit::DataSave(int num, const std::optional<SavePoint>& at) {
   }
   std::string s = SaveString();
   save->Prefs().set(Key(num), s);
+  save->Prefs().set(::Save::MusicKey(num), save->Music);
   save->Prefs().commit();
   save->UnitsDt[num].LoadString(s);
   Ln = remembered;
@@ -175,7 +176,9 @@ void SvUnit::Del(int num) {
   DateTime = 0;
   SaveName.clear();
   ClearParms();
-  if (save) save->Prefs().set(Key(num), SaveString());
+  if (!save) return;
+  save->Prefs().set(Key(num), SaveString());
+  save->Prefs().remove(::Save::MusicKey(num));
 }
 
 int SvUnit::Lock(int num) {

@@ -1,6 +1,6 @@
 #include "platform/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 
 namespace plat {
 namespace {
@@ -13,22 +13,14 @@ struct Loaded {
   std::string error;  ///< Why it is not there, or "".
 };
 
-template <typename Function>
-bool bind(void* handle, Function& slot, const char* name, std::string& error) {
-  // POSIX lets a symbol's address be converted to a function pointer.
-  slot = reinterpret_cast<Function>(dlsym(handle, name));
-  if (!slot) error = std::string(kSoname) + " has no " + name;
-  return slot != nullptr;
+bool bind(void* handle, auto& slot, const char* name, std::string& error) {
+  return bindSymbol(handle, slot, name, kSoname, error);
 }
 
 Loaded load() {
   Loaded out;
-  void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    out.error = std::string("cannot load ") + kSoname + ": " + (why ? why : "unknown reason");
-    return out;
-  }
+  void* handle = openSharedLibrary(kSoname, out.error);
+  if (!handle) return out;
   CurlLibrary& c = out.library;
   std::string& e = out.error;
   bool all = bind(handle, c.globalInit, "curl_global_init", e) &&

@@ -31,6 +31,7 @@ struct InputSnapshot {
   bool rightUp = false;
   bool tapKeyDown = false;     ///< Space, Enter or Page Down went down: a tap on the screen.
   bool backKeyDown = false;    ///< Escape (or a device's back key) went down.
+  bool muteKeyDown = false;    ///< M went down: the sound's mute toggles.
   std::vector<Touch> touches;  ///< Empty on a desktop mouse.
   int screenWidth = 768;
   int screenHeight = 1148;

@@ -16,7 +16,7 @@ class NullBackend final : public Backend {
     // No events ever arrive: only the edges of the last frame are spent.
     input.pointerDown = input.pointerUp = false;
     input.rightDown = input.rightUp = false;
-    input.tapKeyDown = input.backKeyDown = false;
+    input.tapKeyDown = input.backKeyDown = input.muteKeyDown = false;
     input.touches.clear();
     input.screenWidth = options_.screenWidth;
     input.screenHeight = options_.screenHeight;

@@ -34,6 +34,7 @@ std::vector<std::string_view> extensionsOf(ResourceKind kind) {
     case ResourceKind::Text: return {".txt", ""};
     case ResourceKind::Picture: return {".png", ".svg", ".jpg"};
     case ResourceKind::Json: return {".json"};
+    case ResourceKind::Sound: return {".ogg", ".opus", ".wav"};
   }
   return {};
 }

@@ -1,6 +1,7 @@
 // Scenes and templates: loading layout resources and building their objects.
 #include "platform/Layout.h"
 #include "platform/Log.h"
+#include "platform/Sound.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -20,6 +21,9 @@ bool World::loadSceneNow(const std::string& name) {
   sceneName_ = name;
   // A scene layout's root stands for the scene itself: its children become the scene roots.
   for (const Template& child : templ->children) build(child, nullptr);
+  // The scene's own music, cross-fading from the last scene's; a scene without stops it.
+  if (std::string why; !sound_->music(templ->music.value_or(""), 1, why))
+    logError(templ->file + ": music: " + why);
   templates_.erase(resource);
   if (sceneObserver_) sceneObserver_();
   return true;

@@ -15,6 +15,8 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Sound.h"
+#include "platform/World.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
@@ -235,11 +237,14 @@ void ScnEngine::Skipping() {
   Anim->ClearCmd();
   Anim->KillTween();
   Hooks->ClearScn(false);
+  World->sound().stopVoice();
   Skip skip(*this);
   skip.KeepFaces();
   const int stop = skip.Run(Save->sv.Ln);
   skip.PlaceBackground();
   Save->sv.Ln = skip.ResumeLine(stop);
   skip.RestoreParms(Save->sv.Ln);
+  // The music of the last music command passed.
+  Anim->PlayRecordedMusic();
   IsSkipOk = 0;
 }

@@ -15,6 +15,7 @@
 #include "stage/BgRecord.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
+#include "stage/SoundCommand.h"
 
 namespace scn {
 
@@ -153,6 +154,15 @@ void Rebuild(ScnEngine& e, std::string_view command, int ln) {
     return;
   }
   switch (*op) {
+    case kSoundOpcode: {
+      // Only the music is recorded: the skip plays no sound, and the record's music plays at
+      // its end.
+      auto sound = ReadSoundCommand(fields);
+      if (auto* why = std::get_if<std::string>(&sound)) return fail(*why);
+      if (const auto& c = std::get<SoundCommand>(sound); c.kind == SoundCommand::Kind::Music)
+        e.Save->Music = c.name;
+      return;
+    }
     case 5: {
       // The speaker's face takes the expression, placed without entrance.
       const int p = fields.size() > 1 ? e.TalkIchi(std::string(fields[1])) : -1;

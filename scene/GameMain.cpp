@@ -6,8 +6,10 @@
 #include <variant>
 
 #include "persist/Save.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/Sound.h"
 #include "platform/Utf8.h"
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
@@ -34,11 +36,15 @@ void GameMain::Start() {
   SvUnit& sv = Save.sv;
   sv.ClearParms();
   bool readable = true;
+  Save.Music.clear();
   if (Save.ExecScn < 0) {
     readable = Scn->ReadScenario(-Save.ExecScn - 1);
     sv.Parms[0] = 0;
   } else if (Save.ExecScn < ::Save::UnitLength) {
     sv.LoadString(Save.UnitsDt[Save.ExecScn].SaveString());
+    // The music that played when the slot was saved plays again.
+    Save.Music = Save.Prefs().get(::Save::MusicKey(Save.ExecScn));
+    Anim.PlayRecordedMusic();
     Scn->IsSkipOk = 0;
     Scn->text = ResumeScenario(sv);
     Scn->Resuming = true;
@@ -144,6 +150,8 @@ void GameMain::ClcikNxtBtn() {
   if (NxtBtn && NxtBtn->activeSelf()) {
     DispNxtBtn(false);
     HideSkip();
+    // The voice belongs to the line it was said on.
+    Common.world().sound().stopVoice();
     Anim.ClearCmd();
     Scn->IsSkipOk = 0;
     Scn->ClearFace(true);

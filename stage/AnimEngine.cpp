@@ -6,6 +6,7 @@
 #include "platform/World.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
+#include "stage/SoundCommand.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ void AnimEngine::Dispatch(std::string entry) {
   CmdFields f(std::move(entry), from_ ? &*from_ : nullptr);
   auto opcode = f.Int(0);
   if (!opcode) return;
+  if (*opcode == kSoundOpcode) return Op60Sound(f);
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
   const Opcode& op = OpcodeTable()[*opcode];
   if (!op.handler) return;

@@ -105,6 +105,8 @@ class AnimEngine {
   /// has them (a wide background at page `page`) and the sky picture it names. Overlays are left
   /// alone. The fast skip and a resumed game start from it.
   void ShowBgRecord(int page);
+  /// Plays the music the current save record names (the skip's end, a resumed game).
+  void PlayRecordedMusic();
   void Bg_in();
   void Bg_gray();
   void Bg_black();
@@ -193,4 +195,6 @@ class AnimEngine {
   void Op44FaceSlideY(const CmdFields& f);
   void Op45FaceRise(const CmdFields& f);
   void Op46DwnFaceIn(const CmdFields& f);
+  // The sound command (AnimEngineSound.cpp).
+  void Op60Sound(const CmdFields& f);
 };

@@ -16,7 +16,7 @@ void SdlInput::beginFrame(int screenWidth, int screenHeight) {
   input.screenHeight = screenHeight;
   input.pointerDown = input.pointerUp = false;
   input.rightDown = input.rightUp = false;
-  input.tapKeyDown = input.backKeyDown = false;
+  input.tapKeyDown = input.backKeyDown = input.muteKeyDown = false;
   std::erase_if(input.touches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -73,6 +73,7 @@ void SdlInput::apply(const SDL_Event& e, float pixelScale) {
         case SDLK_PAGEDOWN: input.tapKeyDown = true; break;
         case SDLK_ESCAPE:
         case SDLK_AC_BACK: input.backKeyDown = true; break;
+        case SDLK_m: input.muteKeyDown = true; break;
         default: break;
       }
       break;

@@ -1,0 +1,27 @@
+#pragma once
+// Shared libraries opened at run time rather than linked: a library that most runs never use
+// (libcurl for downloads, SDL2_mixer for sound) costs nothing until its first use, and a
+// machine without it still runs the player. Thread-safe as the system's loader is.
+
+#include <string>
+
+namespace plat {
+
+/// Opens a library by its soname ("libcurl.so.4"); nullptr with the reason in `error`. It stays
+/// loaded for the rest of the process.
+void* openSharedLibrary(const char* soname, std::string& error);
+/// The address of a symbol of an opened library, or nullptr.
+void* sharedSymbol(void* library, const char* name);
+
+/// Fills `slot` with the function `name` of the library; false with `error` naming it when the
+/// library lacks it.
+template <typename Function>
+bool bindSymbol(void* library, Function& slot, const char* name, const char* soname,
+                std::string& error) {
+  // POSIX lets a symbol's address be converted to a function pointer.
+  slot = reinterpret_cast<Function>(sharedSymbol(library, name));
+  if (!slot) error = std::string(soname) + " has no " + name;
+  return slot != nullptr;
+}
+
+}  // namespace plat

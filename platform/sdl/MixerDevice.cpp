@@ -1,0 +1,224 @@
+#include "platform/sdl/MixerDevice.h"
+
+#ifndef __EMSCRIPTEN__
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <array>
+
+#include "platform/SharedLibrary.h"
+
+namespace plat {
+namespace {
+
+constexpr const char* kSoname = "libSDL2_mixer-2.0.so.0";
+
+/// The SDL2_mixer functions the device calls, with the signatures of the installed header.
+struct Mixer {
+  decltype(&Mix_Init) init = nullptr;
+  decltype(&Mix_OpenAudio) openAudio = nullptr;
+  decltype(&Mix_CloseAudio) closeAudio = nullptr;
+  decltype(&Mix_AllocateChannels) allocateChannels = nullptr;
+  decltype(&Mix_ReserveChannels) reserveChannels = nullptr;
+  decltype(&Mix_LoadWAV_RW) loadWav = nullptr;
+  decltype(&Mix_FreeChunk) freeChunk = nullptr;
+  decltype(&Mix_PlayChannelTimed) playChannel = nullptr;
+  decltype(&Mix_FadeInChannelTimed) fadeInChannel = nullptr;
+  decltype(&Mix_FadeOutChannel) fadeOutChannel = nullptr;
+  decltype(&Mix_HaltChannel) haltChannel = nullptr;
+  decltype(&Mix_Playing) playing = nullptr;
+  decltype(&Mix_Volume) volume = nullptr;
+  decltype(&Mix_Pause) pause = nullptr;
+  decltype(&Mix_Resume) resume = nullptr;
+};
+
+struct Loaded {
+  Mixer mixer;
+  std::string error;
+};
+
+bool bind(void* handle, auto& slot, const char* name, std::string& error) {
+  return bindSymbol(handle, slot, name, kSoname, error);
+}
+
+Loaded load() {
+  Loaded out;
+  void* handle = openSharedLibrary(kSoname, out.error);
+  if (!handle) return out;
+  Mixer& m = out.mixer;
+  std::string& e = out.error;
+  const bool all = bind(handle, m.init, "Mix_Init", e) &&
+                   bind(handle, m.openAudio, "Mix_OpenAudio", e) &&
+                   bind(handle, m.closeAudio, "Mix_CloseAudio", e) &&
+                   bind(handle, m.allocateChannels, "Mix_AllocateChannels", e) &&
+                   bind(handle, m.reserveChannels, "Mix_ReserveChannels", e) &&
+                   bind(handle, m.loadWav, "Mix_LoadWAV_RW", e) &&
+                   bind(handle, m.freeChunk, "Mix_FreeChunk", e) &&
+                   bind(handle, m.playChannel, "Mix_PlayChannelTimed", e) &&
+                   bind(handle, m.fadeInChannel, "Mix_FadeInChannelTimed", e) &&
+                   bind(handle, m.fadeOutChannel, "Mix_FadeOutChannel", e) &&
+                   bind(handle, m.haltChannel, "Mix_HaltChannel", e) &&
+                   bind(handle, m.playing, "Mix_Playing", e) &&
+                   bind(handle, m.volume, "Mix_Volume", e) &&
+                   bind(handle, m.pause, "Mix_Pause", e) && bind(handle, m.resume, "Mix_Resume", e);
+  if (all) m.init(MIX_INIT_OGG | MIX_INIT_OPUS);  // Decoders it lacks are simply not there.
+  return out;
+}
+
+const Mixer* loadMixer(std::string& error) {
+  static const Loaded loaded = load();
+  if (!loaded.error.empty()) {
+    error = loaded.error;
+    return nullptr;
+  }
+  return &loaded.mixer;
+}
+
+// Channels: two for the music's cross-fade, one voice, the rest effects.
+constexpr int kMusicA = 0;
+constexpr int kVoice = 2;
+constexpr int kReserved = 3;
+constexpr int kChannels = 16;
+
+int scaled(int volume, bool mute) {
+  return mute ? 0 : SDL_clamp(volume, 0, 100) * MIX_MAX_VOLUME / 100;
+}
+
+class MixerDevice final : public SoundDevice {
+ public:
+  explicit MixerDevice(const Mixer& m) : m_(m) {
+    m_.allocateChannels(kChannels);
+    m_.reserveChannels(kReserved);
+  }
+
+  ~MixerDevice() override {
+    m_.haltChannel(-1);
+    for (Mix_Chunk*& chunk : chunks_) drop(chunk);
+    m_.closeAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool playMusic(const std::string& bytes, int fadeMs, std::string& why) override {
+    Mix_Chunk* chunk = decode(bytes, why);
+    if (!chunk) return false;
+    stopMusic(fadeMs);
+    music_ = kMusicA + 1 - music_;
+    replace(music_, chunk);
+    const int started = fadeMs > 0 ? m_.fadeInChannel(music_, chunk, -1, fadeMs, -1)
+                                   : m_.playChannel(music_, chunk, -1, -1);
+    return started >= 0 || failed(why);
+  }
+
+  void stopMusic(int fadeMs) override {
+    if (fadeMs > 0 && m_.playing(music_)) m_.fadeOutChannel(music_, fadeMs);
+    else m_.haltChannel(music_);
+  }
+
+  int playEffect(const std::string& bytes, std::string& why) override {
+    Mix_Chunk* chunk = decode(bytes, why);
+    if (!chunk) return -1;
+    const int channel = m_.playChannel(-1, chunk, 0, -1);
+    if (channel < 0) {
+      m_.freeChunk(chunk);
+      failed(why);
+      return -1;
+    }
+    // The chunk that played there before has ended, or the channel would not be free.
+    drop(chunks_[channel]);
+    chunks_[channel] = chunk;
+    serials_[channel] = ++serial_;
+    return serial_;
+  }
+
+  bool effectPlaying(int id) override {
+    for (int c = kReserved; c < kChannels; ++c)
+      if (serials_[c] == id) return m_.playing(c) != 0;
+    return false;
+  }
+
+  bool playVoice(const std::string& bytes, std::string& why) override {
+    Mix_Chunk* chunk = decode(bytes, why);
+    if (!chunk) return false;
+    replace(kVoice, chunk);
+    return m_.playChannel(kVoice, chunk, 0, -1) >= 0 || failed(why);
+  }
+
+  void stopVoice() override { m_.haltChannel(kVoice); }
+  bool voicePlaying() override { return m_.playing(kVoice) != 0; }
+
+  void setVolumes(const SoundVolumes& v) override {
+    m_.volume(kMusicA, scaled(v.music, v.mute));
+    m_.volume(kMusicA + 1, scaled(v.music, v.mute));
+    m_.volume(kVoice, scaled(v.voice, v.mute));
+    for (int c = kReserved; c < kChannels; ++c) m_.volume(c, scaled(v.sound, v.mute));
+  }
+
+  void pause(bool paused) override {
+    if (paused) m_.pause(-1);
+    else m_.resume(-1);
+  }
+
+ private:
+  Mix_Chunk* decode(const std::string& bytes, std::string& why) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? m_.loadWav(rw, 1) : nullptr;
+    if (!chunk) failed(why);
+    return chunk;
+  }
+
+  static bool failed(std::string& why) {
+    why = SDL_GetError();
+    return false;
+  }
+
+  /// Halts a channel and puts a new chunk in place of the one it played.
+  void replace(int channel, Mix_Chunk* chunk) {
+    m_.haltChannel(channel);
+    drop(chunks_[channel]);
+    chunks_[channel] = chunk;
+  }
+
+  void drop(Mix_Chunk*& chunk) {
+    if (chunk) m_.freeChunk(chunk);
+    chunk = nullptr;
+  }
+
+  const Mixer& m_;
+  std::array<Mix_Chunk*, kChannels> chunks_{};
+  std::array<int, kChannels> serials_{};
+  int serial_ = 0;
+  int music_ = kMusicA;  ///< The music channel that plays now (the other fades out).
+};
+
+}  // namespace
+
+std::unique_ptr<SoundDevice> openMixerDevice(std::string& why) {
+  const Mixer* m = loadMixer(why);
+  if (!m) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = std::string("no audio device: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (m->openAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    why = std::string("no audio device: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  return std::make_unique<MixerDevice>(*m);
+}
+
+}  // namespace plat
+
+#else
+
+namespace plat {
+
+std::unique_ptr<SoundDevice> openMixerDevice(std::string& why) {
+  why = "the web build has no sound yet";
+  return nullptr;
+}
+
+}  // namespace plat
+
+#endif
