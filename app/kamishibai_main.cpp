@@ -28,6 +28,8 @@
 #include "platform/Settings.h"
 #include "platform/Transcript.h"
 #include "platform/World.h"
+#include "platform/Sound.h"
+#include "platform/sdl/MixerDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scenario/GString.h"
 #include "scene/Autoplay.h"
@@ -48,8 +50,8 @@ constexpr const char* kLoadingScene = "Loading";
 constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
     "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
-    "on, Escape for the menu, F11 or Alt+Enter for fullscreen (kept in the settings file);\n"
-    "close the window to quit.\n"
+    "on, Escape for the menu, F11 or Alt+Enter for fullscreen and M to mute the sound (both kept\n"
+    "in the settings file); close the window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
@@ -374,6 +376,11 @@ std::unique_ptr<Session> start(const Flags& flags) {
   world.setStore(session->store.get());
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
+  // The sound device opens at the first sound; the volumes and the mute are the player's.
+  world.sound().setDeviceOpener(plat::openMixerDevice);
+  world.sound().setVolumes(settings.volumes);
+  world.sound().setMuteObserver(
+      [](bool mute) { plat::storeSetting("mute", mute ? "true" : "false"); });
   RegisterGameScripts(world.scripts());
   if (flags.watch) watchStory(world, resources, *flags.story);
 

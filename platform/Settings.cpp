@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 
 namespace plat {
@@ -78,6 +79,16 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
     } else if (name == "fullscreen") {
       if (value == "true" || value == "false") settings.fullscreen = value == "true";
       else logError(where + "fullscreen is \"true\" or \"false\", not \"" + value + "\"");
+    } else if (int* volume = name == "music_volume"   ? &settings.volumes.music
+                             : name == "sound_volume" ? &settings.volumes.sound
+                             : name == "voice_volume" ? &settings.volumes.voice
+                                                      : nullptr) {
+      const auto read = ks::ReadInt(value);
+      if (read && *read >= 0 && *read <= 100) *volume = *read;
+      else logError(where + std::string(name) + " is a whole number from 0 to 100, not \"" + value + "\"");
+    } else if (name == "mute") {
+      if (value == "true" || value == "false") settings.volumes.mute = value == "true";
+      else logError(where + "mute is \"true\" or \"false\", not \"" + value + "\"");
     } else {
       logError(where + "unknown setting \"" + std::string(name) + "\"");
     }
@@ -174,6 +185,7 @@ Settings loadSettings(const SettingsFlags& flags) {
       pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
   settings.fullscreen = fromFile.fullscreen;
+  settings.volumes = fromFile.volumes;
   return settings;
 }
 

@@ -6,13 +6,16 @@
 // (KAMISHIBAI_SERVER_URL, KAMISHIBAI_WEB_URL), the settings file "kamishibai/settings.conf" in
 // the XDG config home, then the built-in default, which points at `kamishibai-tool serve` on
 // 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
-// "fullscreen" = "true" or "false", which the player writes when the player toggles it); "#"
-// starts a comment line. A bad line is logged as "file:line: reason" and skipped.
+// "fullscreen" = "true" or "false", which the player writes when the player toggles it;
+// "music_volume", "sound_volume", "voice_volume" = 0 to 100 and "mute" = "true" or "false",
+// which the player writes when the M key toggles it); "#" starts a comment line. A bad line is logged as "file:line: reason" and skipped.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Sound.h"
 
 namespace plat {
 
@@ -20,6 +23,7 @@ struct Settings {
   std::string serverUrl;  ///< Ends with "/".
   std::string webUrl;
   bool fullscreen = false;  ///< The window starts fullscreen.
+  SoundVolumes volumes;     ///< Of the music, effects and voice, and the mute.
 };
 
 struct SettingsFlags {
