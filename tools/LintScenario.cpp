@@ -11,7 +11,9 @@
 #include "platform/Utf8.h"
 #include "scenario/ScnLine.h"
 #include "scenario/ScnSteps.h"
+#include "platform/Sound.h"
 #include "stage/BgRecord.h"
+#include "stage/SoundCommand.h"
 #include "tools/LintContext.h"
 
 namespace {
@@ -321,6 +323,14 @@ class ScenarioLinter {
       } else if (c.op == 27 && c.sub == 0) {
         Sky(std::string(c.name));
       }
+    } else if (*op == kSoundOpcode) {
+      auto read = ReadSoundCommand(fields);
+      if (auto* why = std::get_if<std::string>(&read))
+        Error("stage command \"" + command + "\": " + *why);
+      else if (const auto& c = std::get<SoundCommand>(read);
+               report_ && !c.name.empty() && !ctx_.HasSound(plat::Sound::kFolder + c.name))
+        Error("sound \"" + std::string(plat::Sound::kFolder) + c.name +
+              "\" does not exist (.ogg, .opus or .wav)");
     } else if (*op == 0 && fields.size() > 1) {
       if (auto n = ReadInt(fields[1]); n && *n >= 0)
         if (auto t = Target(*n, "stage command", false, command)) flow.next.push_back(*t);
