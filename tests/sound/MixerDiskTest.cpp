@@ -19,30 +19,12 @@
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "platform/sdl/MixerDevice.h"
+#include "tests/common/ToneWav.h"
 
 namespace {
 
-constexpr int kRate = 44100;
-
-/// A mono 16-bit WAV file of a sine tone.
-std::string ToneWav(double hz, double seconds, double amplitude = 0.3) {
-  const auto frames = static_cast<std::uint32_t>(seconds * kRate);
-  std::string out;
-  const auto put = [&](std::uint32_t v, int bytes) {
-    for (int k = 0; k < bytes; ++k) out += static_cast<char>((v >> (8 * k)) & 0xFF);
-  };
-  out += "RIFF";
-  put(36 + frames * 2, 4);
-  out += "WAVEfmt ";
-  put(16, 4), put(1, 2), put(1, 2), put(kRate, 4), put(kRate * 2, 4), put(2, 2), put(16, 2);
-  out += "data";
-  put(frames * 2, 4);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double v = amplitude * std::sin(2 * std::numbers::pi * hz * i / kRate);
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))), 2);
-  }
-  return out;
-}
+constexpr int kRate = kstest::kToneRate;
+using kstest::ToneWav;
 
 void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
