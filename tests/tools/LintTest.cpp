@@ -64,6 +64,7 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"lumoxImg/scn_jp/scn2.txt", 7, true, "stage command \"60 sound\": sound needs the name"},
       {"lumoxImg/scn_jp/scn2.txt", 8, true, "\"drums\" is no sound channel"},
       {"scenes/Title.json", 1, true, "\"TouchScreen\" that the layout lacks"},
+      {"scenes/Title.json", 1, true, "music \"lumoxSnd/nosuch\" does not exist"},
   };
   const std::string dir = kData + "lint_errors";
   const std::vector<LintFinding> findings = LintResources(dir);
