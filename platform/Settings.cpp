@@ -85,7 +85,9 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
                                                       : nullptr) {
       const auto read = ks::ReadInt(value);
       if (read && *read >= 0 && *read <= 100) *volume = *read;
-      else logError(where + std::string(name) + " is a whole number from 0 to 100, not \"" + value + "\"");
+      else
+        logError(where + std::string(name) + " is a whole number from 0 to 100, not \"" + value +
+                 "\"");
     } else if (name == "mute") {
       if (value == "true" || value == "false") settings.volumes.mute = value == "true";
       else logError(where + "mute is \"true\" or \"false\", not \"" + value + "\"");

@@ -8,7 +8,8 @@
 // 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
 // "fullscreen" = "true" or "false", which the player writes when the player toggles it;
 // "music_volume", "sound_volume", "voice_volume" = 0 to 100 and "mute" = "true" or "false",
-// which the player writes when the M key toggles it); "#" starts a comment line. A bad line is logged as "file:line: reason" and skipped.
+// which the player writes when the M key toggles it); "#" starts a comment line. A bad line is
+// logged as "file:line: reason" and skipped.
 
 #include <filesystem>
 #include <optional>

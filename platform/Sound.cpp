@@ -1,5 +1,6 @@
 #include "platform/Sound.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Log.h"
@@ -150,7 +151,7 @@ void Sound::poll(float dt) {
     tell(SoundChannel::Voice, name, false);
   }
   if (!silentNow()) {
-    silentSeconds_ = 0;
+    silentSeconds_ = std::min(silentSeconds_, 0.0f);  // a fade-out still to come is kept
     return;
   }
   // The device's mixing thread wakes many times a second even for silence: close it.

@@ -5,8 +5,9 @@
 // One frame, in this fixed order (`runFrame`): input snapshot (components hear of a screen that
 // changed size) → UI event system → behaviour starts and frame callbacks in scene order →
 // stepped routines → tweens and animators → HTTP poll → sound poll → destroyed objects freed →
-// pending scene load (a scene layout's "music" plays, or the music stops). Rendering is the caller's, after the frame. A scene load asked for during a frame takes
-// effect at its end. Main thread only.
+// pending scene load (a scene layout's "music" plays, or the music stops). Rendering is the
+// caller's, after the frame. A scene load asked for during a frame takes effect at its end. Main
+// thread only.
 
 #include <cstdint>
 #include <functional>

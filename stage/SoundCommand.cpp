@@ -4,8 +4,7 @@
 
 #include "platform/ContentNumber.h"
 
-std::variant<SoundCommand, std::string> ReadSoundCommand(
-    std::span<const std::string_view> fields) {
+std::variant<SoundCommand, std::string> ReadSoundCommand(std::span<const std::string_view> fields) {
   if (fields.size() < 2) return std::string("expected music, sound or voice after 60");
   SoundCommand c;
   const std::string_view channel = fields[1];

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/ContentNumber.h"
+#include "platform/Sound.h"
 #include "platform/Utf8.h"
 #include "scenario/ScnLine.h"
 #include "scenario/ScnSteps.h"
-#include "platform/Sound.h"
 #include "stage/BgRecord.h"
 #include "stage/SoundCommand.h"
 #include "tools/LintContext.h"

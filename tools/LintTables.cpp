@@ -145,8 +145,8 @@ void LintLayouts(LintContext& ctx) {
     for (const std::string& object : scene.names)
       if (names.count(object) == 0)
         ctx.Error(file, 1, "the scene binds an object \"" + object + "\" that the layout lacks");
-    if (auto music = layout.find("music"); music != layout.end() && music->is_string() &&
-                                           !music->get<std::string>().empty()) {
+    if (auto music = layout.find("music");
+        music != layout.end() && music->is_string() && !music->get<std::string>().empty()) {
       const std::string sound = plat::Sound::kFolder + music->get<std::string>();
       if (!ctx.HasSound(sound)) ctx.Error(file, 1, "music \"" + sound + "\" does not exist");
     }

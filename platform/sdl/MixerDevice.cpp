@@ -48,20 +48,19 @@ Loaded load() {
   if (!handle) return out;
   Mixer& m = out.mixer;
   std::string& e = out.error;
-  const bool all = bind(handle, m.init, "Mix_Init", e) &&
-                   bind(handle, m.openAudio, "Mix_OpenAudio", e) &&
-                   bind(handle, m.closeAudio, "Mix_CloseAudio", e) &&
-                   bind(handle, m.allocateChannels, "Mix_AllocateChannels", e) &&
-                   bind(handle, m.reserveChannels, "Mix_ReserveChannels", e) &&
-                   bind(handle, m.loadWav, "Mix_LoadWAV_RW", e) &&
-                   bind(handle, m.freeChunk, "Mix_FreeChunk", e) &&
-                   bind(handle, m.playChannel, "Mix_PlayChannelTimed", e) &&
-                   bind(handle, m.fadeInChannel, "Mix_FadeInChannelTimed", e) &&
-                   bind(handle, m.fadeOutChannel, "Mix_FadeOutChannel", e) &&
-                   bind(handle, m.haltChannel, "Mix_HaltChannel", e) &&
-                   bind(handle, m.playing, "Mix_Playing", e) &&
-                   bind(handle, m.volume, "Mix_Volume", e) &&
-                   bind(handle, m.pause, "Mix_Pause", e) && bind(handle, m.resume, "Mix_Resume", e);
+  const bool all =
+      bind(handle, m.init, "Mix_Init", e) && bind(handle, m.openAudio, "Mix_OpenAudio", e) &&
+      bind(handle, m.closeAudio, "Mix_CloseAudio", e) &&
+      bind(handle, m.allocateChannels, "Mix_AllocateChannels", e) &&
+      bind(handle, m.reserveChannels, "Mix_ReserveChannels", e) &&
+      bind(handle, m.loadWav, "Mix_LoadWAV_RW", e) &&
+      bind(handle, m.freeChunk, "Mix_FreeChunk", e) &&
+      bind(handle, m.playChannel, "Mix_PlayChannelTimed", e) &&
+      bind(handle, m.fadeInChannel, "Mix_FadeInChannelTimed", e) &&
+      bind(handle, m.fadeOutChannel, "Mix_FadeOutChannel", e) &&
+      bind(handle, m.haltChannel, "Mix_HaltChannel", e) &&
+      bind(handle, m.playing, "Mix_Playing", e) && bind(handle, m.volume, "Mix_Volume", e) &&
+      bind(handle, m.pause, "Mix_Pause", e) && bind(handle, m.resume, "Mix_Resume", e);
   if (all) m.init(MIX_INIT_OGG | MIX_INIT_OPUS);  // Decoders it lacks are simply not there.
   return out;
 }

@@ -18,8 +18,7 @@ inline std::string ToneWav(double hz, double seconds, double amplitude = 0.3) {
   out += "RIFF";
   put(36 + frames * 2, 4);
   out += "WAVEfmt ";
-  put(16, 4), put(1, 2), put(1, 2), put(kToneRate, 4), put(kToneRate * 2, 4), put(2, 2),
-      put(16, 2);
+  put(16, 4), put(1, 2), put(1, 2), put(kToneRate, 4), put(kToneRate * 2, 4), put(2, 2), put(16, 2);
   out += "data";
   put(frames * 2, 4);
   for (std::uint32_t i = 0; i < frames; ++i) {

@@ -102,8 +102,8 @@ TEST_F(SettingsTest, VolumesAndTheMuteAreReadFromTheFileAndOutOfRangeValuesLeftA
   std::vector<std::string> errors;
   plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
   const plat::SoundVolumes bad =
-      plat::parseSettingsText("music_volume = 101\nsound_volume = -1\nvoice_volume = loud\nmute = 1\n",
-                              "settings.conf")
+      plat::parseSettingsText(
+          "music_volume = 101\nsound_volume = -1\nvoice_volume = loud\nmute = 1\n", "settings.conf")
           .volumes;
   plat::setLogObserver(nullptr);
   EXPECT_EQ(bad, plat::SoundVolumes{});

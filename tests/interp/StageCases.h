@@ -122,7 +122,7 @@ inline const std::vector<StageCase>& Cases() {
       {{}, {"25\tbgW,1,4,3"}},
       {{"25\tbgW,1,4,3"}, {"25\t.,2,3"}},
       {{}, {"4\t_\t[60 music dusk]x"}},
-      {{}, {"4\t_\t[60 music dawn][60 music dusk 2]x"}},  // the last music passed plays
+      {{}, {"4\t_\t[60 music dawn][60 music dusk 2]x"}},    // the last music passed plays
       {{"4\t_\t[60 music dawn]x"}, {"4\t_\t[60 music]x"}},  // and a stop stops it
       {{"4\t_\t[60 music dawn]x"}, {"4\t_\t[60 sound bell][60 voice hello]x"}},
       {{"4\t_\t[60 music dawn]x"}, {"2\troomA", "4\t_\t[60 music dusk]x"}},

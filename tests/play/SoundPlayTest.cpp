@@ -65,11 +65,11 @@ TEST(SoundPlay, CommandsAreHeardAtTheirLinesWithOrWithoutADevice) {
   story.put("lumoxSnd/dusk.wav", kstest::ToneWav(550, 0.5));
   story.put("lumoxSnd/bell.wav", kstest::ToneWav(1760, 0.2));
   story.put("lumoxSnd/hello.wav", kstest::ToneWav(660, 5));
-  const std::vector<std::string> expected = {
-      "music dawn on",  "line One.",        "sound bell on",  "voice hello on", "line Two.",
-      "voice hello off",  // the next line's tap
-      "music dawn off", "music dusk on",    "line Three.",    "music dusk off",
-      "line Four.",     "line Five."};
+  const std::vector<std::string> expected = {"music dawn on",   "line One.",     "sound bell on",
+                                             "voice hello on",  "line Two.",
+                                             "voice hello off",  // the next line's tap
+                                             "music dawn off",  "music dusk on", "line Three.",
+                                             "music dusk off",  "line Four.",    "line Five."};
   for (const bool disk : {false, true}) {
     const Playback run = PlayStory(story, disk, scratch);
     EXPECT_EQ(run.status, 0) << run.errors;

@@ -92,8 +92,8 @@ TEST(Sound, MusicCrossFadesStopsAndIsNotRestartedByTheSameCommand) {
   EXPECT_EQ(w.Play("music", ""), "");  // nothing plays: nothing to stop
   EXPECT_EQ(w.calls.opened, 1);
   EXPECT_EQ(w.calls.log, (Strings{"music dawn 1000", "music dusk 2500", "stop 500"}));
-  EXPECT_EQ(w.events, (Strings{"music dawn on", "music dawn off", "music dusk on",
-                               "music dusk off"}));
+  EXPECT_EQ(w.events,
+            (Strings{"music dawn on", "music dawn off", "music dusk on", "music dusk off"}));
   EXPECT_EQ(w.sound.currentMusic(), "");
 }
 
