@@ -24,4 +24,32 @@ bool bindSymbol(void* library, Function& slot, const char* name, const char* son
   return slot != nullptr;
 }
 
+/// A table of a library's functions, filled once, or why it could not be.
+template <typename Table>
+struct LoadedTable {
+  Table table;
+  std::string error;  ///< Why the table is not there, or "".
+
+  /// The table, or nullptr with the reason in `why`.
+  const Table* get(std::string& why) const {
+    if (error.empty()) return &table;
+    why = error;
+    return nullptr;
+  }
+};
+
+/// Opens `soname` and lets `fill(table, bind, error)` fill the table, where `bind(slot, name)`
+/// binds one function and is false (the error set) when the library lacks it.
+template <typename Table, typename Fill>
+LoadedTable<Table> loadTable(const char* soname, Fill fill) {
+  LoadedTable<Table> out;
+  void* library = openSharedLibrary(soname, out.error);
+  if (!library) return out;
+  const auto bind = [&](auto& slot, const char* name) {
+    return bindSymbol(library, slot, name, soname, out.error);
+  };
+  fill(out.table, bind, out.error);
+  return out;
+}
+
 }  // namespace plat

@@ -46,6 +46,11 @@ const std::string* Sound::load(const std::string& name, std::string& why) {
   return &bytes_;
 }
 
+bool Sound::undecodable(const std::string& name, std::string& why) {
+  why = "sound \"" + std::string(kFolder) + name + "\": " + why;
+  return false;
+}
+
 void Sound::tell(SoundChannel channel, const std::string& name, bool on) {
   if (observer_) observer_(channel, name, on);
 }
@@ -63,10 +68,8 @@ bool Sound::music(const std::string& name, float fadeSeconds, std::string& why) 
   }
   const std::string* bytes = load(name, why);
   if (!bytes) return false;
-  if (SoundDevice* d = device(); d && !d->playMusic(*bytes, fadeMs, why)) {
-    why = "sound \"" + std::string(kFolder) + name + "\": " + why;
-    return false;
-  }
+  if (SoundDevice* d = device(); d && !d->playMusic(*bytes, fadeMs, why))
+    return undecodable(name, why);
   if (!music_.empty()) tell(SoundChannel::Music, music_, false);
   music_ = name;
   silentSeconds_ = 0;
@@ -79,10 +82,7 @@ bool Sound::effect(const std::string& name, std::string& why) {
   if (!bytes) return false;
   SoundDevice* d = device();
   const int id = d ? d->playEffect(*bytes, why) : -1;
-  if (d && id < 0) {
-    why = "sound \"" + std::string(kFolder) + name + "\": " + why;
-    return false;
-  }
+  if (d && id < 0) return undecodable(name, why);
   silentSeconds_ = 0;
   tell(SoundChannel::Sound, name, true);
   if (id >= 0) effects_[id] = name;
@@ -94,10 +94,7 @@ bool Sound::voice(const std::string& name, std::string& why) {
   const std::string* bytes = load(name, why);
   if (!bytes) return false;
   SoundDevice* d = device();
-  if (d && !d->playVoice(*bytes, why)) {
-    why = "sound \"" + std::string(kFolder) + name + "\": " + why;
-    return false;
-  }
+  if (d && !d->playVoice(*bytes, why)) return undecodable(name, why);
   if (!voice_.empty()) tell(SoundChannel::Voice, voice_, false);
   voice_ = name;
   silentSeconds_ = 0;

@@ -104,6 +104,8 @@ class Sound {
   SoundDevice* device();
   /// The sound's bytes, or nothing with `why` set.
   const std::string* load(const std::string& name, std::string& why);
+  /// False, with `why` (the device's reason) naming the sound.
+  static bool undecodable(const std::string& name, std::string& why);
   void tell(SoundChannel channel, const std::string& name, bool on);
   bool silentNow() const;
 

@@ -33,45 +33,23 @@ struct Mixer {
   decltype(&Mix_Resume) resume = nullptr;
 };
 
-struct Loaded {
-  Mixer mixer;
-  std::string error;
-};
-
-bool bind(void* handle, auto& slot, const char* name, std::string& error) {
-  return bindSymbol(handle, slot, name, kSoname, error);
-}
-
-Loaded load() {
-  Loaded out;
-  void* handle = openSharedLibrary(kSoname, out.error);
-  if (!handle) return out;
-  Mixer& m = out.mixer;
-  std::string& e = out.error;
-  const bool all =
-      bind(handle, m.init, "Mix_Init", e) && bind(handle, m.openAudio, "Mix_OpenAudio", e) &&
-      bind(handle, m.closeAudio, "Mix_CloseAudio", e) &&
-      bind(handle, m.allocateChannels, "Mix_AllocateChannels", e) &&
-      bind(handle, m.reserveChannels, "Mix_ReserveChannels", e) &&
-      bind(handle, m.loadWav, "Mix_LoadWAV_RW", e) &&
-      bind(handle, m.freeChunk, "Mix_FreeChunk", e) &&
-      bind(handle, m.playChannel, "Mix_PlayChannelTimed", e) &&
-      bind(handle, m.fadeInChannel, "Mix_FadeInChannelTimed", e) &&
-      bind(handle, m.fadeOutChannel, "Mix_FadeOutChannel", e) &&
-      bind(handle, m.haltChannel, "Mix_HaltChannel", e) &&
-      bind(handle, m.playing, "Mix_Playing", e) && bind(handle, m.volume, "Mix_Volume", e) &&
-      bind(handle, m.pause, "Mix_Pause", e) && bind(handle, m.resume, "Mix_Resume", e);
-  if (all) m.init(MIX_INIT_OGG | MIX_INIT_OPUS);  // Decoders it lacks are simply not there.
-  return out;
-}
-
 const Mixer* loadMixer(std::string& error) {
-  static const Loaded loaded = load();
-  if (!loaded.error.empty()) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.mixer;
+  static const LoadedTable<Mixer> loaded =
+      loadTable<Mixer>(kSoname, [](Mixer& m, auto bind, std::string&) {
+        const bool all = bind(m.init, "Mix_Init") && bind(m.openAudio, "Mix_OpenAudio") &&
+                         bind(m.closeAudio, "Mix_CloseAudio") &&
+                         bind(m.allocateChannels, "Mix_AllocateChannels") &&
+                         bind(m.reserveChannels, "Mix_ReserveChannels") &&
+                         bind(m.loadWav, "Mix_LoadWAV_RW") && bind(m.freeChunk, "Mix_FreeChunk") &&
+                         bind(m.playChannel, "Mix_PlayChannelTimed") &&
+                         bind(m.fadeInChannel, "Mix_FadeInChannelTimed") &&
+                         bind(m.fadeOutChannel, "Mix_FadeOutChannel") &&
+                         bind(m.haltChannel, "Mix_HaltChannel") && bind(m.playing, "Mix_Playing") &&
+                         bind(m.volume, "Mix_Volume") && bind(m.pause, "Mix_Pause") &&
+                         bind(m.resume, "Mix_Resume");
+        if (all) m.init(MIX_INIT_OGG | MIX_INIT_OPUS);  // Decoders it lacks are simply not there.
+      });
+  return loaded.get(error);
 }
 
 // Channels: two for the music's cross-fade, one voice, the rest effects.
