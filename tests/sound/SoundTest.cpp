@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Input.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
+#include "platform/World.h"
 
 namespace {
 
@@ -160,6 +162,30 @@ TEST(Sound, VolumesMuteAndFocusReachTheDeviceOpenedLater) {
   EXPECT_FALSE(w.calls.paused);
   EXPECT_FALSE(w.calls.volumes.mute);
   EXPECT_FALSE(stored);
+}
+
+TEST(Sound, TheMuteKeyTogglesTheMuteAndTheLostFocusHoldsTheSound) {
+  Calls calls;  // outlives the world, whose sound holds the device
+  plat::Resources resources;
+  plat::World world(resources);
+  std::vector<bool> kept;
+  world.sound().setMuteObserver([&](bool mute) { kept.push_back(mute); });
+  plat::InputSnapshot input;
+  input.muteKeyDown = true;
+  world.runFrame(0.02f, input);
+  EXPECT_TRUE(world.sound().volumes().mute);
+  world.runFrame(0.02f, {});  // a key held down is one press
+  world.runFrame(0.02f, input);
+  EXPECT_EQ(kept, (std::vector<bool>{true, false}));
+
+  world.sound().setDeviceOpener([&](std::string&) { return std::make_unique<FakeDevice>(calls); });
+  resources.putFile("lumoxSnd/dawn.ogg", "dawn");
+  std::string why;
+  ASSERT_TRUE(world.sound().music("dawn", 1, why));
+  world.setFocus(false);
+  EXPECT_TRUE(calls.paused);
+  world.setFocus(true);
+  EXPECT_FALSE(calls.paused);
 }
 
 TEST(Sound, WithoutADeviceEveryStartAndStopIsStillReported) {
