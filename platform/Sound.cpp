@@ -133,6 +133,7 @@ bool Sound::silentNow() const { return music_.empty() && voice_.empty() && effec
 void Sound::poll(float dt) {
   SoundDevice* d = device_.get();
   if (!d) return;
+  d->update();
   for (auto it = effects_.begin(); it != effects_.end();) {
     if (d->effectPlaying(it->first)) {
       ++it;

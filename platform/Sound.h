@@ -39,7 +39,8 @@ class SoundDevice {
  public:
   virtual ~SoundDevice() = default;
   /// Starts `bytes` (a whole sound file) as looping music fading in over `fadeMs`, while the
-  /// music that played fades out over the same time.
+  /// music that played fades out over the same time. A device that decodes music beside the
+  /// frames starts it at a later `update` and logs there what it could not decode.
   virtual bool playMusic(const std::string& bytes, int fadeMs, std::string& why) = 0;
   /// Fades the music out over `fadeMs` (0: at once).
   virtual void stopMusic(int fadeMs) = 0;
@@ -53,6 +54,8 @@ class SoundDevice {
   virtual void setVolumes(const SoundVolumes& volumes) = 0;
   /// Holds every channel where it is (the window lost the focus), or lets them go on.
   virtual void pause(bool paused) = 0;
+  /// Once a frame, before the questions about what plays.
+  virtual void update() {}
 };
 
 /// Opens the device; nullptr, with the reason in `why`, when there is none.

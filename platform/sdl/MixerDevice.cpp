@@ -6,7 +6,11 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <array>
+#include <chrono>
+#include <future>
+#include <optional>
 
+#include "platform/Log.h"
 #include "platform/SharedLibrary.h"
 
 namespace plat {
@@ -70,26 +74,48 @@ class MixerDevice final : public SoundDevice {
   }
 
   ~MixerDevice() override {
+    dropPending();
     m_.haltChannel(-1);
     for (Mix_Chunk*& chunk : chunks_) drop(chunk);
     m_.closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool playMusic(const std::string& bytes, int fadeMs, std::string& why) override {
-    Mix_Chunk* chunk = decode(bytes, why);
-    if (!chunk) return false;
-    stopMusic(fadeMs);
+  bool playMusic(const std::string& bytes, int fadeMs, std::string&) override {
+    // A piece of music takes tens of milliseconds to decode (75 ms for 90 s of Vorbis): the
+    // worker does it while the frames go on, and the cross-fade starts once it is done.
+    dropPending();
+    pending_ = Pending{std::async(std::launch::async,
+                                  [this, bytes] {
+                                    Decoded d;
+                                    d.chunk = decode(bytes, d.why);
+                                    return d;
+                                  }),
+                       fadeMs};
+    return true;
+  }
+
+  void update() override {
+    using namespace std::chrono_literals;
+    if (!pending_ || pending_->decoded.wait_for(0s) != std::future_status::ready) return;
+    const int fadeMs = pending_->fadeMs;
+    Decoded d = pending_->decoded.get();
+    pending_.reset();
+    if (!d.chunk) {
+      logError("sound: the music cannot be decoded: " + d.why);
+      return;
+    }
+    fadeOut(fadeMs);
     music_ = kMusicA + 1 - music_;
-    replace(music_, chunk);
-    const int started = fadeMs > 0 ? m_.fadeInChannel(music_, chunk, -1, fadeMs, -1)
-                                   : m_.playChannel(music_, chunk, -1, -1);
-    return started >= 0 || failed(why);
+    replace(music_, d.chunk);
+    const int started = fadeMs > 0 ? m_.fadeInChannel(music_, d.chunk, -1, fadeMs, -1)
+                                   : m_.playChannel(music_, d.chunk, -1, -1);
+    if (started < 0) logError(std::string("sound: the music cannot play: ") + SDL_GetError());
   }
 
   void stopMusic(int fadeMs) override {
-    if (fadeMs > 0 && m_.playing(music_)) m_.fadeOutChannel(music_, fadeMs);
-    else m_.haltChannel(music_);
+    dropPending();
+    fadeOut(fadeMs);
   }
 
   int playEffect(const std::string& bytes, std::string& why) override {
@@ -137,6 +163,30 @@ class MixerDevice final : public SoundDevice {
   }
 
  private:
+  struct Decoded {
+    Mix_Chunk* chunk = nullptr;
+    std::string why;
+  };
+  /// Music being decoded, and the fade it starts with.
+  struct Pending {
+    std::future<Decoded> decoded;
+    int fadeMs = 0;
+  };
+
+  /// Waits for music still being decoded and drops it: a newer command has replaced it.
+  void dropPending() {
+    if (!pending_) return;
+    Decoded d = pending_->decoded.get();
+    drop(d.chunk);
+    pending_.reset();
+  }
+
+  void fadeOut(int fadeMs) {
+    if (fadeMs > 0 && m_.playing(music_)) m_.fadeOutChannel(music_, fadeMs);
+    else m_.haltChannel(music_);
+  }
+
+  /// Decodes a whole sound file; safe on a worker thread (SDL keeps its error per thread).
   Mix_Chunk* decode(const std::string& bytes, std::string& why) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = rw ? m_.loadWav(rw, 1) : nullptr;
@@ -166,6 +216,7 @@ class MixerDevice final : public SoundDevice {
   std::array<int, kChannels> serials_{};
   int serial_ = 0;
   int music_ = kMusicA;  ///< The music channel that plays now (the other fades out).
+  std::optional<Pending> pending_;
 };
 
 }  // namespace

@@ -26,8 +26,6 @@ namespace {
 constexpr int kRate = kstest::kToneRate;
 using kstest::ToneWav;
 
-void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
 /// What the disk driver wrote: the left channel of 44.1 kHz 16-bit stereo, as -1..1.
 class Heard {
  public:
@@ -86,6 +84,14 @@ struct DiskSound {
     sound.setDeviceOpener(plat::openMixerDevice);
   }
   ~DiskSound() { std::filesystem::remove(file); }
+  /// Lets `seconds` pass on the clock in frames of 10 ms, as the player's frames poll the sound.
+  void Wait(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      sound.poll(0.01f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   void Play(const std::string& channel, const std::string& name, float fade = 0) {
     std::string why;
     const bool ok = channel == "music"   ? sound.music(name, fade, why)
@@ -110,12 +116,12 @@ constexpr double kAbsent = 0.02;
 TEST(MixerDisk, MusicStartsLoopsCrossFadesAndStops) {
   DiskSound d;
   d.Play("music", "a440");
-  Wait(1.5);  // longer than the sound: it loops
+  d.Wait(1.5);  // longer than the sound: it loops
   d.Play("music", "a880", 0.6f);
-  Wait(1.2);
+  d.Wait(1.2);
   std::string why;
   d.sound.music("", 0, why);
-  Wait(0.5);
+  d.Wait(0.5);
   const Heard h = d.Close();
   ASSERT_GT(h.seconds(), 3.0);
   EXPECT_GT(h.Tone(0.1, 0.9, 440), kPresent);
@@ -135,9 +141,9 @@ TEST(MixerDisk, MusicStartsLoopsCrossFadesAndStops) {
 TEST(MixerDisk, AnEffectOverlapsTheMusicAndEndsByItself) {
   DiskSound d;
   d.Play("music", "a440");
-  Wait(0.4);
+  d.Wait(0.4);
   d.Play("sound", "bell");
-  Wait(0.9);
+  d.Wait(0.9);
   d.sound.poll(0.02f);
   const Heard h = d.Close();
   EXPECT_LT(h.Tone(0.05, 0.35, 1760), kAbsent);
@@ -150,13 +156,13 @@ TEST(MixerDisk, AnEffectOverlapsTheMusicAndEndsByItself) {
 TEST(MixerDisk, AVoiceStopsWhenStoppedAndHoldsWhileTheWindowHasNoFocus) {
   DiskSound d;
   d.Play("voice", "voice");
-  Wait(0.5);
+  d.Wait(0.5);
   d.sound.setFocus(false);
-  Wait(0.5);
+  d.Wait(0.5);
   d.sound.setFocus(true);
-  Wait(0.5);
+  d.Wait(0.5);
   d.sound.stopVoice();
-  Wait(0.4);
+  d.Wait(0.4);
   const Heard h = d.Close();
   EXPECT_GT(h.Tone(0.1, 0.4, 660), kPresent);
   EXPECT_LT(h.Peak(0.6, 0.9), 0.01);  // paused
@@ -167,11 +173,11 @@ TEST(MixerDisk, AVoiceStopsWhenStoppedAndHoldsWhileTheWindowHasNoFocus) {
 TEST(MixerDisk, VolumesScaleTheOutputAndTheMuteSilencesIt) {
   DiskSound d;
   d.Play("music", "a440");
-  Wait(0.6);
+  d.Wait(0.6);
   d.sound.setVolumes({50, 100, 100, false});
-  Wait(0.6);
+  d.Wait(0.6);
   d.sound.setVolumes({50, 100, 100, true});
-  Wait(0.5);
+  d.Wait(0.5);
   const Heard h = d.Close();
   const double full = h.Tone(0.1, 0.5, 440);
   const double half = h.Tone(0.7, 1.1, 440);
