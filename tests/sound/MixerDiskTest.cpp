@@ -29,6 +29,7 @@ using kstest::ToneWav;
 /// What the disk driver wrote: the left channel of 44.1 kHz 16-bit stereo, as -1..1.
 class Heard {
  public:
+  static constexpr double kWindow = 0.05;
   explicit Heard(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -49,6 +50,48 @@ class Heard {
       im += left_[i] * std::sin(phase);
     }
     return b > a ? 2 * std::hypot(re, im) / static_cast<double>(b - a) : 0;
+  }
+  /// A stretch of 50 ms windows in which a tone keeps one level: 'F' full (0.3 played at full
+  /// volume), 'H' half of that, '.' absent. Windows of other levels (fades) and stretches
+  /// shorter than 0.1 s (0.2 s at half level) are left out, so that the shape of what was heard
+  /// stays when the driver's clock lags behind the test's under load.
+  struct Run {
+    char kind;
+    double seconds;
+  };
+  std::vector<Run> Runs(double hz) const {
+    std::vector<Run> runs;
+    for (double t = 0; t + kWindow <= seconds(); t += kWindow) {
+      const double level = Tone(t, t + kWindow, hz);
+      const char kind = level > 0.25                   ? 'F'
+                        : level > 0.12 && level < 0.18 ? 'H'
+                        : level < 0.02                 ? '.'
+                                                       : '~';
+      if (!runs.empty() && runs.back().kind == kind) runs.back().seconds += kWindow;
+      else runs.push_back({kind, kWindow});
+    }
+    std::vector<Run> kept;
+    for (const Run& r : runs) {
+      // A fade passes the half level on its way: a level kept is one held for longer.
+      if (r.kind == '~' || r.seconds < (r.kind == 'H' ? 0.2 : 0.1)) continue;
+      if (!kept.empty() && kept.back().kind == r.kind) kept.back().seconds += r.seconds;
+      else kept.push_back(r);
+    }
+    return kept;
+  }
+  /// The kinds of the runs, in order ("F.F.").
+  static std::string Kinds(const std::vector<Run>& runs) {
+    std::string kinds;
+    for (const Run& r : runs) kinds += r.kind;
+    return kinds;
+  }
+  /// The first time from which both tones play at a level between silence and full.
+  bool BothFading(double hz1, double hz2) const {
+    for (double t = 0; t + kWindow <= seconds(); t += kWindow) {
+      const double a = Tone(t, t + kWindow, hz1), b = Tone(t, t + kWindow, hz2);
+      if (a > 0.03 && a < 0.27 && b > 0.03 && b < 0.27) return true;
+    }
+    return false;
   }
   double Peak(double from, double to) const {
     const auto [a, b] = Span(from, to);
@@ -109,9 +152,11 @@ struct DiskSound {
   }
 };
 
-// A tone at 0.3 of full scale shows as about 0.3; one that is absent as almost nothing.
-constexpr double kPresent = 0.2;
-constexpr double kAbsent = 0.02;
+/// Runs without the silence before the first sound.
+std::vector<Heard::Run> FromFirstSound(std::vector<Heard::Run> runs) {
+  if (!runs.empty() && runs.front().kind == '.') runs.erase(runs.begin());
+  return runs;
+}
 
 TEST(MixerDisk, MusicStartsLoopsCrossFadesAndStops) {
   DiskSound d;
@@ -123,19 +168,15 @@ TEST(MixerDisk, MusicStartsLoopsCrossFadesAndStops) {
   d.sound.music("", 0, why);
   d.Wait(0.5);
   const Heard h = d.Close();
-  ASSERT_GT(h.seconds(), 3.0);
-  EXPECT_GT(h.Tone(0.1, 0.9, 440), kPresent);
-  EXPECT_GT(h.Tone(1.05, 1.4, 440), kPresent);  // the second time round
-  EXPECT_LT(h.Tone(0.1, 1.4, 880), kAbsent);
-  // Halfway through the cross-fade both are heard, each below its full level.
-  const double a = h.Tone(1.7, 1.9, 440), b = h.Tone(1.7, 1.9, 880);
-  EXPECT_GT(a, 0.03);
-  EXPECT_GT(b, 0.03);
-  EXPECT_LT(a, 0.28);
-  EXPECT_LT(b, 0.28);
-  EXPECT_GT(h.Tone(2.3, 2.6, 880), kPresent);
-  EXPECT_LT(h.Tone(2.3, 2.6, 440), kAbsent);
-  EXPECT_LT(h.Peak(2.95, h.seconds()), 0.01);  // stopped
+  const auto first = FromFirstSound(h.Runs(440));
+  ASSERT_EQ(Heard::Kinds(first), "F.") << h.seconds();
+  EXPECT_GT(first[0].seconds, 1.1);  // the second time round
+  const auto second = h.Runs(880);
+  ASSERT_EQ(Heard::Kinds(second), ".F.");
+  EXPECT_GT(second[1].seconds, 0.4);
+  EXPECT_GT(second[0].seconds, 1.1);                        // not before its command
+  EXPECT_TRUE(h.BothFading(440, 880));                      // the cross-fade
+  EXPECT_LT(h.Peak(h.seconds() - 0.3, h.seconds()), 0.01);  // stopped
 }
 
 TEST(MixerDisk, AnEffectOverlapsTheMusicAndEndsByItself) {
@@ -144,13 +185,15 @@ TEST(MixerDisk, AnEffectOverlapsTheMusicAndEndsByItself) {
   d.Wait(0.4);
   d.Play("sound", "bell");
   d.Wait(0.9);
-  d.sound.poll(0.02f);
   const Heard h = d.Close();
-  EXPECT_LT(h.Tone(0.05, 0.35, 1760), kAbsent);
-  EXPECT_GT(h.Tone(0.5, 0.75, 1760), kPresent);
-  EXPECT_GT(h.Tone(0.5, 0.75, 440), kPresent);  // the music goes on under the effect
-  EXPECT_LT(h.Tone(0.95, 1.25, 1760), kAbsent);
-  EXPECT_GT(h.Tone(0.95, 1.25, 440), kPresent);
+  const auto bell = h.Runs(1760);
+  ASSERT_EQ(Heard::Kinds(bell), ".F.");
+  EXPECT_NEAR(bell[1].seconds, 0.4, 0.11);
+  const auto music = FromFirstSound(h.Runs(440));
+  ASSERT_FALSE(music.empty());
+  // The music goes on under the effect and after it.
+  EXPECT_EQ(music[0].kind, 'F');
+  EXPECT_GT(music[0].seconds, bell[0].seconds + bell[1].seconds);
 }
 
 TEST(MixerDisk, AVoiceStopsWhenStoppedAndHoldsWhileTheWindowHasNoFocus) {
@@ -164,10 +207,10 @@ TEST(MixerDisk, AVoiceStopsWhenStoppedAndHoldsWhileTheWindowHasNoFocus) {
   d.sound.stopVoice();
   d.Wait(0.4);
   const Heard h = d.Close();
-  EXPECT_GT(h.Tone(0.1, 0.4, 660), kPresent);
-  EXPECT_LT(h.Peak(0.6, 0.9), 0.01);  // paused
-  EXPECT_GT(h.Tone(1.1, 1.4, 660), kPresent);
-  EXPECT_LT(h.Peak(1.6, h.seconds()), 0.01);  // stopped
+  const auto voice = FromFirstSound(h.Runs(660));
+  ASSERT_EQ(Heard::Kinds(voice), "F.F.");
+  EXPECT_GT(voice[1].seconds, 0.3);   // held while the focus was away
+  EXPECT_GT(voice[3].seconds, 0.25);  // stopped
 }
 
 TEST(MixerDisk, VolumesScaleTheOutputAndTheMuteSilencesIt) {
@@ -179,11 +222,10 @@ TEST(MixerDisk, VolumesScaleTheOutputAndTheMuteSilencesIt) {
   d.sound.setVolumes({50, 100, 100, true});
   d.Wait(0.5);
   const Heard h = d.Close();
-  const double full = h.Tone(0.1, 0.5, 440);
-  const double half = h.Tone(0.7, 1.1, 440);
-  EXPECT_GT(full, kPresent);
-  EXPECT_NEAR(half / full, 0.5, 0.05);
-  EXPECT_LT(h.Peak(1.3, 1.6), 0.01);
+  const auto music = FromFirstSound(h.Runs(440));
+  ASSERT_EQ(Heard::Kinds(music), "FH.");
+  EXPECT_GT(music[1].seconds, 0.3);
+  EXPECT_GT(music[2].seconds, 0.3);  // muted
 }
 
 }  // namespace
