@@ -48,8 +48,9 @@ constexpr const char* kLoadingScene = "Loading";
 constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
     "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
-    "on, Escape for the menu, F11 or Alt+Enter for fullscreen (kept in the settings file);\n"
-    "close the window to quit.\n"
+    "on, Escape or a right click for the menu, Ctrl (held) or Tab to skip read lines, H or a\n"
+    "middle click to hide the window, F11 or Alt+Enter for fullscreen (kept in the settings\n"
+    "file); close the window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"

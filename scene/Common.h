@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Scene.h"
+#include "scene/PlayerKeys.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
 #include "stage/SceneHooks.h"
@@ -96,4 +97,6 @@ class Common : public plat::Behaviour, public SceneHooks {
   std::vector<plat::SceneObject*> SelList;
   std::shared_ptr<const plat::Template> BtnSel;
   std::shared_ptr<const plat::Template> BtnSelDark;
+  /// The skip keys, the right click and the hidden window.
+  PlayerKeys Keys{*this};
 };

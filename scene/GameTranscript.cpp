@@ -156,16 +156,27 @@ void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerW
                               {"alpha", Decimal(alpha)}});
 }
 
+/// {"ev":"hidden","on":…} when the player hides the dialogue window or shows it again.
+void WatchHidden(plat::Transcript& transcript, const plat::World& world, bool& hidden) {
+  const plat::SceneObject* camera = world.find("Main Camera");
+  const Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  const bool now = driver && driver->Keys.Hidden();
+  if (now != hidden) transcript.write("hidden", {{"on", now}});
+  hidden = now;
+}
+
 }  // namespace
 
 void WatchGameScene(plat::Transcript& transcript, plat::World& world) {
   auto watch = std::make_shared<Watch>();
   auto menu = std::make_shared<MenuWatch>();
   auto viewer = std::make_shared<ViewerWatch>();
-  transcript.addObserver([&world, watch, menu, viewer](plat::Transcript& out) {
+  auto hidden = std::make_shared<bool>(false);
+  transcript.addObserver([&world, watch, menu, viewer, hidden](plat::Transcript& out) {
     WatchLine(out, world, *watch);
     WatchChoices(out, world, *watch);
     WatchMenu(out, world, *menu);
     WatchViewer(out, world, *viewer);
+    WatchHidden(out, world, *hidden);
   });
 }

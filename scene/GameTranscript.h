@@ -8,7 +8,9 @@
 //     creation order, tags kept; the save and load screen adds "badges", the picture each slot's
 //     "SvOrder" shows ("" when hidden); {"ev":"menu","page":-1} when the shown panel hides;
 //   {"ev":"viewer","scale":...,"x":...,"y":...,"alpha":...} at the end of a frame in which the
-//     making viewer's zoom, the picture's anchored position or the back button's alpha changed.
+//     making viewer's zoom, the picture's anchored position or the back button's alpha changed;
+//   {"ev":"hidden","on":true|false} when the player hides the dialogue window and the buttons
+//     (H, a middle click) or shows them again.
 // A line is written once: the button coming back after the menu closed over the same text does
 // not repeat it. Game code knows nothing of this. Main thread only.
 
