@@ -251,6 +251,7 @@ std::unique_ptr<plat::Backend> createBackend(const Flags& flags, const plat::Set
   // The window comes back as the player left it.
   options.fullscreen = settings.fullscreen;
   options.fullscreenChanged = [](bool on) {
+    plat::playerSettings().fullscreen = on;
     plat::storeSetting("fullscreen", on ? "true" : "false");
   };
   std::string error;
@@ -352,7 +353,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
   if (flags.story) mountStory(resources, *flags.story);
   // The content manager reads the URLs when it is created, which the splash or a scene does later.
-  const plat::Settings settings = plat::loadSettings(flags.settings);
+  const plat::Settings settings = plat::playerSettings() = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
   session->backend = createBackend(flags, settings);
   std::unique_ptr<plat::Backend>& backend = session->backend;
@@ -386,6 +387,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
     WatchGameScene(*transcript, world);
   }
 
+  world.setFullscreenSwitch([&backend](bool on) { backend->setFullscreen(on); });
   const bool windowed = !flags.headless;
   // Headless runs and tests start no browser: the transcript records the address instead.
   world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {

@@ -135,7 +135,11 @@ float MenuBox::BdyEngine(int num) {
       case MenuItem::Kind::Button: {
         plat::SceneObject* object = AddObj(MbButton);
         if (!object) break;
-        if (plat::Text* label = object->firstTextInChildren()) label->text = item.text;
+        if (plat::Text* label = object->firstTextInChildren()) {
+          label->text = item.text;
+          if (auto value = Draft.Shown(item.action, GString::GetInstance()))
+            label->text += "  " + *value;
+        }
         onClick(object, "", item.action);
         break;
       }
@@ -178,10 +182,22 @@ void MenuBox::Click(int num) {
       } else if (LastNum == 8) {
         SaveInto(TmpSvNum);
       } else {
-        Close();  // after page 15, and after any other page: nothing is left on screen
+        // The settings page keeps its draft; after any other page nothing is left on screen.
+        if (LastNum == 15 && Draft.Keep(plat::playerSettings()))
+          world().setFullscreen(plat::playerSettings().fullscreen);
+        Close();
       }
       break;
-    case 10: OpenPage(15); break;
+    case 10:
+      Draft.Begin(plat::playerSettings());
+      OpenPage(15);
+      break;
+    case kTextSpeedAction:
+    case kAutoDelayAction:
+    case kFullscreenAction:
+      Draft.Step(num);
+      OpenPage(LastNum);
+      break;
     case 12:
       // The title never stored the flags and may not have read them yet: read, clear, store.
       if (save->Skip.empty()) save->SkipInit();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "menu/MenuDef.h"
+#include "menu/SettingsDraft.h"
 #include "platform/Scene.h"
 
 namespace plat {
@@ -77,6 +78,8 @@ class MenuBox : public plat::Behaviour {
   plat::SceneObject* MenuPanel = nullptr;
   std::shared_ptr<const plat::Template> MbTitle, MbText, MbButton, MbOk, MbOkCancel, SaveBox;
   ::Save* save = nullptr;
+  /// What the settings page shows and changes until OK keeps it.
+  SettingsDraft Draft;
 
  private:
   /// Opens a page from an action: builds it, places the panel and shows it (no resizing).

@@ -43,6 +43,8 @@ class Backend {
   virtual bool focused() const = 0;
   /// Opens an address in the device's web browser; false (and a logged error) when it cannot.
   virtual bool openUrl(const std::string& address) = 0;
+  /// Turns a window's fullscreen on or off, as F11 does; nothing without a window.
+  virtual void setFullscreen(bool on) { (void)on; }
   /// How many textures the backend holds now (a long run checks that they do not pile up).
   virtual std::size_t textureCount() const { return 0; }
 };

@@ -95,6 +95,14 @@ class World {
   void setUrlOpener(std::function<bool(const std::string&)> opener) {
     urlOpener_ = std::move(opener);
   }
+  /// Turns the window's fullscreen on or off through what the application plugs in (nothing
+  /// without a window).
+  void setFullscreen(bool on) const {
+    if (fullscreenSwitch_) fullscreenSwitch_(on);
+  }
+  void setFullscreenSwitch(std::function<void(bool)> change) {
+    fullscreenSwitch_ = std::move(change);
+  }
 
   // Scenes.
   /// Loads the layout "scenes/<name>" now, replacing the current scene (start-up and tests):
@@ -189,6 +197,7 @@ class World {
   HttpClient* http_ = nullptr;
   std::vector<std::function<void()>> pollers_;
   std::function<bool(const std::string&)> urlOpener_;
+  std::function<void(bool)> fullscreenSwitch_;
   std::string sceneName_;
   std::string pendingScene_;
   std::vector<std::unique_ptr<SceneObject>> roots_;

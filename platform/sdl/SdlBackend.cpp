@@ -200,6 +200,11 @@ class SdlBackend final : public Backend {
 
   bool focused() const override { return events_.focused(); }
 
+  void setFullscreen(bool on) override {
+    if (window_ && on != ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0))
+      toggleFullscreen();
+  }
+
   std::size_t textureCount() const override { return drawer_ ? drawer_->textureCount() : 0; }
 
   bool openUrl(const std::string& address) override {
