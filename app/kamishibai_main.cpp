@@ -368,6 +368,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   PersistAsset::WebAssetPath = settings.serverUrl;
   MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir->string();
+  Save::PicturesFolder = (*dataDir / "slots").string();
   // Downloaded bundles go in front of every other mount, before anything is read.
   PersistAsset::MountStoredBundles(*session->store, resources);
 
@@ -388,6 +389,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   }
 
   world.setFullscreenSwitch([&backend](bool on) { backend->setFullscreen(on); });
+  world.setScreenPicture([&backend](int width) { return backend->screenPicture(width); });
   const bool windowed = !flags.headless;
   // Headless runs and tests start no browser: the transcript records the address instead.
   world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {

@@ -26,6 +26,10 @@ Part PartOf(int season) {
   return {"ATOGAKI", "purple"};
 }
 
+/// Slot num's picture as a resource, and the in-memory file that holds it.
+std::string SlotPictureName(int num) { return "SlotPictures/" + std::to_string(num); }
+std::string SlotPictureFile(int num) { return SlotPictureName(num) + ".png"; }
+
 }  // namespace
 
 std::string MenuBox::WebUrl = plat::kDefaultWebUrl;
@@ -300,8 +304,29 @@ void MenuBox::OpenSave(int arg) {
     const Part part = full ? PartOf(slot.Season) : Part{"", ""};
     text->text()->text = std::string("<size=28><color=") + part.color + ">" +
                          labels.Label(part.key).value_or("") + "</color></size> " + slot.SaveName;
+    const std::optional<std::string> picture = full ? save->Pictures.Load(n) : std::nullopt;
+    if (picture) ShowSlotPicture(*button, *text->text(), n, *picture);
+    else world().resources().removeFile(SlotPictureFile(n));
   }
   DispMenuPanel(true);
+}
+
+void MenuBox::ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
+                              const std::string& png) {
+  // The resources keep the bytes shown last: the same picture again keeps the drawn textures.
+  plat::Resources& resources = world().resources();
+  if (resources.loadFile(SlotPictureFile(num)) != png) resources.putFile(SlotPictureFile(num), png);
+  plat::SceneObject& shown = world().createObject("SvPicture", &button);
+  shown.rect.sizeDelta = {44, 66};
+  shown.rect.anchoredPosition = {-228, 0};
+  plat::Image& image = shown.addImage();
+  image.picture = SlotPictureName(num);
+  image.raycastTarget = false;
+  if (plat::SceneObject* label = button.findChild("Text")) {
+    label->rect.anchoredPosition.x += 50;
+    label->rect.sizeDelta.x -= 50;
+  }
+  text.text += "\n<size=20><color=grey>" + save->UnitsDt[num].GetSaveDateTime() + "</color></size>";
 }
 
 void MenuBox::SaveMdown(int num) {
@@ -397,7 +422,7 @@ bool MenuBox::Full(int num) const {
 }
 
 void MenuBox::SaveInto(int num) {
-  save->sv.DataSave(num, Anim ? Anim->Hooks->CurrentSavePoint() : std::nullopt);
+  save->sv.DataSave(num, Anim ? Anim->Hooks->CurrentSavePoint() : std::nullopt, ScreenAtOpen);
   LastSvLn = save->sv.Ln;
   TmpSvName = save->sv.SaveName;
   OpenPage(9);

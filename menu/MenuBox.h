@@ -10,6 +10,7 @@
 // panel still opens with its close button.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ class MenuBox : public plat::Behaviour {
   ::Save* save = nullptr;
   /// What the settings page shows and changes until OK keeps it.
   SettingsDraft Draft;
+  /// What the screen showed when the menu opened during play (PNG bytes): the picture a save
+  /// gives its slot.
+  std::optional<std::string> ScreenAtOpen;
+  /// How wide, in pixels, a slot's picture is taken.
+  static constexpr int SlotPictureWidth = 96;
 
  private:
   /// Opens a page from an action: builds it, places the panel and shows it (no resizing).
@@ -92,6 +98,9 @@ class MenuBox : public plat::Behaviour {
   void Arrange();
   /// Whether slot num is in range and holds a game.
   bool Full(int num) const;
+  /// Shows slot num's picture at the left of its box's button, and its save time under its name.
+  void ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
+                       const std::string& png);
   /// Saves the game into slot num, at the line the scene's play names, and confirms it.
   void SaveInto(int num);
   /// Sets the language and leaves for the loading scene, which fetches its content.

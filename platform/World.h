@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +103,14 @@ class World {
   }
   void setFullscreenSwitch(std::function<void(bool)> change) {
     fullscreenSwitch_ = std::move(change);
+  }
+  /// The last drawn frame, `width` pixels wide, as PNG bytes, through what the application plugs
+  /// in; nothing when nothing is drawn.
+  std::optional<std::string> screenPicture(int width) const {
+    return screenPicture_ ? screenPicture_(width) : std::nullopt;
+  }
+  void setScreenPicture(std::function<std::optional<std::string>(int)> take) {
+    screenPicture_ = std::move(take);
   }
 
   // Scenes.
@@ -198,6 +207,7 @@ class World {
   std::vector<std::function<void()>> pollers_;
   std::function<bool(const std::string&)> urlOpener_;
   std::function<void(bool)> fullscreenSwitch_;
+  std::function<std::optional<std::string>(int)> screenPicture_;
   std::string sceneName_;
   std::string pendingScene_;
   std::vector<std::unique_ptr<SceneObject>> roots_;

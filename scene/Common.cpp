@@ -159,6 +159,10 @@ void Common::ChangeLang(const std::string& lang) {
 }
 
 void Common::ClickMenuBtn() {
+  // The screen before the menu covers it: what a save made from this menu shows of its slot.
+  if (MenuBox)
+    MenuBox->ScreenAtOpen =
+        GameMain ? world().screenPicture(::MenuBox::SlotPictureWidth) : std::nullopt;
   DispMenuBtn(false);
   DispSelect(false);
   Scene->ClickMenuBefore();

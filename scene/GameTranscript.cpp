@@ -109,6 +109,8 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
   }
   nlohmann::ordered_json event{{"page", box->LastNum}, {"texts", nlohmann::ordered_json::array()}};
   nlohmann::ordered_json badges = nlohmann::ordered_json::array();
+  nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
+  bool pictured = false;
   std::vector<const plat::SceneObject*> objects;
   for (const plat::SceneObject* object : box->MenuList) {
     if (object->destroyed()) continue;
@@ -117,8 +119,12 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
     if (object->name() != "SaveBox") continue;
     const plat::SceneObject* order = object->findChild("SvOrder");
     badges.push_back(order && order->activeSelf() && order->image() ? order->image()->picture : "");
+    const plat::SceneObject* picture = object->findChild("Button/SvPicture");
+    pictured |= picture && picture->image();
+    pictures.push_back(picture && picture->image() ? picture->image()->picture : "");
   }
   if (!badges.empty()) event["badges"] = std::move(badges);
+  if (pictured) event["pictures"] = std::move(pictures);
   // A page built anew, or the same objects showing something else, is a change.
   if (!watch.shown || objects != watch.objects || event != watch.event)
     transcript.write("menu", event);
