@@ -326,7 +326,7 @@ void MenuBox::ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int n
     label->rect.anchoredPosition.x += 50;
     label->rect.sizeDelta.x -= 50;
   }
-  text.text += "\n<size=20><color=grey>" + save->UnitsDt[num].GetSaveDateTime() + "</color></size>";
+  text.text += "\n<size=18><color=grey>" + save->UnitsDt[num].GetSaveDateTime() + "</color></size>";
 }
 
 void MenuBox::SaveMdown(int num) {

@@ -41,7 +41,7 @@ TEST(SlotPicture, ASaveWritesItShowsAndDeletingTheSlotRemovesIt) {
   EXPECT_EQ(page["pictures"][2], "SlotPictures/2");
   EXPECT_EQ(page["pictures"][0], "") << "an empty slot shows none";
   const std::string slot = page["texts"][7];  // title, text, then number and name per slot
-  EXPECT_NE(slot.find("\n<size=20><color=grey>"), std::string::npos) << slot;
+  EXPECT_NE(slot.find("\n<size=18><color=grey>"), std::string::npos) << slot;
 
   // A later run shows it from the file; holding the slot and deleting it removes the picture.
   std::ofstream(steps) << "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
