@@ -194,7 +194,7 @@ TEST(StageQueue, LoadsASceneByIndex) {
 TEST(StageQueue, LongPressFiresAfterExactlyAHundredTicksDuringAWait) {
   for (bool menuPanel : {true, false}) {
     EngineWorld w;
-    w.hooks().menuPanel = menuPanel;
+    if (!menuPanel) w.anim().MenuPanel = nullptr;
     Queue(w.anim(), {"#500"});
     w.anim().LongPress = 1;
     w.Ticks(99);
@@ -202,11 +202,11 @@ TEST(StageQueue, LongPressFiresAfterExactlyAHundredTicksDuringAWait) {
     EXPECT_EQ(w.anim().Ctime, 99);
     const int before = w.Errors();
     w.Frame();
-    EXPECT_EQ(w.hooks().calls, (Texts{"SaveLongPress"}));
+    EXPECT_EQ(w.hooks().calls, menuPanel ? Texts{"SaveLongPress"} : Texts{});
     EXPECT_EQ(w.Errors() - before, menuPanel ? 0 : 1) << "a scene without a menu panel logs it";
     EXPECT_EQ(w.anim().wait, 401);
     w.Ticks(5);
-    EXPECT_EQ(w.hooks().calls.size(), 1u) << "the press fires once";
+    EXPECT_EQ(w.hooks().calls.size(), menuPanel ? 1u : 0u) << "the press fires once";
   }
 }
 
