@@ -18,8 +18,8 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
-#include "stage/GameObjects.h"
 #include "stage/DriverPort.h"
+#include "stage/GameObjects.h"
 
 namespace {
 

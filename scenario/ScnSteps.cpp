@@ -13,8 +13,8 @@
 #include "scenario/ScnFile.h"
 #include "stage/AnimEngine.h"
 #include "stage/BgRecord.h"
-#include "stage/GameObjects.h"
 #include "stage/DriverPort.h"
+#include "stage/GameObjects.h"
 
 namespace scn {
 

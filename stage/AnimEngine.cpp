@@ -130,8 +130,7 @@ void AnimEngine::TickLongPress() {
   ++Ctime;
   if (Ctime != kLongPressTicks) return;
   if (MenuPanel) MenuPanel->SaveLongPress();
-  else
-    plat::logError("AnimEngine: a long press ended but the scene has no menu panel");
+  else plat::logError("AnimEngine: a long press ended but the scene has no menu panel");
 }
 
 void AnimEngine::TickMosaic() {

@@ -12,16 +12,15 @@
 #include "platform/Scene.h"
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
-#include "stage/GameObjects.h"
 #include "stage/DriverPort.h"
+#include "stage/GameObjects.h"
 #include "stage/MenuPanelPort.h"
 #include "stage/ScenarioPort.h"
 #include "stage/TitlePort.h"
 #include "stage/Vpos.h"
 
-/// Every port of the stage at once. The driver fills the scenario, title and menu panel ports
-/// when the flags ask for them.
-struct FakeHooks : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
+/// Every port of the stage at once; the driver fills those its scene has.
+struct FakePorts : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
   bool FastReveal() const override { return fastReveal; }
   int TalkIchi(const std::string& talk) override {
     auto at = speakers.find(talk);
@@ -47,8 +46,6 @@ struct FakeHooks : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
 
   void Call(const std::string& name, bool on) { calls.push_back(name + (on ? " on" : " off")); }
 
-  bool scenario = true;
-  bool title = false;
   bool fastReveal = false;
   std::map<std::string, int> speakers;
   std::vector<std::string> calls;
@@ -57,21 +54,17 @@ struct FakeHooks : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
 class StageDriver : public plat::Behaviour {
  public:
   /// A game scene's driver binds the game scene's objects; a title scene's binds none.
-  explicit StageDriver(bool gameScene) : gameScene_(gameScene) {
-    if (!gameScene) {
-      hooks.scenario = false;
-      hooks.title = true;
-    }
-  }
+  explicit StageDriver(bool gameScene) : gameScene_(gameScene) {}
 
   void start() override {
     vpos = std::make_unique<Vpos>(world());
     vpos->SetCanvasSize();
     if (gameScene_) game.Bind(world());
-    anim.Init(world(), gameScene_ ? &game : nullptr, hooks);
-    if (hooks.scenario) anim.Scenario = &hooks;
-    if (hooks.title) anim.Title = &hooks;
-    anim.MenuPanel = &hooks;
+    anim.Init(world(), gameScene_ ? &game : nullptr, ports);
+    // A game scene plays a scenario; any other stands for the title.
+    if (gameScene_) anim.Scenario = &ports;
+    else anim.Title = &ports;
+    anim.MenuPanel = &ports;
   }
   void update(float dt) override {
     deltaTime += dt;
@@ -81,7 +74,7 @@ class StageDriver : public plat::Behaviour {
   }
   bool idle() const override { return anim.Drained(); }
 
-  FakeHooks hooks;
+  FakePorts ports;
   GameObjects game;
   AnimEngine anim;
   std::unique_ptr<Vpos> vpos;
