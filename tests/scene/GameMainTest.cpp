@@ -8,6 +8,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "scenario/ScnFile.h"
+#include "tests/scenario/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 #include "tools/ScnPacker.h"
 
@@ -44,6 +45,27 @@ TEST(GameMain, ResumeScenarioRebuildsBackgroundFacesAndLine) {
     Lines expected{"10\t2\t523"};
     if (b.line) expected.insert(expected.begin(), b.line);
     EXPECT_EQ(ScnEngine::ResumeScenario(sv), expected) << "Dir " << b.dir;
+  }
+}
+
+/// A part that does not read, or a slot that does not exist, is logged once and play halts where
+/// it starts with the menu button shown, so the player can still leave.
+TEST(GameMain, AStartWithNothingToPlayLogsWhyAndLeavesTheMenuButton) {
+  const struct {
+    int execScn;
+    const char* error;
+  } cases[] = {{-1, "scn1_c:1: error: the scenario file is missing"},
+               {10, "no save slot 10 to resume"}};
+  for (const auto& c : cases) {
+    LogCapture log;
+    StageWorld w({.beforeStart = [&c](StageWorld&) { Save::Instance().ExecScn = c.execScn; }});
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u) << c.execScn;
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    EXPECT_TRUE(w.Obj("BtnMenu").activeSelf()) << c.execScn;
+    EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+    EXPECT_TRUE(w.anim().cmd.empty());
+    EXPECT_EQ(Save::Instance().sv.Ln, 0);
   }
 }
 
