@@ -3,8 +3,9 @@
 //
 // Mounts are folders or ZIP archives; the first mount that has a name wins. The kind decides
 // which extensions are tried: text ".txt" then none; pictures ".png", ".svg", ".jpg"; sounds
-// ".ogg", ".opus", ".wav"; layouts, templates and animator controllers ".json". A missing resource is an empty optional, never an
-// exception; callers log what it meant for them. Names are case-sensitive. Main thread only.
+// ".ogg", ".opus", ".wav"; layouts, templates and animator controllers ".json". A missing resource
+// is an empty optional, never an exception; callers log what it meant for them. Names are
+// case-sensitive. Main thread only.
 //
 // In front of every mount stand in-memory files (a story folder's scenarios, packed as it is
 // played) and a folder pinned in front (the story folder itself), which a later front mount,
