@@ -12,7 +12,7 @@ import numpy as np
 RATE = 22050
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCORES = os.path.join(HERE, 'sound')
-QUALITY = '0'  # Vorbis quality: mono at 22 kHz comes out near 30 kbit/s
+QUALITY = '2'  # Vorbis quality: the music comes out near 20 kbit/s (mono, 22 kHz)
 rng = np.random.default_rng()
 
 
@@ -23,6 +23,7 @@ def seed(name):
 
 
 # ---------- the note-list reader ----------
+COMMENT = re.compile(r'(^|\s)#.*')  # a "#" that starts a word; inside one it is a sharp
 NOTE = re.compile(r'^([A-G])([#b]?)(-?\d)$')
 PITCH_CLASS = {'C': 0, 'D': 2, 'E': 4, 'F': 5, 'G': 7, 'A': 9, 'B': 11}
 CHORD = re.compile(r'^([A-G])([#b]?)(maj7|m7|m|7|sus4|sus2|add9|dim)?(?:/([A-G])([#b]?))?$')
@@ -71,7 +72,7 @@ def beats(text, where):
 def read_bars(text, meter, where):
     """A line of bars "| A5:1 C6:2 | ... |" as a list of (item, start beat, length)."""
     events, t, bar_start = [], 0.0, 0.0
-    bars = [b for b in text.split('|')]
+    bars = text.split('|')
     if bars and not bars[0].strip():
         bars = bars[1:]
     if bars and not bars[-1].strip():
@@ -87,7 +88,7 @@ def read_bars(text, meter, where):
         if abs(t - bar_start - meter) > 1e-6:
             raise ScoreError(f'{where}: bar {number} holds {t - bar_start:g} beats, not {meter:g}')
         bar_start = t
-    return events, len(bars)
+    return events
 
 
 def read_score(path):
@@ -96,8 +97,8 @@ def read_score(path):
     section = None
     for number, raw in enumerate(open(path, encoding='utf-8'), 1):
         where = f'{os.path.basename(path)}:{number}'
-        line = raw.strip()
-        if not line or line.startswith('#'):  # a comment line ('#' elsewhere is a sharp)
+        line = COMMENT.sub('', raw).strip()
+        if not line:
             continue
         key, _, rest = line.partition(' ')
         rest = rest.strip()
@@ -260,19 +261,19 @@ def note_events(score):
     out, offset, meter = [], 0.0, score['meter']
     for name in score['form']:
         section = score['sections'][name]
-        span = max(sum(d for _, _, d in events) for (events, _), _ in section.values())
+        span = max(sum(d for _, _, d in events) for events, _ in section.values())
         for track, info in score['tracks'].items():
             if info['style']:
                 if 'chords' not in section:
                     continue
-                (events, _), where = section['chords']
+                events, where = section['chords']
                 style, step, lowest = info['style']
                 for item, start, length in events:
                     tones, bass_pc = chord(item, where)
                     for n, s, d in STYLES[style](tones, bass_pc, start, length, step, lowest):
                         out.append((track, n, offset + s, d, accent(s, meter)))
             elif track in section:
-                (events, _), where = section[track]
+                events, where = section[track]
                 for item, start, length in events:
                     if item == 'r':
                         continue
@@ -490,7 +491,10 @@ def write_ogg(path, x, title):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, 'sound.wav')
         write_wav(wav, x)
-        subprocess.run(['oggenc', '-Q', '-q', QUALITY, '-t', title, '-o', path, wav], check=True)
+        # A fixed stream serial number, so that the same samples make the same file.
+        serial = str(sum(ord(c) for c in title))
+        subprocess.run(['oggenc', '-Q', '-q', QUALITY, '-s', serial, '-t', title, '-o', path, wav],
+                       check=True)
 
 
 def pieces():
