@@ -249,7 +249,8 @@ def bassline(tones, bass_pc, start, length, step, lowest):
     root = voiced([bass_pc], lowest)[0]
     fifth = voiced([(tones[0] + 7) % 12], root + 1)[0]
     k = max(1, int(round(length / step)))
-    return [((root, fifth)[i % 2], start + i * step, step * 0.9) for i in range(k)]
+    held = min(step, length) * 0.9
+    return [((root, fifth)[i % 2], start + i * step, held) for i in range(k)]
 
 
 STYLES = {'block': block, 'arp': arp, 'bass': bassline}
