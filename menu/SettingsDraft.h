@@ -28,7 +28,6 @@ class SettingsDraft {
   /// Writes what changed from `current` to the settings file and into `current`; true when the
   /// fullscreen choice changed.
   bool Keep(plat::Settings& current) const;
-  const plat::Settings& Values() const { return draft_; }
 
   /// The auto-forward delays the button steps through, in milliseconds.
   static constexpr int kAutoDelays[] = {500, 1000, 1500, 2500, 4000};

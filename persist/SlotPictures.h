@@ -26,10 +26,10 @@ class SlotPictures {
   void Remove(int num);
   /// Slot num's picture, or nothing.
   std::optional<std::string> Load(int num) const;
-  /// The file of slot num's picture ("" without a folder).
-  std::string Path(int num) const;
 
  private:
+  /// The file of slot num's picture ("" without a folder).
+  std::string Path(int num) const;
   std::string Temporary(int num) const { return Path(num) + ".new"; }
   std::string folder_;
 };
