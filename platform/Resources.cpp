@@ -33,8 +33,8 @@ std::vector<std::string_view> extensionsOf(ResourceKind kind) {
   switch (kind) {
     case ResourceKind::Text: return {".txt", ""};
     case ResourceKind::Picture: return {".png", ".svg", ".jpg"};
-    case ResourceKind::Json: return {".json"};
     case ResourceKind::Sound: return {".ogg", ".opus", ".wav"};
+    case ResourceKind::Json: return {".json"};
   }
   return {};
 }

@@ -7,9 +7,10 @@
 // the XDG config home, then the built-in default, which points at `kamishibai-tool serve` on
 // 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
 // "fullscreen" = "true" or "false", which the player writes when the player toggles it;
-// "music_volume", "sound_volume", "voice_volume" = 0 to 100 and "mute" = "true" or "false",
-// which the player writes when the M key toggles it); "#" starts a comment line. A bad line is
-// logged as "file:line: reason" and skipped.
+// "text_speed" = slow, normal, fast or instant and "auto_delay" = the auto-forward's base delay in
+// milliseconds, which the settings page writes; "music_volume", "sound_volume", "voice_volume" =
+// 0 to 100 and "mute" = "true" or "false", which the player writes when the M key toggles it);
+// "#" starts a comment line. A bad line is logged as "file:line: reason" and skipped.
 
 #include <filesystem>
 #include <optional>
@@ -20,11 +21,18 @@
 
 namespace plat {
 
+/// The text speeds, slowest first; "normal" is one character per stage tick.
+inline constexpr const char* kTextSpeeds[] = {"slow", "normal", "fast", "instant"};
+inline constexpr int kDefaultAutoDelayMs = 1500;
+inline constexpr int kMinAutoDelayMs = 100, kMaxAutoDelayMs = 60000;
+
 struct Settings {
   std::string serverUrl;  ///< Ends with "/".
   std::string webUrl;
-  bool fullscreen = false;  ///< The window starts fullscreen.
-  SoundVolumes volumes;     ///< Of the music, effects and voice, and the mute.
+  bool fullscreen = false;           ///< The window starts fullscreen.
+  std::string textSpeed = "normal";  ///< One of `kTextSpeeds`.
+  int autoDelayMs = kDefaultAutoDelayMs;
+  SoundVolumes volumes;              ///< Of the music, effects and voice, and the mute.
 };
 
 struct SettingsFlags {
@@ -37,6 +45,8 @@ inline constexpr const char* kDefaultWebUrl = "http://127.0.0.1:8080/";
 
 /// Settings from flags, environment, settings file and defaults.
 Settings loadSettings(const SettingsFlags& flags);
+/// The settings the player runs with: set at start-up, changed by the settings page.
+Settings& playerSettings();
 /// The settings a settings file's text gives (empty strings for those it leaves out).
 Settings parseSettingsText(std::string_view text, std::string_view fileName);
 /// The settings file's text with `name` set to `value`: its last "name = ..." line (the one that

@@ -4,7 +4,6 @@
 #include "platform/Sound.h"
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
-#include "stage/SceneHooks.h"
 #include "stage/SoundCommand.h"
 
 void AnimEngine::Op60Sound(const CmdFields& f) {
@@ -17,7 +16,7 @@ void AnimEngine::Op60Sound(const CmdFields& f) {
   switch (c.kind) {
     case SoundCommand::Kind::Music:
       // The game's record names the music, so that a slot saved now and the skip keep it.
-      if (Hooks->HasScenario()) Save::Instance().Music = c.name;
+      if (Scenario) Save::Instance().Music = c.name;
       played = sound.music(c.name, c.fade, why);
       break;
     case SoundCommand::Kind::Sound: played = sound.effect(c.name, why); break;
