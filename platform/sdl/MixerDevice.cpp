@@ -219,11 +219,29 @@ class MixerDevice final : public SoundDevice {
   std::optional<Pending> pending_;
 };
 
+void silent(const char*, int, const char*, int, const char*, ...) {}
+
+/// ALSA prints its own lines to stderr when it finds no sound card, while SDL looks for a device
+/// (a server, CI); the player's one line about playing silently says what matters.
+void quietAlsa() {
+  static const bool quiet = [] {
+    constexpr const char* kAlsa = "libasound.so.2";
+    std::string why;
+    void* alsa = openSharedLibrary(kAlsa, why);
+    int (*setHandler)(decltype(&silent)) = nullptr;
+    if (!alsa || !bindSymbol(alsa, setHandler, "snd_lib_error_set_handler", kAlsa, why))
+      return false;
+    return setHandler(&silent) == 0;
+  }();
+  (void)quiet;
+}
+
 }  // namespace
 
 std::unique_ptr<SoundDevice> openMixerDevice(std::string& why) {
   const Mixer* m = loadMixer(why);
   if (!m) return nullptr;
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     why = std::string("no audio device: ") + SDL_GetError();
     return nullptr;
