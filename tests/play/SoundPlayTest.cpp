@@ -26,9 +26,9 @@ const char* const kScenario =
     "4\tA\tFive.\n"
     "9\t1\n";
 
-/// What the run heard up to the return to the title, line by line: the dialogue lines and, for
-/// the music and the voice, each start and stop; effects by their starts (without a device one
-/// ends at once, with one when it has been heard).
+/// What the run heard up to the return to the title (its music included), line by line: the
+/// dialogue lines and, for the music and the voice, each start and stop; effects by their starts
+/// (without a device one ends at once, with one when it has been heard).
 std::vector<std::string> Heard(const Playback& run) {
   std::vector<std::string> heard;
   for (const auto& e : run.events) {
@@ -65,11 +65,11 @@ TEST(SoundPlay, CommandsAreHeardAtTheirLinesWithOrWithoutADevice) {
   story.put("lumoxSnd/dusk.wav", kstest::ToneWav(550, 0.5));
   story.put("lumoxSnd/bell.wav", kstest::ToneWav(1760, 0.2));
   story.put("lumoxSnd/hello.wav", kstest::ToneWav(660, 5));
-  const std::vector<std::string> expected = {"music dawn on",   "line One.",     "sound bell on",
-                                             "voice hello on",  "line Two.",
-                                             "voice hello off",  // the next line's tap
-                                             "music dawn off",  "music dusk on", "line Three.",
-                                             "music dusk off",  "line Four.",    "line Five."};
+  const std::vector<std::string> expected = {
+      "music dawn on",   "line One.",     "sound bell on", "voice hello on", "line Two.",
+      "voice hello off",  // the next line's tap
+      "music dawn off",  "music dusk on", "line Three.",   "music dusk off", "line Four.",
+      "line Five.",      "music title on"};  // the title's, from its layout
   for (const bool disk : {false, true}) {
     const Playback run = PlayStory(story, disk, scratch);
     EXPECT_EQ(run.status, 0) << run.errors;
