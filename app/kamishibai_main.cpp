@@ -382,8 +382,10 @@ std::unique_ptr<Session> start(const Flags& flags) {
   // The sound device opens at the first sound; the volumes and the mute are the player's.
   world.sound().setDeviceOpener(plat::openMixerDevice);
   world.sound().setVolumes(settings.volumes);
-  world.sound().setMuteObserver(
-      [](bool mute) { plat::storeSetting("mute", mute ? "true" : "false"); });
+  world.sound().setMuteObserver([](bool mute) {
+    plat::playerSettings().volumes.mute = mute;
+    plat::storeSetting("mute", mute ? "true" : "false");
+  });
   RegisterGameScripts(world.scripts());
   if (flags.watch) watchStory(world, resources, *flags.story);
 
