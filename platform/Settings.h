@@ -32,7 +32,7 @@ struct Settings {
   bool fullscreen = false;           ///< The window starts fullscreen.
   std::string textSpeed = "normal";  ///< One of `kTextSpeeds`.
   int autoDelayMs = kDefaultAutoDelayMs;
-  SoundVolumes volumes;              ///< Of the music, effects and voice, and the mute.
+  SoundVolumes volumes;  ///< Of the music, effects and voice, and the mute.
 };
 
 struct SettingsFlags {
