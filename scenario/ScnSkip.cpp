@@ -122,9 +122,13 @@ class Skip {
     e_.ClearFace(false);
   }
 
-  /// What the stage commands of the line being passed leave behind.
+  /// What the stage commands of the line being passed leave behind, as the stage leaves it.
   void Rebuild(int ln) {
-    for (const std::string& c : *commands_) scn::Rebuild(e_, c, ln);
+    for (const std::string& c : *commands_) Record(c, ln);
+  }
+  void Record(const std::string& command, int ln) {
+    const scn::Place at = scn::Where(e_, ln);
+    anim_.RecordOnly(command, {at.file, at.line});
   }
 
   // What each line leaves behind: the line to go on with, or nothing to stop at it.
@@ -174,7 +178,7 @@ class Skip {
           e_.Hooks->DispSkip(false);
           return std::nullopt;
         case ScnEngine::EfCmd::SysF: scn::SetSysFlag(e_, token); break;
-        default: scn::Rebuild(e_, "$" + token.inner, ln); break;
+        default: Record("$" + token.inner, ln); break;
       }
     }
     return ln + 1;

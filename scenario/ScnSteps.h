@@ -62,9 +62,4 @@ void SetSysFlag(ScnEngine& e, const Token& token);
 /// The stage position of the speech mark token's speaker, or nothing (with the error logged).
 std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln);
 
-/// What a stage command ("$" opcode and arguments) leaves in the save record, for the skip:
-/// the background record and the scroll page, expressions and exits of faces. A malformed
-/// command is logged as the stage tick logs it, naming line ln.
-void Rebuild(ScnEngine& e, std::string_view command, int ln);
-
 }  // namespace scn

@@ -159,7 +159,7 @@ void AnimEngine::PlayEntry() {
   } else if (IsTextChunk(entry)) {
     PlayText(entry);
   } else if (entry.front() == '$') {
-    Dispatch(std::move(entry));
+    Dispatch(std::move(entry), from_ ? &*from_ : nullptr, false);
   } else {
     PlayWait(entry);
   }
@@ -203,46 +203,57 @@ bool AnimEngine::DeferredWaitQueued() const {
 // Opcode dispatch
 
 const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
+  using A = AnimEngine;
   static const std::array<Opcode, 47> table = [] {
     std::array<Opcode, 47> t{};
-    t[0] = {&AnimEngine::Op0Continue, true};
-    t[3] = {&AnimEngine::Op3Heart, false};
-    t[5] = {&AnimEngine::Op5Expression, true};
-    t[6] = {&AnimEngine::Op6FaceMotion, true};
-    t[7] = {&AnimEngine::Op7SpeechMark, false};
-    t[8] = {&AnimEngine::Op8NameBox, true};
-    t[12] = {&AnimEngine::Op12HimeB1, true};
-    t[17] = {&AnimEngine::Op17Bobon, true};
-    t[20] = {&AnimEngine::Op20Background, true};
-    t[21] = {&AnimEngine::Op21EyeCatch, true};
-    t[22] = {&AnimEngine::Op22Curtain, false};  // its title sub-opcodes serve the title scene
-    t[23] = {&AnimEngine::Op23LoadScene, false};
-    t[24] = {&AnimEngine::Op24Mosaic, true};
-    t[26] = {&AnimEngine::Op26WideBg, true};
-    t[27] = {&AnimEngine::Op27Layout, true};
-    t[28] = {&AnimEngine::Op28Pan, true};
-    t[42] = {&AnimEngine::Op42FaceIn, true};
-    t[43] = {&AnimEngine::Op43FaceOut, true};
-    t[44] = {&AnimEngine::Op44FaceSlideY, true};
-    t[45] = {&AnimEngine::Op45FaceRise, true};
-    t[46] = {&AnimEngine::Op46DwnFaceIn, true};
+    t[0] = {&A::Op0Continue, nullptr, true};
+    t[3] = {&A::Op3Heart, nullptr, false};
+    t[5] = {&A::Op5Expression, &A::Rec5Expression, true};
+    t[6] = {&A::Op6FaceMotion, &A::Rec6FaceExit, true};
+    t[7] = {&A::Op7SpeechMark, nullptr, false};
+    t[8] = {&A::Op8NameBox, nullptr, true};
+    t[12] = {&A::Op12HimeB1, nullptr, true};
+    t[17] = {&A::Op17Bobon, nullptr, true};
+    t[20] = {&A::Op20Background, &A::RecBackdrop, true};
+    // The eye-catch lasts only while a chapter card plays.
+    t[21] = {&A::Op21EyeCatch, nullptr, true};
+    // Its title sub-opcodes serve the title scene.
+    t[22] = {&A::Op22Curtain, &A::Rec22Curtain, false};
+    t[23] = {&A::Op23LoadScene, nullptr, false};
+    t[24] = {&A::Op24Mosaic, &A::RecBackdrop, true};
+    t[26] = {&A::Op26WideBg, &A::RecBackdrop, true};
+    t[27] = {&A::Op27Layout, &A::RecBackdrop, true};
+    t[28] = {&A::Op28Pan, &A::RecBackdrop, true};
+    // Entrances and motions end where the face's placement puts it.
+    t[42] = {&A::Op42FaceIn, nullptr, true};
+    t[43] = {&A::Op43FaceOut, &A::Rec43FaceOut, true};
+    t[44] = {&A::Op44FaceSlideY, nullptr, true};
+    t[45] = {&A::Op45FaceRise, nullptr, true};
+    t[46] = {&A::Op46DwnFaceIn, nullptr, true};
     return t;
   }();
   return table;
 }
 
-void AnimEngine::Dispatch(std::string entry) {
-  CmdFields f(std::move(entry), from_ ? &*from_ : nullptr);
+void AnimEngine::Dispatch(std::string entry, const Origin* from, bool recordOnly) {
+  CmdFields f(std::move(entry), from);
   auto opcode = f.Int(0);
   if (!opcode) return;
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
   const Opcode& op = OpcodeTable()[*opcode];
-  if (!op.handler) return;
+  const Handler handler = recordOnly ? op.record : op.handler;
+  if (!handler) return;
   if (op.needsGame && !(GameMain && Hooks->HasScenario())) {
     f.Fail("this scene has no game controller");
     return;
   }
-  (this->*op.handler)(f);
+  (this->*handler)(f);
+}
+
+void AnimEngine::RecordOnly(std::string command, const Origin& from) {
+  // Waits and text chunks leave nothing behind.
+  if (command.size() < 2 || command.front() != '$') return;
+  Dispatch(std::move(command), &from, true);
 }
 
 void AnimEngine::Op0Continue(const CmdFields& f) {
@@ -261,7 +272,10 @@ void AnimEngine::Op0Continue(const CmdFields& f) {
   Hooks->DispNxtBtn(true);
 }
 
-void AnimEngine::Op5Expression(const CmdFields& f) {
+void AnimEngine::Op5Expression(const CmdFields& f) { Expression(f, true); }
+void AnimEngine::Rec5Expression(const CmdFields& f) { Expression(f, false); }
+
+void AnimEngine::Expression(const CmdFields& f, bool entrance) {
   auto who = f.Str(1);
   if (!who) return;
   int p = Hooks->TalkIchi(std::string(*who));
@@ -272,7 +286,7 @@ void AnimEngine::Op5Expression(const CmdFields& f) {
   auto code = f.Str(2);
   if (!code) return;
   Save::Instance().sv.SetFlook(p, std::string(*code));
-  Hooks->SetFace(std::to_string(p) + "&" + std::string(*code), true);
+  Hooks->SetFace(std::to_string(p) + "&" + std::string(*code), entrance);
 }
 
 // The speech mark has no object in the game scene: the command has no effect.

@@ -82,6 +82,12 @@ class AnimEngine {
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
   void ClearCmd();
+  /// Leaves what stage command `command` ("$" opcode and arguments) leaves once it has played, in
+  /// the save record and on the stage, without playing it: no pictures loaded, no tweens, no
+  /// waits, no buttons. The fast skip passes the commands of its lines through here; a command
+  /// that leaves nothing lasting (and a wait or text chunk) changes nothing. A malformed one is
+  /// logged naming `from`, as the stage tick logs it.
+  void RecordOnly(std::string command, const Origin& from);
   /// The scenario line (file and line from 1) that the commands added from now on come from:
   /// a malformed one is logged naming it.
   void From(const std::string& file, int line);
@@ -152,8 +158,10 @@ class AnimEngine {
   std::optional<Origin> from_;  ///< Where the entry being played came from.
 
   using Handler = void (AnimEngine::*)(const CmdFields&);
+  /// One opcode: how it plays, and what of it `RecordOnly` leaves (nothing when null).
   struct Opcode {
     Handler handler = nullptr;
+    Handler record = nullptr;
     bool needsGame = false;  ///< Acts on the game scene's objects.
   };
   static const std::array<Opcode, 47>& OpcodeTable();
@@ -163,12 +171,19 @@ class AnimEngine {
   void PlayEntry();
   void PlayWait(const std::string& entry);
   void PlayText(const std::string& chunk);
-  void Dispatch(std::string entry);
+  void Dispatch(std::string entry, const Origin* from, bool recordOnly);
   /// A backdrop command of the background record, written into the record; nothing (logged)
   /// when malformed.
   std::optional<BgCommand> Backdrop(const CmdFields& f);
   bool FastReveal() const;
   bool DeferredWaitQueued() const;
+
+  /// The curtain sub-opcode of a command 22 that fits this scene, written into the record.
+  std::optional<int> CurtainSub(const CmdFields& f);
+  /// Opcode 5: the speaker's face takes an expression, with its entrance or without.
+  void Expression(const CmdFields& f, bool entrance);
+  /// The face at stage position p leaves at once, as its exit leaves it.
+  void FaceGone(int p);
 
   // Opcodes played here.
   void Op0Continue(const CmdFields& f);
@@ -193,4 +208,10 @@ class AnimEngine {
   void Op44FaceSlideY(const CmdFields& f);
   void Op45FaceRise(const CmdFields& f);
   void Op46DwnFaceIn(const CmdFields& f);
+  // What the opcodes that leave something lasting leave, for `RecordOnly`.
+  void Rec5Expression(const CmdFields& f);
+  void Rec6FaceExit(const CmdFields& f);
+  void RecBackdrop(const CmdFields& f);
+  void Rec22Curtain(const CmdFields& f);
+  void Rec43FaceOut(const CmdFields& f);
 };

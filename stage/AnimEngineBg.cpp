@@ -180,7 +180,9 @@ std::optional<BgCommand> AnimEngine::Backdrop(const CmdFields& f) {
 
 namespace {
 
-void MoveCurtain(AnimEngine& e, BgState to) {
+/// Moves the curtain to `to`; without `animate` it shows the move's last frame at once and the
+/// eye-catch stays as it is.
+void MoveCurtain(AnimEngine& e, BgState to, bool animate = true) {
   const BgState from = e.BgBlack;
   const auto& moves = e.BgIsBlack ? kBlackMoves : kWhiteMoves;
   const std::string_view state = moves[static_cast<int>(from)][static_cast<int>(to)];
@@ -188,10 +190,15 @@ void MoveCurtain(AnimEngine& e, BgState to) {
   if (state.empty()) return;
   // An open curtain may have been hidden after it opened; it closes over the stage again.
   if (from == BgState::CLEAR && e.Curtain) e.Curtain->setActive(true);
-  if (e.CurtainAnim) e.CurtainAnim->play(state);
-  else
+  if (!e.CurtainAnim) {
     plat::logError("AnimEngine: the curtain has no animator to play \"" + std::string(state) +
                    "\"");
+  } else if (animate) {
+    e.CurtainAnim->play(state);
+  } else {
+    e.CurtainAnim->finish(state);
+    return;
+  }
   // The chapter's eye-catch comes into view as the closed curtain lifts to half-dark.
   if (from == BgState::BLACK && to == BgState::GRAY && e.GameMain) {
     PlayState(e.GameMain->EyeC, "EyeC", "EyeFI");
@@ -253,21 +260,27 @@ void AnimEngine::Op21EyeCatch(const CmdFields& f) {
   SkyRtSet({0, kScreenH}, {kScreenW, kScreenH});
 }
 
-void AnimEngine::Op22Curtain(const CmdFields& f) {
-  Hooks->DispSkip(false);
+std::optional<int> AnimEngine::CurtainSub(const CmdFields& f) {
   auto sub = f.Int(1);
-  if (!sub) return;
+  if (!sub) return std::nullopt;
   const bool gameOnly = *sub == 4 || *sub == 6 || *sub == 7;
   const bool titleOnly = *sub == 5 || *sub == 8 || *sub == 9;
   if (gameOnly && !GameMain) {
     f.Fail("this sub-opcode belongs to the game scene");
-    return;
+    return std::nullopt;
   }
   if (titleOnly && !Hooks->HasTitle()) {
     f.Fail("this sub-opcode belongs to the title scene");
-    return;
+    return std::nullopt;
   }
-  if (!Backdrop(f)) return;
+  if (!Backdrop(f)) return std::nullopt;
+  return sub;
+}
+
+void AnimEngine::Op22Curtain(const CmdFields& f) {
+  Hooks->DispSkip(false);
+  auto sub = CurtainSub(f);
+  if (!sub) return;
   switch (*sub) {
     case 0:
       if (Present(Curtain, "Curtain")) Curtain->setActive(false);
@@ -290,6 +303,28 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
     default: break;
   }
 }
+
+// The curtain as its moves leave it; the overlays come back from the record (sub-opcodes 6, 7),
+// the eye-catch and the title's effects last only while they play.
+void AnimEngine::Rec22Curtain(const CmdFields& f) {
+  auto sub = CurtainSub(f);
+  if (!sub) return;
+  switch (*sub) {
+    case 0:
+      if (Present(Curtain, "Curtain")) Curtain->setActive(false);
+      break;
+    case 1:
+    case 4: MoveCurtain(*this, BgState::CLEAR, false); break;
+    case 2: MoveCurtain(*this, BgState::GRAY, false); break;
+    case 3: MoveCurtain(*this, BgState::BLACK, false); break;
+    case 10: BgIsBlack = true; break;
+    case 11: BgIsBlack = false; break;
+    default: break;
+  }
+}
+
+// Pictures, places and pans are put where the record says once the record is rebuilt.
+void AnimEngine::RecBackdrop(const CmdFields& f) { Backdrop(f); }
 
 void AnimEngine::Op24Mosaic(const CmdFields& f) {
   auto c = Backdrop(f);
