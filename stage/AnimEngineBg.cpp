@@ -193,12 +193,12 @@ void MoveCurtain(AnimEngine& e, BgState to, bool animate = true) {
   if (!e.CurtainAnim) {
     plat::logError("AnimEngine: the curtain has no animator to play \"" + std::string(state) +
                    "\"");
-  } else if (animate) {
-    e.CurtainAnim->play(state);
-  } else {
+  } else if (!animate) {
     e.CurtainAnim->finish(state);
-    return;
+  } else {
+    e.CurtainAnim->play(state);
   }
+  if (!animate) return;
   // The chapter's eye-catch comes into view as the closed curtain lifts to half-dark.
   if (from == BgState::BLACK && to == BgState::GRAY && e.GameMain) {
     PlayState(e.GameMain->EyeC, "EyeC", "EyeFI");
