@@ -4,15 +4,12 @@
 #include <limits>
 
 #include "persist/Save.h"
-#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
-#include "stage/AnimEngine.h"
-#include "stage/BgRecord.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
 

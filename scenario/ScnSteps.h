@@ -1,11 +1,7 @@
 #pragma once
-// Steps that the interpreter, the dialogue presentation, the face placement and the fast skip
-// share: where a message about a line points, halting a run, the stage commands each line type
-// queues, and the effects of face items, tokens and stage commands on the save record.
-//
-// Play queues a line's stage commands (`ScnLine::commands`); the skip applies what the same
-// commands leave in the save record and on the stage, without pictures that the skip's stop
-// replaces and without tweens. So play and skip cannot disagree on what a line leaves behind.
+// Steps that the interpreter, the dialogue presentation, the face placement, the fast skip and
+// the lines' units (StatementUnit.h) share: where a message about a line points, halting a run,
+// and the effects of face items and tokens on the save record.
 
 #include <optional>
 #include <string>

@@ -180,6 +180,8 @@ class AnimEngine {
 
   /// The curtain sub-opcode of a command 22 that fits this scene, written into the record.
   std::optional<int> CurtainSub(const CmdFields& f);
+  /// Opcode 22 as played, or as `RecordOnly` leaves it.
+  void Curtain22(const CmdFields& f, bool played);
   /// Opcode 5: the speaker's face takes an expression, with its entrance or without.
   void Expression(const CmdFields& f, bool entrance);
   /// The face at stage position p leaves at once, as its exit leaves it.

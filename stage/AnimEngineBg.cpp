@@ -279,44 +279,40 @@ std::optional<int> AnimEngine::CurtainSub(const CmdFields& f) {
 
 void AnimEngine::Op22Curtain(const CmdFields& f) {
   Hooks->DispSkip(false);
-  auto sub = CurtainSub(f);
-  if (!sub) return;
-  switch (*sub) {
-    case 0:
-      if (Present(Curtain, "Curtain")) Curtain->setActive(false);
-      break;
-    case 1: Bg_in(); break;
-    case 2: Bg_gray(); break;
-    case 3: Bg_black(); break;
-    case 4:
-      Bg_in();
-      PlayState(GameMain->EyeC, "EyeC", "EyeFO");
-      PlayState(GameMain->EyeTitle, "SaveName", "SaveNameFO");
-      break;
-    case 5:
-    case 8: Hooks->TitleFlash(); break;
-    case 6: PlaceOldDay(GameMain->OldDay, true); break;
-    case 7: PlaceOldDay(GameMain->OldDay, false); break;
-    case 9: Hooks->TitleStart(true); break;
-    case 10: BgIsBlack = true; break;
-    case 11: BgIsBlack = false; break;
-    default: break;
-  }
+  Curtain22(f, true);
 }
 
 // The curtain as its moves leave it; the overlays come back from the record (sub-opcodes 6, 7),
 // the eye-catch and the title's effects last only while they play.
-void AnimEngine::Rec22Curtain(const CmdFields& f) {
+void AnimEngine::Rec22Curtain(const CmdFields& f) { Curtain22(f, false); }
+
+void AnimEngine::Curtain22(const CmdFields& f, bool played) {
   auto sub = CurtainSub(f);
   if (!sub) return;
   switch (*sub) {
     case 0:
       if (Present(Curtain, "Curtain")) Curtain->setActive(false);
       break;
-    case 1:
-    case 4: MoveCurtain(*this, BgState::CLEAR, false); break;
-    case 2: MoveCurtain(*this, BgState::GRAY, false); break;
-    case 3: MoveCurtain(*this, BgState::BLACK, false); break;
+    case 1: MoveCurtain(*this, BgState::CLEAR, played); break;
+    case 2: MoveCurtain(*this, BgState::GRAY, played); break;
+    case 3: MoveCurtain(*this, BgState::BLACK, played); break;
+    case 4:
+      MoveCurtain(*this, BgState::CLEAR, played);
+      if (!played) break;
+      PlayState(GameMain->EyeC, "EyeC", "EyeFO");
+      PlayState(GameMain->EyeTitle, "SaveName", "SaveNameFO");
+      break;
+    case 5:
+    case 8:
+      if (played) Hooks->TitleFlash();
+      break;
+    case 6:
+    case 7:
+      if (played) PlaceOldDay(GameMain->OldDay, *sub == 6);
+      break;
+    case 9:
+      if (played) Hooks->TitleStart(true);
+      break;
     case 10: BgIsBlack = true; break;
     case 11: BgIsBlack = false; break;
     default: break;
