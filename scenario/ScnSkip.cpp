@@ -119,20 +119,21 @@ class Skip : public scn::SkipRun {
 
 namespace scn {
 
-SkipRun::SkipRun(ScnEngine& engine) : e(engine), sv(engine.Save->sv), anim(*engine.Anim) {}
+SkipRun::SkipRun(ScnEngine& engine)
+    : e(engine), sv(engine.Save->sv), anim(*engine.Anim), at_{Where(engine, 0).file, 0} {}
 
 void SkipRun::ClearStage() {
   e.Hooks->ClearScn(false);
   e.ClearFace(false);
 }
 
-void SkipRun::Replay() const {
+void SkipRun::Replay() {
   for (const std::string& c : *commands) Replay(c);
 }
 
-void SkipRun::Replay(const std::string& command) const {
-  const Place at = Where(e, ln);
-  anim.RecordOnly(command, {at.file, at.line});
+void SkipRun::Replay(const std::string& command) {
+  at_.line = ln + 1;
+  anim.RecordOnly(command, at_);
 }
 
 void SkipRun::Remember() {

@@ -20,8 +20,8 @@
 
 #include "persist/SvUnit.h"
 #include "scenario/ScnLine.h"
+#include "stage/AnimEngine.h"
 
-class AnimEngine;
 class GString;
 class ScnEngine;
 struct GameObjects;
@@ -69,8 +69,8 @@ class SkipRun {
   /// Empties the texts and windows and clears every stage position.
   void ClearStage();
   /// What the line's stage commands leave, as the stage leaves it.
-  void Replay() const;
-  void Replay(const std::string& command) const;
+  void Replay();
+  void Replay(const std::string& command);
   /// Keeps the parameters as they are before a dialogue line's tokens: the interpreter applies
   /// them again when it resumes at that line.
   void Remember();
@@ -82,6 +82,8 @@ class SkipRun {
   const std::vector<std::string>* commands = nullptr;  ///< Its stage commands.
 
  protected:
+  /// The place of the line being passed in messages; the skip stays in one file.
+  AnimEngine::Origin at_;
   /// The parameters before a dialogue line's tokens, for the last few dialogue lines passed.
   struct Before {
     int ln = -1;

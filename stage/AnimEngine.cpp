@@ -36,20 +36,18 @@ bool IsDeferredWait(std::string_view entry) {
 // ---------------------------------------------------------------------------------------------
 // Command fields
 
-AnimEngine::CmdFields::CmdFields(std::string command, const Origin* from)
-    : text_(std::move(command)), from_(from) {
-  const CommandFields split(std::string_view(text_).substr(1));  // after the "$"
-  fields_.assign(split.All().begin(), split.All().end());
-}
+AnimEngine::CmdFields::CmdFields(std::string_view command, const Origin* from)
+    : text_(command), fields_(command.substr(1)), from_(from) {}
 
 void AnimEngine::CmdFields::Fail(std::string_view reason) const {
-  const std::string message = "stage command \"" + text_ + "\": " + std::string(reason);
+  const std::string message =
+      "stage command \"" + std::string(text_) + "\": " + std::string(reason);
   if (from_) plat::logAt(plat::LogLevel::Error, from_->file, from_->line, message);
   else plat::logError(message);
 }
 
 std::optional<std::string_view> AnimEngine::CmdFields::Str(std::size_t k) const {
-  if (k < fields_.size()) return fields_[k];
+  if (k < size()) return All()[k];
   Fail("argument " + std::to_string(k) + " is missing");
   return std::nullopt;
 }
@@ -159,7 +157,7 @@ void AnimEngine::PlayEntry() {
   } else if (IsTextChunk(entry)) {
     PlayText(entry);
   } else if (entry.front() == '$') {
-    Dispatch(std::move(entry), from_ ? &*from_ : nullptr, false);
+    Dispatch(entry, from_ ? &*from_ : nullptr, false);
   } else {
     PlayWait(entry);
   }
@@ -235,8 +233,8 @@ const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
   return table;
 }
 
-void AnimEngine::Dispatch(std::string entry, const Origin* from, bool recordOnly) {
-  CmdFields f(std::move(entry), from);
+void AnimEngine::Dispatch(std::string_view entry, const Origin* from, bool recordOnly) {
+  CmdFields f(entry, from);
   auto opcode = f.Int(0);
   if (!opcode) return;
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
@@ -250,10 +248,10 @@ void AnimEngine::Dispatch(std::string entry, const Origin* from, bool recordOnly
   (this->*handler)(f);
 }
 
-void AnimEngine::RecordOnly(std::string command, const Origin& from) {
+void AnimEngine::RecordOnly(std::string_view command, const Origin& from) {
   // Waits and text chunks leave nothing behind.
   if (command.size() < 2 || command.front() != '$') return;
-  Dispatch(std::move(command), &from, true);
+  Dispatch(command, &from, true);
 }
 
 void AnimEngine::Op0Continue(const CmdFields& f) {

@@ -35,22 +35,23 @@ class AnimEngine {
  public:
   enum class BgState { CLEAR = 0, GRAY = 1, BLACK = 2 };
 
-  /// The fields of one opcode command: field 0 is the opcode, then its arguments. The views
-  /// point into `text`, a copy of the command taken out of the queue.
   /// The scenario line a command came from, for the messages about it.
   struct Origin {
     std::string file;
     int line = 0;
   };
 
+  /// The fields of one opcode command: field 0 is the opcode, then its arguments. The views
+  /// point into the command's text, which the caller keeps while the command is handled (a copy
+  /// of the command taken out of the queue, which handlers may append to).
   class CmdFields {
    public:
-    explicit CmdFields(std::string command, const Origin* from = nullptr);
+    explicit CmdFields(std::string_view command, const Origin* from = nullptr);
     CmdFields(const CmdFields&) = delete;
     CmdFields& operator=(const CmdFields&) = delete;
 
-    const std::string& text() const { return text_; }
-    std::size_t size() const { return fields_.size(); }
+    std::string_view text() const { return text_; }
+    std::size_t size() const { return fields_.All().size(); }
     /// Field k as written, or nothing (logged as malformed) when the command has fewer fields.
     std::optional<std::string_view> Str(std::size_t k) const;
     /// Field k as an integer, or nothing (logged as malformed) when missing or not a number.
@@ -60,11 +61,11 @@ class AnimEngine {
     /// Logs this command as malformed with a reason.
     void Fail(std::string_view reason) const;
     /// Every field, the opcode first.
-    std::span<const std::string_view> All() const { return fields_; }
+    std::span<const std::string_view> All() const { return fields_.All(); }
 
    private:
-    std::string text_;
-    std::vector<std::string_view> fields_;
+    std::string_view text_;
+    CommandFields fields_;
     const Origin* from_;
   };
 
@@ -87,7 +88,7 @@ class AnimEngine {
   /// waits, no buttons. The fast skip passes the commands of its lines through here; a command
   /// that leaves nothing lasting (and a wait or text chunk) changes nothing. A malformed one is
   /// logged naming `from`, as the stage tick logs it.
-  void RecordOnly(std::string command, const Origin& from);
+  void RecordOnly(std::string_view command, const Origin& from);
   /// The scenario line (file and line from 1) that the commands added from now on come from:
   /// a malformed one is logged naming it.
   void From(const std::string& file, int line);
@@ -171,7 +172,7 @@ class AnimEngine {
   void PlayEntry();
   void PlayWait(const std::string& entry);
   void PlayText(const std::string& chunk);
-  void Dispatch(std::string entry, const Origin* from, bool recordOnly);
+  void Dispatch(std::string_view entry, const Origin* from, bool recordOnly);
   /// A backdrop command of the background record, written into the record; nothing (logged)
   /// when malformed.
   std::optional<BgCommand> Backdrop(const CmdFields& f);

@@ -229,8 +229,7 @@ void AnimEngine::Op20Background(const CmdFields& f) {
 
 void AnimEngine::Op21EyeCatch(const CmdFields& f) {
   // Everything after "$21 " is one field: a digit, a separator and a title that may hold spaces.
-  const std::string_view rest =
-      std::string_view(f.text()).substr(std::min<std::size_t>(4, f.text().size()));
+  const std::string_view rest = f.text().substr(std::min<std::size_t>(4, f.text().size()));
   plat::SceneObject* eye = GameMain->EyeC;
   if (rest.empty()) {
     if (Present(eye, "EyeC")) eye->setActive(false);

@@ -13,12 +13,16 @@ std::string Missing(std::size_t k) { return "argument " + std::to_string(k) + " 
 }  // namespace
 
 CommandFields::CommandFields(std::string_view command) {
-  while (size_ < fields_.size()) {
-    const std::size_t space = command.find(' ');
-    fields_[size_++] = command.substr(0, space);
-    if (space == std::string_view::npos) break;
-    command.remove_prefix(space + 1);
+  // By hand: commands are a few short fields, shorter than a library search is worth.
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < command.size() && size_ + 1 < fields_.size(); ++k) {
+    if (command[k] != ' ') continue;
+    fields_[size_++] = command.substr(from, k - from);
+    from = k + 1;
   }
+  // The last field ends at the next space, or at the end.
+  const std::size_t space = command.find(' ', from);
+  fields_[size_++] = command.substr(from, space == std::string_view::npos ? space : space - from);
 }
 
 bool IsBgOpcode(int op) {
