@@ -9,6 +9,7 @@
 // stage tick or the scene's start. Main thread only.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,6 +67,10 @@ class ScnEngine : public StagePositions {
   /// Line ln of `text` read into its statement (ln within `text`). Each line is read once and
   /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
   const scn::ScnLine& Statement(int ln);
+
+  /// Whether the loader finds picture `name` (true without resources), remembered until the
+  /// resources change: the lines a skip passes name the same pictures again and again.
+  bool HasPicture(const std::string& name);
 
   /// The line and parameters a slot saved now stores.
   SvUnit::SavePoint CurrentSavePoint();
@@ -137,6 +142,10 @@ class ScnEngine : public StagePositions {
     scn::ScnLine line;
   };
   std::vector<ReadStatement> statements_;
+
+  /// The pictures `HasPicture` looked up, for the resources' generation they were found in.
+  std::map<std::string, bool, std::less<>> pictures_;
+  std::uint64_t picturesGeneration_ = 0;
 
   /// y of the e and m layers by character key; keys without an entry use 0.
   const std::map<std::string, int, std::less<>> EmY;

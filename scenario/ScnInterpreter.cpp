@@ -84,7 +84,7 @@ Next PlayRun::Malformed(const std::string& why) {
 
 void PlayRun::Picture(const std::string& name, const char* what) {
   const std::string picture = "lumoxImg/bg/" + name;
-  if (e.Res && !e.Res->exists(picture, plat::ResourceKind::Picture))
+  if (!e.HasPicture(picture))
     Error(e, ln, std::string(what) + " picture \"" + picture + "\" not found");
 }
 

@@ -18,7 +18,7 @@ void LintRun::StageCommand(std::string_view command, Flow& flow) {
   const std::optional<int> op = ks::ReadInt(fields[0]);
   if (!op) return;
   if (IsBgOpcode(*op)) {
-    auto read = ReadBgCommand(fields);
+    auto read = ReadBgCommand(*op, fields);
     if (auto* why = std::get_if<std::string>(&read)) {
       Error("stage command \"" + std::string(command) + "\": " + *why);
     } else if (const auto& c = std::get<BgCommand>(read); c.op == 20) {

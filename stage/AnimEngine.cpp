@@ -37,7 +37,7 @@ bool IsDeferredWait(std::string_view entry) {
 // Command fields
 
 AnimEngine::CmdFields::CmdFields(std::string_view command, const Origin* from)
-    : text_(command), fields_(command.substr(1)), from_(from) {}
+    : text_(command), fields_(command.substr(1)), op_(ks::ReadInt(fields_.All()[0])), from_(from) {}
 
 void AnimEngine::CmdFields::Fail(std::string_view reason) const {
   const std::string message =
@@ -235,8 +235,11 @@ const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
 
 void AnimEngine::Dispatch(std::string_view entry, const Origin* from, bool recordOnly) {
   CmdFields f(entry, from);
-  auto opcode = f.Int(0);
-  if (!opcode) return;
+  const std::optional<int> opcode = f.Opcode();
+  if (!opcode) {
+    f.Fail("opcode is not an integer");
+    return;
+  }
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
   const Opcode& op = OpcodeTable()[*opcode];
   const Handler handler = recordOnly ? op.record : op.handler;

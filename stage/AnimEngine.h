@@ -62,10 +62,13 @@ class AnimEngine {
     void Fail(std::string_view reason) const;
     /// Every field, the opcode first.
     std::span<const std::string_view> All() const { return fields_.All(); }
+    /// Field 0 as an integer, or nothing (not logged).
+    std::optional<int> Opcode() const { return op_; }
 
    private:
     std::string_view text_;
     CommandFields fields_;
+    std::optional<int> op_;
     const Origin* from_;
   };
 
@@ -176,6 +179,9 @@ class AnimEngine {
   /// A backdrop command of the background record, written into the record; nothing (logged)
   /// when malformed.
   std::optional<BgCommand> Backdrop(const CmdFields& f);
+  /// The same in two steps: read, then written into the record.
+  std::optional<BgCommand> ReadBackdrop(const CmdFields& f);
+  bool WriteBackdrop(const CmdFields& f, const BgCommand& c);
   bool FastReveal() const;
   bool DeferredWaitQueued() const;
 

@@ -162,17 +162,24 @@ void AnimEngine::ShowBgRecord(int page) {
 }
 
 std::optional<BgCommand> AnimEngine::Backdrop(const CmdFields& f) {
-  auto read = ReadBgCommand(f.All());
+  std::optional<BgCommand> c = ReadBackdrop(f);
+  if (c && !WriteBackdrop(f, *c)) return std::nullopt;
+  return c;
+}
+
+std::optional<BgCommand> AnimEngine::ReadBackdrop(const CmdFields& f) {
+  auto read = ReadBgCommand(*f.Opcode(), f.All());  // the dispatch read the opcode
   if (auto* why = std::get_if<std::string>(&read)) {
     f.Fail(*why);
     return std::nullopt;
   }
-  const BgCommand& c = std::get<BgCommand>(read);
-  if (!ApplyBgRecord(c, Record(), Scroll_x)) {
-    f.Fail("the page leaves the range of an integer");
-    return std::nullopt;
-  }
-  return c;
+  return std::get<BgCommand>(read);
+}
+
+bool AnimEngine::WriteBackdrop(const CmdFields& f, const BgCommand& c) {
+  if (ApplyBgRecord(c, Record(), Scroll_x)) return true;
+  f.Fail("the page leaves the range of an integer");
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,10 +267,11 @@ void AnimEngine::Op21EyeCatch(const CmdFields& f) {
 }
 
 std::optional<int> AnimEngine::CurtainSub(const CmdFields& f) {
-  auto sub = f.Int(1);
-  if (!sub) return std::nullopt;
-  const bool gameOnly = *sub == 4 || *sub == 6 || *sub == 7;
-  const bool titleOnly = *sub == 5 || *sub == 8 || *sub == 9;
+  const std::optional<BgCommand> c = ReadBackdrop(f);
+  if (!c) return std::nullopt;
+  const int sub = c->sub;
+  const bool gameOnly = sub == 4 || sub == 6 || sub == 7;
+  const bool titleOnly = sub == 5 || sub == 8 || sub == 9;
   if (gameOnly && !GameMain) {
     f.Fail("this sub-opcode belongs to the game scene");
     return std::nullopt;
@@ -272,7 +280,7 @@ std::optional<int> AnimEngine::CurtainSub(const CmdFields& f) {
     f.Fail("this sub-opcode belongs to the title scene");
     return std::nullopt;
   }
-  if (!Backdrop(f)) return std::nullopt;
+  if (!WriteBackdrop(f, *c)) return std::nullopt;
   return sub;
 }
 

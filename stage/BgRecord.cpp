@@ -30,13 +30,18 @@ bool IsBgOpcode(int op) {
 }
 
 std::variant<BgCommand, std::string> ReadBgCommand(std::span<const std::string_view> f) {
+  auto op = ks::ReadInt(f[0]);
+  if (!op) return std::string("opcode is not an integer");
+  return ReadBgCommand(*op, f);
+}
+
+std::variant<BgCommand, std::string> ReadBgCommand(int op, std::span<const std::string_view> f) {
   BgCommand c;
+  c.op = op;
   const auto integer = [&](std::size_t k, int& out) -> std::optional<std::string> {
     if (k >= f.size()) return Missing(k);
     auto value = ks::ReadInt(f[k]);
-    if (!value)
-      return (k == 0 ? std::string("opcode") : "argument " + std::to_string(k)) +
-             " is not an integer";
+    if (!value) return "argument " + std::to_string(k) + " is not an integer";
     out = *value;
     return std::nullopt;
   };
@@ -47,7 +52,6 @@ std::variant<BgCommand, std::string> ReadBgCommand(std::span<const std::string_v
     out = *value;
     return std::nullopt;
   };
-  if (auto why = integer(0, c.op)) return *why;
   switch (c.op) {
     case 20:
       if (f.size() < 2) return Missing(1);
