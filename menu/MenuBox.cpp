@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "persist/Save.h"
 #include "platform/HttpClient.h"
@@ -11,7 +12,10 @@
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "stage/AnimEngine.h"
-#include "stage/SceneHooks.h"
+#include "stage/ContentPort.h"
+#include "stage/DriverPort.h"
+#include "stage/ScenarioPort.h"
+#include "stage/TitlePort.h"
 
 namespace {
 
@@ -25,6 +29,10 @@ Part PartOf(int season) {
   if (season == 1) return {"KOUHEN", "green"};
   return {"ATOGAKI", "purple"};
 }
+
+/// Slot num's picture as a resource, and the in-memory file that holds it.
+std::string SlotPictureName(int num) { return "SlotPictures/" + std::to_string(num); }
+std::string SlotPictureFile(int num) { return SlotPictureName(num) + ".png"; }
 
 }  // namespace
 
@@ -102,7 +110,7 @@ float MenuBox::BdyEngine(int num) {
   LastNum = num;
   SiblingIndex = 0;
   MenuContext context;
-  context.titleScene = Anim && Anim->Hooks->HasTitle();
+  context.titleScene = Anim && Anim->Title;
   context.partTwoDone = save->SysVar[Save::Progress] >= Save::Sc2End;
   context.ios = world().input().platform == plat::PlatformKind::Ios;
   context.slotName = TmpSvName;
@@ -135,7 +143,11 @@ float MenuBox::BdyEngine(int num) {
       case MenuItem::Kind::Button: {
         plat::SceneObject* object = AddObj(MbButton);
         if (!object) break;
-        if (plat::Text* label = object->firstTextInChildren()) label->text = item.text;
+        if (plat::Text* label = object->firstTextInChildren()) {
+          label->text = item.text;
+          if (auto value = Draft.Shown(item.action, GString::GetInstance()))
+            label->text += "  " + *value;
+        }
         onClick(object, "", item.action);
         break;
       }
@@ -153,7 +165,7 @@ float MenuBox::BdyEngine(int num) {
 
 void MenuBox::Click(int num) {
   CloseMenu();
-  const bool title = Anim && Anim->Hooks->HasTitle();
+  const bool title = Anim && Anim->Title;
   switch (num) {
     case 0: Close(); break;
     case 1:
@@ -168,7 +180,7 @@ void MenuBox::Click(int num) {
     case 8:
       // The title scene has no game to leave.
       if (title || !Anim) Close();
-      else Anim->Hooks->ToTop(0);
+      else if (Anim->Scenario) Anim->Scenario->ToTop(0);
       break;
     case 9:
       if (LastNum == 21) {
@@ -178,22 +190,34 @@ void MenuBox::Click(int num) {
       } else if (LastNum == 8) {
         SaveInto(TmpSvNum);
       } else {
-        Close();  // after page 15, and after any other page: nothing is left on screen
+        // The settings page keeps its draft; after any other page nothing is left on screen.
+        if (LastNum == 15 && Draft.Keep(plat::playerSettings()))
+          world().setFullscreen(plat::playerSettings().fullscreen);
+        Close();
       }
       break;
-    case 10: OpenPage(15); break;
+    case 10:
+      Draft.Begin(plat::playerSettings());
+      OpenPage(15);
+      break;
+    case kTextSpeedAction:
+    case kAutoDelayAction:
+    case kFullscreenAction:
+      Draft.Step(num);
+      OpenPage(LastNum);
+      break;
     case 12:
       // The title never stored the flags and may not have read them yet: read, clear, store.
       if (save->Skip.empty()) save->SkipInit();
       save->ClearSkipData();
       save->DataSave();
-      if (title) Anim->Hooks->TitleStart(true);
+      if (title) Anim->Title->TitleStart(true);
       else Close();
       break;
     case 13:
       save->DelAllSaveData();
       save->Prefs().commit();
-      if (title) Anim->Hooks->TitleStart(true);
+      if (title) Anim->Title->TitleStart(true);
       else Close();
       break;
     case 14: OpenPage(save->UnitsDt[TmpSvNum].IsLocked() ? 25 : 21); break;
@@ -284,8 +308,29 @@ void MenuBox::OpenSave(int arg) {
     const Part part = full ? PartOf(slot.Season) : Part{"", ""};
     text->text()->text = std::string("<size=28><color=") + part.color + ">" +
                          labels.Label(part.key).value_or("") + "</color></size> " + slot.SaveName;
+    const std::optional<std::string> picture = full ? save->Pictures.Load(n) : std::nullopt;
+    if (picture) ShowSlotPicture(*button, *text->text(), n, *picture);
+    else world().resources().removeFile(SlotPictureFile(n));
   }
   DispMenuPanel(true);
+}
+
+void MenuBox::ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
+                              const std::string& png) {
+  // The resources keep the bytes shown last: the same picture again keeps the drawn textures.
+  plat::Resources& resources = world().resources();
+  if (resources.loadFile(SlotPictureFile(num)) != png) resources.putFile(SlotPictureFile(num), png);
+  plat::SceneObject& shown = world().createObject("SvPicture", &button);
+  shown.rect.sizeDelta = {44, 66};
+  shown.rect.anchoredPosition = {-228, 0};
+  plat::Image& image = shown.addImage();
+  image.picture = SlotPictureName(num);
+  image.raycastTarget = false;
+  if (plat::SceneObject* label = button.findChild("Text")) {
+    label->rect.anchoredPosition.x += 50;
+    label->rect.sizeDelta.x -= 50;
+  }
+  text.text += "\n<size=18><color=grey>" + save->UnitsDt[num].GetSaveDateTime() + "</color></size>";
 }
 
 void MenuBox::SaveMdown(int num) {
@@ -352,7 +397,7 @@ void MenuBox::OpenPage(int num) {
 }
 
 void MenuBox::Close() {
-  if (Anim) Anim->Hooks->CloseMenuPanel();
+  if (Anim && Anim->Driver) Anim->Driver->CloseMenuPanel();
 }
 
 void MenuBox::ClearPage() {
@@ -381,12 +426,14 @@ bool MenuBox::Full(int num) const {
 }
 
 void MenuBox::SaveInto(int num) {
-  save->sv.DataSave(num, Anim ? Anim->Hooks->CurrentSavePoint() : std::nullopt);
+  std::optional<SvUnit::SavePoint> at;
+  if (Anim && Anim->Scenario) at = Anim->Scenario->CurrentSavePoint();
+  save->sv.DataSave(num, at, ScreenAtOpen);
   LastSvLn = save->sv.Ln;
   TmpSvName = save->sv.SaveName;
   OpenPage(9);
 }
 
 void MenuBox::ChangeLang(const char* lang) {
-  if (Anim) Anim->Hooks->ChangeLang(lang);
+  if (Anim && Anim->Content) Anim->Content->ChangeLang(lang);
 }

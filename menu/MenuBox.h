@@ -4,17 +4,21 @@
 // It shows one page of the menu definition file at a time (built by `BdyEngine` from the pure
 // page builder in MenuDef), carries out the menu actions of its buttons (`Click`), and shows the
 // save and load screen with its ten slot boxes, short presses and long presses. The scene driver
-// gives it the stage command engine, whose hooks reach the driver and the controllers above.
+// gives it the stage command engine, whose ports reach the driver, the title, the scenario
+// engine and the content manager, and makes it the engine's menu panel port.
 // Runs in click and pointer handlers and in the stage tick (long press), on the main thread.
 // A fault in the menu file is logged with file, page and line; the page ends there and the
 // panel still opens with its close button.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "menu/MenuDef.h"
+#include "menu/SettingsDraft.h"
 #include "platform/Scene.h"
+#include "stage/MenuPanelPort.h"
 
 namespace plat {
 struct Template;
@@ -23,7 +27,7 @@ struct Template;
 class AnimEngine;
 class Save;
 
-class MenuBox : public plat::Behaviour {
+class MenuBox : public plat::Behaviour, public MenuPanelPort {
  public:
   /// Start-up: reads the menu file, binds the panel, the close button and the templates, and
   /// hides the panel.
@@ -54,7 +58,7 @@ class MenuBox : public plat::Behaviour {
   /// Release handler of every slot box.
   void SaveMup();
   /// A press on a full slot has lasted 100 stage ticks: the slot's options page.
-  void SaveLongPress();
+  void SaveLongPress() override;
   /// A short press on slot num.
   void SaveClick(int num);
 
@@ -77,6 +81,13 @@ class MenuBox : public plat::Behaviour {
   plat::SceneObject* MenuPanel = nullptr;
   std::shared_ptr<const plat::Template> MbTitle, MbText, MbButton, MbOk, MbOkCancel, SaveBox;
   ::Save* save = nullptr;
+  /// What the settings page shows and changes until OK keeps it.
+  SettingsDraft Draft;
+  /// What the screen showed when the menu opened during play (PNG bytes): the picture a save
+  /// gives its slot.
+  std::optional<std::string> ScreenAtOpen;
+  /// How wide, in pixels, a slot's picture is taken.
+  static constexpr int SlotPictureWidth = 96;
 
  private:
   /// Opens a page from an action: builds it, places the panel and shows it (no resizing).
@@ -89,6 +100,9 @@ class MenuBox : public plat::Behaviour {
   void Arrange();
   /// Whether slot num is in range and holds a game.
   bool Full(int num) const;
+  /// Shows slot num's picture at the left of its box's button, and its save time under its name.
+  void ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
+                       const std::string& png);
   /// Saves the game into slot num, at the line the scene's play names, and confirms it.
   void SaveInto(int num);
   /// Sets the language and leaves for the loading scene, which fetches its content.

@@ -13,6 +13,7 @@
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
 
 namespace {
@@ -99,7 +100,7 @@ void ScnEngine::Present(const scn::Dialogue& d, int ln) {
   if (!presentation.Queue(d)) scn::Halt(*this, ln, presentation.why());
 }
 
-int ScnEngine::TalkIchi(std::string talk) {
+int ScnEngine::TalkIchi(const std::string& talk) {
   if (talk == "N" || talk.empty() || talk == "0") return 3;
   if (int p = FaceIchi(talk); p >= 0) return p;
   if (int p = FaceIchi("o"); p >= 0) return p;
@@ -107,7 +108,7 @@ int ScnEngine::TalkIchi(std::string talk) {
   return -1;
 }
 
-void ScnEngine::TalkDisp(std::string talk, std::string talkFact, int ichi) {
+void ScnEngine::TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) {
   plat::SceneObject* box = GameMain->TalkWaku;
   if (talk.empty()) {
     if (box) box->setActive(false);

@@ -18,8 +18,8 @@
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void PlayRun::Queue() {
 }
 
 void PlayRun::ClearStage() {
-  e.Hooks->ClearScn(false);
+  e.GameMain->ClearScn(false);
   e.ClearFace(false);
 }
 
@@ -114,7 +114,7 @@ Next PlayRun::JumpTo(int target) {
 }  // namespace scn
 
 void ScnEngine::ScnStart() {
-  if (!Save || !Anim || !GameMain || !Hooks || !World) {
+  if (!Save || !Anim || !GameMain || !Driver || !World) {
     plat::logError("ScnStart: the scenario engine is not bound to a game scene");
     return;
   }

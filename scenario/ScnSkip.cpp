@@ -20,8 +20,8 @@
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ SkipRun::SkipRun(ScnEngine& engine)
     : e(engine), sv(engine.Save->sv), anim(*engine.Anim), at_{Where(engine, 0).file, 0} {}
 
 void SkipRun::ClearStage() {
-  e.Hooks->ClearScn(false);
+  e.GameMain->ClearScn(false);
   e.ClearFace(false);
 }
 
@@ -144,13 +144,13 @@ void SkipRun::Remember() {
 }  // namespace scn
 
 void ScnEngine::Skipping() {
-  if (!Save || !Anim || !GameMain || !Hooks || !World) {
+  if (!Save || !Anim || !GameMain || !Driver || !World) {
     plat::logError("Skipping: the scenario engine is not bound to a game scene");
     return;
   }
   Anim->ClearCmd();
   Anim->KillTween();
-  Hooks->ClearScn(false);
+  GameMain->ClearScn(false);
   Skip skip(*this);
   skip.KeepFaces();
   const int stop = skip.Run(Save->sv.Ln);

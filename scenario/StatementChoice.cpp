@@ -5,13 +5,13 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
-#include "stage/SceneHooks.h"
+#include "stage/DriverPort.h"
 
 namespace scn {
 
 Next Play(PlayRun& run, const Choice& line) {
   ScnEngine& e = run.e;
-  e.Hooks->DispMenuBtn(true);
+  e.Driver->DispMenuBtn(true);
   std::vector<std::string> choices;
   for (const std::string& entry : line.entries) {
     std::string choice = WithLabel(entry, GString::GetInstance());
@@ -27,7 +27,7 @@ Next Play(PlayRun& run, const Choice& line) {
     }
     choices.push_back(std::move(choice));
   }
-  e.Hooks->SelectBtn(choices);
+  e.Driver->SelectBtn(choices);
   return Next::Stop;
 }
 

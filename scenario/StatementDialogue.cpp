@@ -8,8 +8,8 @@
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace scn {
 
@@ -60,7 +60,7 @@ Next Play(PlayRun& run, const Dialogue& line) {
   if (e.IsSkipOk == 0 || e.IsSkipOk == 1) e.IsSkipOk = e.Save->IsSkip(next - 1) ? 1 : 0;
   // A line that leads into a choice is never skippable.
   if (next < static_cast<int>(e.text.size()) && e.Statement(next).type == 6) e.IsSkipOk = 0;
-  e.Hooks->DispSkip(true);
+  e.DispSkip(true);
   e.LineParms = run.sv.Parms;
   e.LineParmsLn = run.ln;
   e.Present(line, run.ln);

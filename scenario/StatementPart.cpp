@@ -7,7 +7,7 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
-#include "stage/SceneHooks.h"
+#include "stage/DriverPort.h"
 
 namespace scn {
 
@@ -25,7 +25,7 @@ Next Play(PlayRun& run, const PartEnd& end) {
       [[fallthrough]];
     }
     case 2: e.Save->DataSave(); [[fallthrough]];
-    case 4: e.Hooks->ToTop(0); break;
+    case 4: e.ToTop(0); break;
     default: assert(false && "the reader refuses other part ends");
   }
   return Next::Stop;

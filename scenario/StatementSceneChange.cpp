@@ -5,7 +5,7 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
-#include "stage/SceneHooks.h"
+#include "stage/DriverPort.h"
 
 namespace scn {
 
@@ -62,7 +62,7 @@ Next Play(PlayRun& run, const Sky& line) {
   else if (line.n == 0 || line.n == 4 || (line.n == 1 && line.name != "."))
     run.Picture(line.name, "sky");
   run.ClearStage();
-  run.e.Hooks->DispNxtBtn(false);
+  run.e.DispNxtBtn(false);
   run.Queue();
   return run.Continuation();
 }

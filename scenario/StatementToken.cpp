@@ -10,7 +10,7 @@
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
-#include "stage/SceneHooks.h"
+#include "stage/DriverPort.h"
 
 namespace scn {
 
@@ -94,8 +94,8 @@ void LintSpeechMark(LintRun& run, const Token& token, Flow&) { LintWho(run, toke
 // tokens after it to play.
 void NoSkip(ScnEngine& e) {
   e.IsSkipOk = -1;
-  e.Hooks->DispMenuBtn(false);
-  e.Hooks->DispSkip(false);
+  e.Driver->DispMenuBtn(false);
+  e.DispSkip(false);
 }
 bool PlayNoSkip(TokenPlay& run, const Token&) {
   NoSkip(run.e);

@@ -22,7 +22,8 @@
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
+#include "stage/ScenarioPort.h"
+#include "stage/TitlePort.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ std::optional<int> AnimEngine::CurtainSub(const CmdFields& f) {
     f.Fail("this sub-opcode belongs to the game scene");
     return std::nullopt;
   }
-  if (titleOnly && !Hooks->HasTitle()) {
+  if (titleOnly && !Title) {
     f.Fail("this sub-opcode belongs to the title scene");
     return std::nullopt;
   }
@@ -285,7 +286,7 @@ std::optional<int> AnimEngine::CurtainSub(const CmdFields& f) {
 }
 
 void AnimEngine::Op22Curtain(const CmdFields& f) {
-  Hooks->DispSkip(false);
+  if (Scenario) Scenario->DispSkip(false);
   Curtain22(f, true);
 }
 
@@ -311,14 +312,14 @@ void AnimEngine::Curtain22(const CmdFields& f, bool played) {
       break;
     case 5:
     case 8:
-      if (played) Hooks->TitleFlash();
+      if (played) Title->TitleFlash();
       break;
     case 6:
     case 7:
       if (played) PlaceOldDay(GameMain->OldDay, *sub == 6);
       break;
     case 9:
-      if (played) Hooks->TitleStart(true);
+      if (played) Title->TitleStart(true);
       break;
     case 10: BgIsBlack = true; break;
     case 11: BgIsBlack = false; break;

@@ -66,7 +66,7 @@ TEST(Curtain, ChapterCardOpensFadesTheEyeCatchOutAndHidesTheCurtain) {
   GameStage w;
   w.anim().BgBlack = BgState::GRAY;
   w.Play("$22 4");
-  EXPECT_EQ(w.hooks().calls, (std::vector<std::string>{"DispSkip off"}))
+  EXPECT_EQ(w.ports().calls, (std::vector<std::string>{"DispSkip off"}))
       << "every curtain command hides the skip button";
   EXPECT_EQ(w.anim().BgBlack, BgState::CLEAR);
   EXPECT_EQ(w.State("Curtain"), "GtoC");
@@ -394,7 +394,7 @@ TEST(RecordOnly, LeavesTheCurtainAndTheRecordAsPlayedCommandsLeaveThem) {
     w.Play("$22 1");
     w.Advance(5);
     w.Play("$22 0");
-    w.hooks().calls.clear();
+    w.ports().calls.clear();
   };
   for (const std::vector<std::string>& commands : cases) {
     std::string played;
@@ -416,7 +416,7 @@ TEST(RecordOnly, LeavesTheCurtainAndTheRecordAsPlayedCommandsLeaveThem) {
     EXPECT_FALSE(w.anim().TwBg) << commands.front() << ": no tween";
     w.Advance(0);
     EXPECT_EQ(Left(w), played) << commands.front();
-    EXPECT_TRUE(w.hooks().calls.empty()) << commands.front() << ": no button changes";
+    EXPECT_TRUE(w.ports().calls.empty()) << commands.front() << ": no button changes";
     EXPECT_EQ(w.anim().wait, 0) << commands.front();
     EXPECT_EQ(w.Errors(), 0) << commands.front();
   }
