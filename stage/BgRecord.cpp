@@ -15,14 +15,19 @@ std::string Missing(std::size_t k) { return "argument " + std::to_string(k) + " 
 CommandFields::CommandFields(std::string_view command) {
   // By hand: commands are a few short fields, shorter than a library search is worth.
   std::size_t from = 0;
-  for (std::size_t k = 0; k < command.size() && size_ + 1 < fields_.size(); ++k) {
+  for (std::size_t k = 0; k < command.size(); ++k) {
     if (command[k] != ' ') continue;
     fields_[size_++] = command.substr(from, k - from);
     from = k + 1;
+    if (size_ + 1 == fields_.size()) {
+      // The last field ends at the next space; the rest is left out.
+      const std::size_t space = command.find(' ', from);
+      fields_[size_++] =
+          command.substr(from, space == std::string_view::npos ? space : space - from);
+      return;
+    }
   }
-  // The last field ends at the next space, or at the end.
-  const std::size_t space = command.find(' ', from);
-  fields_[size_++] = command.substr(from, space == std::string_view::npos ? space : space - from);
+  fields_[size_++] = command.substr(from);
 }
 
 bool IsBgOpcode(int op) {
