@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "persist/SvUnit.h"
@@ -172,7 +173,7 @@ class ScnEngine : public StagePositions, public ScenarioPort {
   std::vector<ReadStatement> statements_;
 
   /// The pictures `HasPicture` looked up, for the resources' generation they were found in.
-  std::map<std::string, bool, std::less<>> pictures_;
+  std::unordered_map<std::string, bool> pictures_;
   std::uint64_t picturesGeneration_ = 0;
 
   /// y of the e and m layers by character key; keys without an entry use 0.
