@@ -36,6 +36,7 @@
 #include "scene/GameTranscript.h"
 #include "scene/Scripts.h"
 #include "scene/SplashAnim.h"
+#include "stage/AnimEngine.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryWatch.h"
 
@@ -49,7 +50,7 @@ constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
     "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
     "on, Escape for the menu, F11 or Alt+Enter for fullscreen (kept in the settings file);\n"
-    "close the window to quit.\n"
+    "the wheel up or Page Up for the backlog, A for auto-forward; close the window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
@@ -365,6 +366,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   if (!session->store) throw StartupError{"cannot open the data store: " + storeError};
   PersistAsset::WebAssetPath = settings.serverUrl;
   MenuBox::WebUrl = settings.webUrl;
+  AnimEngine::Reading = settings.reading;
   PersistAsset::PersistentDataPath = dataDir->string();
   // Downloaded bundles go in front of every other mount, before anything is read.
   PersistAsset::MountStoredBundles(*session->store, resources);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 
 namespace plat {
@@ -50,7 +51,19 @@ std::string pick(const std::optional<std::string>& flag, const char* envName,
   return fallback;
 }
 
+constexpr std::string_view kTextSpeedNames[] = {"slow", "normal", "fast", "instant"};
+
 }  // namespace
+
+std::string_view textSpeedName(TextSpeed speed) {
+  return kTextSpeedNames[static_cast<std::size_t>(speed)];
+}
+
+std::optional<TextSpeed> readTextSpeed(std::string_view name) {
+  for (std::size_t k = 0; k < std::size(kTextSpeedNames); ++k)
+    if (kTextSpeedNames[k] == name) return static_cast<TextSpeed>(k);
+  return std::nullopt;
+}
 
 Settings parseSettingsText(std::string_view text, std::string_view fileName) {
   Settings settings;
@@ -78,6 +91,15 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
     } else if (name == "fullscreen") {
       if (value == "true" || value == "false") settings.fullscreen = value == "true";
       else logError(where + "fullscreen is \"true\" or \"false\", not \"" + value + "\"");
+    } else if (name == "text_speed") {
+      if (auto speed = readTextSpeed(value)) settings.reading.textSpeed = *speed;
+      else logError(where + "text_speed is \"slow\", \"normal\", \"fast\" or \"instant\", not \"" +
+                    value + "\"");
+    } else if (name == "auto_delay") {
+      const auto ms = ks::ReadInt(value);
+      if (ms && *ms >= 0 && *ms <= ReadingSettings::kMaxAutoDelayMs) settings.reading.autoDelayMs = *ms;
+      else logError(where + "auto_delay is milliseconds from 0 to " +
+                    std::to_string(ReadingSettings::kMaxAutoDelayMs) + ", not \"" + value + "\"");
     } else {
       logError(where + "unknown setting \"" + std::string(name) + "\"");
     }
@@ -174,6 +196,7 @@ Settings loadSettings(const SettingsFlags& flags) {
       pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
   settings.fullscreen = fromFile.fullscreen;
+  settings.reading = fromFile.reading;
   return settings;
 }
 

@@ -6,8 +6,10 @@
 // (KAMISHIBAI_SERVER_URL, KAMISHIBAI_WEB_URL), the settings file "kamishibai/settings.conf" in
 // the XDG config home, then the built-in default, which points at `kamishibai-tool serve` on
 // 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
-// "fullscreen" = "true" or "false", which the player writes when the player toggles it); "#"
-// starts a comment line. A bad line is logged as "file:line: reason" and skipped.
+// "fullscreen" = "true" or "false", which the player writes when the player toggles it;
+// "text_speed" = "slow", "normal", "fast" or "instant"; "auto_delay" = the milliseconds
+// auto-forward waits after a line before its per-character share, 0 to 60000); "#" starts a
+// comment line. A bad line is logged as "file:line: reason" and skipped, its default kept.
 
 #include <filesystem>
 #include <optional>
@@ -16,10 +18,25 @@
 
 namespace plat {
 
+/// How many characters of a dialogue line a stage tick reveals; normal is one.
+enum class TextSpeed { Slow, Normal, Fast, Instant };
+
+/// The settings file's name of a text speed, and back.
+std::string_view textSpeedName(TextSpeed speed);
+std::optional<TextSpeed> readTextSpeed(std::string_view name);
+
+/// How the player reads: the reveal speed and auto-forward's base delay.
+struct ReadingSettings {
+  TextSpeed textSpeed = TextSpeed::Normal;
+  int autoDelayMs = 1500;
+  static constexpr int kMaxAutoDelayMs = 60'000;
+};
+
 struct Settings {
   std::string serverUrl;  ///< Ends with "/".
   std::string webUrl;
   bool fullscreen = false;  ///< The window starts fullscreen.
+  ReadingSettings reading;
 };
 
 struct SettingsFlags {

@@ -14,6 +14,7 @@
 #include "stage/AnimEngine.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
+#include "stage/TextPace.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ class Presentation {
       i += cp.size;
       // The last character of the text never pauses.
       if (auto pause = e_.MWait.find(cp.value); pause != e_.MWait.end() && i < arg.size()) {
-        anim_.Add("#" + std::to_string(pause->second));
+        const int ticks = PauseTicks(AnimEngine::Reading.textSpeed, pause->second);
+        if (ticks > 0) anim_.Add("#" + std::to_string(ticks));
       }
     }
     if (d.bad) return Fail(d.bad->reason);

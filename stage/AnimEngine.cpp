@@ -1,11 +1,14 @@
 #include "stage/AnimEngine.h"
 
+#include <algorithm>
+
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "stage/GameObjects.h"
 #include "stage/SceneHooks.h"
+#include "stage/TextPace.h"
 
 namespace {
 
@@ -72,6 +75,8 @@ std::optional<float> AnimEngine::CmdFields::Decimal(std::size_t k) const {
 
 // ---------------------------------------------------------------------------------------------
 // The queue
+
+plat::ReadingSettings AnimEngine::Reading;
 
 AnimEngine::AnimEngine() {
   static SceneHooks unbound;
@@ -181,13 +186,17 @@ void AnimEngine::PlayText(const std::string& chunk) {
     return;
   }
   Scn += chunk;
-  if (FastReveal()) {
-    for (int more = 0; more < 2 && sIdx < static_cast<int>(cmd.size()) && IsTextChunk(cmd[sIdx]);
-         ++more) {
-      Scn += cmd[sIdx];
-      ++sIdx;
-    }
+  // Fast reveal shows three chunks a tick, or more when the text speed shows more.
+  const int speed = ChunksPerTick(Reading.textSpeed);
+  const bool fast = FastReveal();
+  const int chunks = speed == 0 ? 0 : fast ? std::max(3, speed) : speed;
+  for (int more = 1; (chunks == 0 || more < chunks) && sIdx < static_cast<int>(cmd.size()) &&
+                     IsTextChunk(cmd[sIdx]);
+       ++more) {
+    Scn += cmd[sIdx];
+    ++sIdx;
   }
+  if (!fast) wait = IdleTicksAfterChunk(Reading.textSpeed);
   if (GameMain->serifu) GameMain->serifu->text = Scn;
 }
 

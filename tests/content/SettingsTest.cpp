@@ -92,6 +92,29 @@ TEST_F(SettingsTest, FullscreenIsReadFromTheFileAndKeptInIt) {
                         "settings.conf:1: fullscreen is \"true\" or \"false\", not \"yes\""});
 }
 
+TEST_F(SettingsTest, TextSpeedAndAutoDelayAreReadWithTheirDefaultsKeptOnABadValue) {
+  const plat::ReadingSettings defaults = plat::loadSettings({}).reading;
+  EXPECT_EQ(defaults.textSpeed, plat::TextSpeed::Normal);
+  EXPECT_EQ(defaults.autoDelayMs, 1500);
+  writeFile("text_speed = fast\nauto_delay = 800\n");
+  EXPECT_EQ(plat::loadSettings({}).reading.textSpeed, plat::TextSpeed::Fast);
+  EXPECT_EQ(plat::loadSettings({}).reading.autoDelayMs, 800);
+  for (const char* name : {"slow", "normal", "fast", "instant"})
+    EXPECT_EQ(plat::textSpeedName(*plat::readTextSpeed(name)), name);
+
+  std::vector<std::string> errors;
+  plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
+  const auto bad = plat::parseSettingsText(
+      "text_speed = Fast\nauto_delay = -1\nauto_delay = 60001\nauto_delay = 1.5\n", "s.conf");
+  plat::setLogObserver(nullptr);
+  EXPECT_EQ(bad.reading.textSpeed, plat::TextSpeed::Normal);
+  EXPECT_EQ(bad.reading.autoDelayMs, 1500);
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[0],
+            "s.conf:1: text_speed is \"slow\", \"normal\", \"fast\" or \"instant\", not \"Fast\"");
+  EXPECT_EQ(errors[3], "s.conf:4: auto_delay is milliseconds from 0 to 60000, not \"1.5\"");
+}
+
 TEST(Settings, ASettingIsWrittenOverTheLineThatCountsOrAdded) {
   const struct {
     const char* text;
