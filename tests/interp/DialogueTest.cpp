@@ -38,6 +38,26 @@ TEST(Dialogue, TextBecomesChunksPausesAndTokens) {
   }
 }
 
+TEST(Dialogue, TheTextSpeedScalesThePausesAfterPunctuationButNotTheWaitTokens) {
+  const plat::ReadingSettings before = AnimEngine::Reading;
+  const struct {
+    plat::TextSpeed speed;
+    Lines queued;
+  } cases[] = {
+      {plat::TextSpeed::Slow, {"a", "、", "#10", "b", "。", "#30", "#4", "c", "$0 -1"}},
+      {plat::TextSpeed::Normal, {"a", "、", "#5", "b", "。", "#15", "#4", "c", "$0 -1"}},
+      {plat::TextSpeed::Fast, {"a", "、", "#3", "b", "。", "#8", "#4", "c", "$0 -1"}},
+      {plat::TextSpeed::Instant, {"a", "、", "b", "。", "#4", "c", "$0 -1"}},
+  };
+  for (const auto& c : cases) {
+    AnimEngine::Reading.textSpeed = c.speed;
+    InterpWorld w;
+    w.scn().ScnNewLine("a、b。[4 4]c");
+    EXPECT_EQ(w.Queued(), c.queued) << plat::textSpeedName(c.speed);
+  }
+  AnimEngine::Reading = before;
+}
+
 TEST(Dialogue, WaitsAreHalvedOnIos) {
   InterpWorld w;
   w.input.platform = plat::PlatformKind::Ios;

@@ -52,6 +52,37 @@ TEST(StageQueue, FastRevealTakesUpToThreeChunksAndDropsWaits) {
   EXPECT_EQ(Reveal(w, 3), (Texts{"p", "p", "pq"}));
 }
 
+TEST(StageQueue, TextSpeedSetsTheChunksATickRevealsAndFastRevealStillTakesThree) {
+  const plat::ReadingSettings before = AnimEngine::Reading;
+  const struct {
+    plat::TextSpeed speed;
+    bool fast;
+    Texts shown;
+  } cases[] = {
+      {plat::TextSpeed::Slow,
+       false,
+       {"a", "a", "ab", "ab", "abc", "abc", "abc", "abc", "abc", "abcd"}},
+      {plat::TextSpeed::Normal, false, {"a", "ab", "abc", "abc", "abc", "abc", "abcd"}},
+      {plat::TextSpeed::Fast, false, {"ab", "abc", "abc", "abc", "abc", "abcd"}},
+      {plat::TextSpeed::Instant, false, {"abc", "abc", "abc", "abc", "abcd"}},
+      // A tap on a read line is as fast as before at slow and normal speed, and never slower.
+      // (it drops the wait, which costs its own tick).
+      {plat::TextSpeed::Slow, true, {"abc", "abc", "abcd"}},
+      {plat::TextSpeed::Fast, true, {"abc", "abc", "abcd"}},
+      {plat::TextSpeed::Instant, true, {"abc", "abc", "abcd"}},
+  };
+  for (const auto& c : cases) {
+    EngineWorld w;
+    w.hooks().fastReveal = c.fast;
+    AnimEngine::Reading.textSpeed = c.speed;
+    // A wait of a token stays as written at every speed.
+    Queue(w.anim(), {"a", "b", "c", "#2", "d"});
+    EXPECT_EQ(Reveal(w, static_cast<int>(c.shown.size())), c.shown)
+        << plat::textSpeedName(c.speed) << (c.fast ? " tapped" : "");
+  }
+  AnimEngine::Reading = before;
+}
+
 TEST(StageQueue, BareDollarAndHashAreText) {
   EngineWorld w;
   Queue(w.anim(), {"$", "#", "!"});
