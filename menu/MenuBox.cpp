@@ -216,6 +216,14 @@ void MenuBox::Click(int num) {
       httpAccsess("support", num == 23 ? tag : tag + ";stat=err");
       break;
     }
+    case 40:
+      Close();
+      if (Anim) Anim->Hooks->OpenBacklog();
+      break;
+    case 41:
+      Close();
+      if (Anim) Anim->Hooks->ToggleAuto();
+      break;
     case 30: ChangeLang("jp"); break;
     case 31: ChangeLang("en"); break;
     case 32: ChangeLang("th"); break;

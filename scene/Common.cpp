@@ -12,6 +12,7 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnLine.h"
 #include "scene/GameMain.h"
+#include "scene/ReadingAids.h"
 #include "scene/TitleScript.h"
 
 Common::~Common() = default;
@@ -50,6 +51,7 @@ void Common::start() {
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
   GString{w.resources()};  // builds the process-wide table the first time only
+  if (GameMain) Aids = std::make_unique<ReadingAids>(*this);
   Scene->Start();
 }
 
@@ -60,6 +62,7 @@ void Common::update(float dt) {
     Anim->Update();
   }
   const plat::InputSnapshot& in = world().input();
+  if (Aids && Aids->Update(dt, in)) return;
   // A tap key taps the screen where no control is, whatever a press selected before. A press
   // that selected a button is no tap, even when the button's click in this same frame (a quick
   // click after an idle wait) took the button and so the selection away.
@@ -87,7 +90,9 @@ void Common::onDisable() {
 }
 
 // A press being timed needs its ticks on time, though the pointer that holds it sends nothing.
-bool Common::idle() const { return !Anim || (Anim->Drained() && !Anim->TimingPress()); }
+bool Common::idle() const {
+  return !Anim || (Anim->Drained() && !Anim->TimingPress() && !(Aids && Aids->Busy()));
+}
 
 void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);
@@ -96,7 +101,9 @@ void Common::DispMenuBtn(bool show) {
 bool Common::HasScenario() const { return GameMain && GameMain->Scn; }
 
 void Common::DispNxtBtn(bool show) {
-  if (HasScenario()) GameMain->DispNxtBtn(show);
+  if (!HasScenario()) return;
+  GameMain->DispNxtBtn(show);
+  if (show && Aids) Aids->LineShown();
 }
 
 void Common::DispSkip(bool show) {
@@ -157,6 +164,18 @@ void Common::ChangeLang(const std::string& lang) {
   world().loadScene("Loading");
 }
 
+void Common::LinePassed(const std::string& speaker, const std::string& text, bool continues) {
+  if (Aids) Aids->Log.Passed(speaker, text, continues);
+}
+
+void Common::OpenBacklog() {
+  if (Aids) Aids->OpenBacklog();
+}
+
+void Common::ToggleAuto() {
+  if (Aids) Aids->SetAuto(!Aids->Auto.On());
+}
+
 void Common::ClickMenuBtn() {
   DispMenuBtn(false);
   DispSelect(false);
@@ -196,7 +215,10 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
     if (plat::Text* label = button.firstTextInChildren()) label->text = choice.label;
     if (button.button()) {
       const int num = choice.num;
-      button.button()->addListener([this, num] { SelBtnClick(num); });
+      button.button()->addListener([this, num, label = choice.label] {
+        if (Aids) Aids->Log.Chosen(label);
+        SelBtnClick(num);
+      });
     } else {
       plat::logError("Common: the choice button template has no button");
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Scene.h"
+#include "scene/ReadingAids.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
 #include "stage/SceneHooks.h"
@@ -80,6 +81,9 @@ class Common : public plat::Behaviour, public SceneHooks {
   void TitleStart(bool show) override;
   bool SaveLongPress() override;
   void ChangeLang(const std::string& lang) override;
+  void LinePassed(const std::string& speaker, const std::string& text, bool continues) override;
+  void OpenBacklog() override;
+  void ToggleAuto() override;
 
   static constexpr float IntervalSec = AnimEngine::IntervalSec;
 
@@ -96,4 +100,6 @@ class Common : public plat::Behaviour, public SceneHooks {
   std::vector<plat::SceneObject*> SelList;
   std::shared_ptr<const plat::Template> BtnSel;
   std::shared_ptr<const plat::Template> BtnSelDark;
+  /// The game scene's backlog and auto-forward; none in the title scene.
+  std::unique_ptr<ReadingAids> Aids;
 };

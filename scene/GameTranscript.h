@@ -9,6 +9,10 @@
 //     "SvOrder" shows ("" when hidden); {"ev":"menu","page":-1} when the shown panel hides;
 //   {"ev":"viewer","scale":...,"x":...,"y":...,"alpha":...} at the end of a frame in which the
 //     making viewer's zoom, the picture's anchored position or the back button's alpha changed.
+//   {"ev":"backlog","lines":[{"speaker":...,"text":...},...]} when the backlog page opens: its
+//     lines oldest first, a choice taken with "choice":true;
+//   {"ev":"auto","on":true|false} when auto-forward turns on or off (off too when the game scene
+//     it was on in ends).
 // A line is written once: the button coming back after the menu closed over the same text does
 // not repeat it. Game code knows nothing of this. Main thread only.
 

@@ -25,6 +25,10 @@ class SceneHooks {
   virtual void SelectBtn(const std::vector<std::string>& jmps) { (void)jmps; }
   /// Closes the menu panel and brings the choice buttons back.
   virtual void CloseMenuPanel() {}
+  /// Opens the page of the lines shown so far (the game scene only).
+  virtual void OpenBacklog() {}
+  /// Turns auto-forward on or off (the game scene only).
+  virtual void ToggleAuto() {}
 
   // The game controller.
   /// Whether this scene plays a scenario (the game scene, once its scenario engine exists).
@@ -54,6 +58,13 @@ class SceneHooks {
   virtual void SetFace(const std::string& prm, bool doEffect) {
     (void)prm;
     (void)doEffect;
+  }
+  /// A dialogue line the fast skip passed: the speaker its name box would have shown ("" for
+  /// none), its text as revealed, and whether it continues the line before it in the window.
+  virtual void LinePassed(const std::string& speaker, const std::string& text, bool continues) {
+    (void)speaker;
+    (void)text;
+    (void)continues;
   }
   /// Shows the name box for `talk` in the look of `talkFact`.
   virtual void TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) {

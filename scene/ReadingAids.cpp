@@ -1,0 +1,76 @@
+#include "scene/ReadingAids.h"
+
+#include <algorithm>
+
+#include "platform/World.h"
+#include "scenario/GString.h"
+#include "scene/Common.h"
+#include "scene/GameMain.h"
+#include "stage/AnimEngine.h"
+
+ReadingAids::ReadingAids(Common& driver) : Page(driver.world()), driver_(driver) {
+  mark_ = driver.world().find("AutoMark");
+  if (!mark_) return;
+  mark_->setActive(false);
+  if (plat::Text* text = mark_->firstTextInChildren())
+    text->text = GString::GetInstance().Label("AUTO_MARK").value_or("AUTO");
+}
+
+bool ReadingAids::MenuOpen() const {
+  return driver_.MenuPanel && driver_.MenuPanel->activeSelf();
+}
+
+bool ReadingAids::ChoicesShown() const {
+  return std::any_of(driver_.SelList.begin(), driver_.SelList.end(),
+                     [](const plat::SceneObject* b) { return b->activeSelf(); });
+}
+
+bool ReadingAids::WaitingForTap() const {
+  const GameMain* game = driver_.GameMain;
+  return game && game->NxtBtn && game->NxtBtn->activeSelf();
+}
+
+std::string ReadingAids::ShownSpeaker() const {
+  const GameMain* game = driver_.GameMain;
+  const bool shown = game && game->TalkWaku && game->TalkWaku->activeInHierarchy() && game->talk;
+  return shown ? game->talk->text : "";
+}
+
+std::string ReadingAids::ShownText() const {
+  const GameMain* game = driver_.GameMain;
+  return game && game->serifu ? game->serifu->text : "";
+}
+
+void ReadingAids::LineShown() { Log.Shown(ShownSpeaker(), ShownText()); }
+
+void ReadingAids::OpenBacklog() {
+  if (MenuOpen()) return;
+  Page.Open(Log);
+}
+
+void ReadingAids::SetAuto(bool on) {
+  Auto.Set(on);
+  if (mark_) mark_->setActive(on);
+}
+
+bool ReadingAids::Update(float dt, const plat::InputSnapshot& in) {
+  if (Page.IsOpen()) {
+    Page.Update(in);
+    return true;
+  }
+  if (Auto.On() && (MenuOpen() || ChoicesShown())) SetAuto(false);
+  if (!MenuOpen()) {
+    if (in.wheel > 0 || in.backlogKeyDown) {
+      OpenBacklog();
+      return true;
+    }
+    if (in.autoKeyDown) SetAuto(!Auto.On());
+  }
+  const bool tapped =
+      (in.pointerDown && !driver_.world().eventSystem().pressSelected()) || in.tapKeyDown;
+  if (tapped && Auto.On()) SetAuto(false);
+  if (Auto.Update(dt, WaitingForTap(), ShownText(), AnimEngine::Reading.autoDelayMs) &&
+      driver_.Scene)
+    driver_.Scene->TouchScreen();
+  return false;
+}

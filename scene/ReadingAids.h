@@ -1,0 +1,52 @@
+#pragma once
+// ReadingAids: the game scene's backlog and auto-forward, between the scene driver and them.
+//
+// The driver hands it each frame before its own tap handling; while the backlog page is open
+// the page takes the frame's input and nothing else hears it. Otherwise the wheel up or Page Up
+// opens the page, A turns auto-forward on or off (both do nothing while the menu is open), a
+// tap turns auto-forward off, and so do the menu and choices on screen; when auto-forward's
+// delay after a line has passed, it asks the scene for the next line as a tap would. The mark
+// "AutoMark" shows while auto-forward is on (its text the label "AUTO_MARK"). Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "platform/Input.h"
+#include "scene/AutoForward.h"
+#include "scene/Backlog.h"
+#include "scene/BacklogPage.h"
+
+namespace plat {
+class SceneObject;
+}
+
+class Common;
+
+class ReadingAids {
+ public:
+  explicit ReadingAids(Common& driver);
+
+  /// One frame; true when the backlog page took its input.
+  bool Update(float dt, const plat::InputSnapshot& in);
+  /// A line fully shown in the dialogue window.
+  void LineShown();
+  /// Opens the backlog page over the game.
+  void OpenBacklog();
+  void SetAuto(bool on);
+
+  ::Backlog Log;
+  BacklogPage Page;
+  ::AutoForward Auto;
+  /// Counting towards the next line: the game is not idle.
+  bool Busy() const { return Auto.Counting(); }
+
+ private:
+  bool MenuOpen() const;
+  bool ChoicesShown() const;
+  bool WaitingForTap() const;
+  std::string ShownSpeaker() const;
+  std::string ShownText() const;
+
+  Common& driver_;
+  plat::SceneObject* mark_ = nullptr;
+};
