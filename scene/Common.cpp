@@ -177,6 +177,7 @@ void Common::ToggleAuto() {
 }
 
 void Common::ClickMenuBtn() {
+  if (Aids) Aids->SetAuto(false);
   DispMenuBtn(false);
   DispSelect(false);
   Scene->ClickMenuBefore();
@@ -202,6 +203,8 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
     else plat::logError("choice \"" + entry + "\": not a label, \"&\" and an integer");
   }
   if (choices.empty()) return;
+  // Auto-forward never takes a choice for the player.
+  if (Aids) Aids->SetAuto(false);
   // The column is centred on y = 105 with 94 between neighbours; x is the button's index.
   const int n = static_cast<int>(choices.size());
   const int top = (94 * n - 94) / 2 + 105;

@@ -1,7 +1,5 @@
 #include "scene/ReadingAids.h"
 
-#include <algorithm>
-
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scene/Common.h"
@@ -18,11 +16,6 @@ ReadingAids::ReadingAids(Common& driver) : Page(driver.world()), driver_(driver)
 
 bool ReadingAids::MenuOpen() const {
   return driver_.MenuPanel && driver_.MenuPanel->activeSelf();
-}
-
-bool ReadingAids::ChoicesShown() const {
-  return std::any_of(driver_.SelList.begin(), driver_.SelList.end(),
-                     [](const plat::SceneObject* b) { return b->activeSelf(); });
 }
 
 bool ReadingAids::WaitingForTap() const {
@@ -58,7 +51,6 @@ bool ReadingAids::Update(float dt, const plat::InputSnapshot& in) {
     Page.Update(in);
     return true;
   }
-  if (Auto.On() && (MenuOpen() || ChoicesShown())) SetAuto(false);
   if (!MenuOpen()) {
     if (in.wheel > 0 || in.backlogKeyDown) {
       OpenBacklog();

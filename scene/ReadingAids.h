@@ -3,10 +3,11 @@
 //
 // The driver hands it each frame before its own tap handling; while the backlog page is open
 // the page takes the frame's input and nothing else hears it. Otherwise the wheel up or Page Up
-// opens the page, A turns auto-forward on or off (both do nothing while the menu is open), a
-// tap turns auto-forward off, and so do the menu and choices on screen; when auto-forward's
-// delay after a line has passed, it asks the scene for the next line as a tap would. The mark
-// "AutoMark" shows while auto-forward is on (its text the label "AUTO_MARK"). Main thread only.
+// opens the page, A turns auto-forward on or off (both do nothing while the menu is open) and a
+// tap turns auto-forward off; the driver turns it off when it puts up choices or opens the menu.
+// When auto-forward's delay after a line has passed, it asks the scene for the next line as a
+// tap would. The mark "AutoMark" shows while auto-forward is on (its text the label
+// "AUTO_MARK"). Main thread only.
 
 #include <memory>
 #include <string>
@@ -42,7 +43,6 @@ class ReadingAids {
 
  private:
   bool MenuOpen() const;
-  bool ChoicesShown() const;
   bool WaitingForTap() const;
   std::string ShownSpeaker() const;
   std::string ShownText() const;
