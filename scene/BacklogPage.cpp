@@ -10,10 +10,14 @@
 
 namespace {
 
-// The dialogue window's text: its size, width and line spacing (scenes/Game.json, "Serifu").
+// The dialogue window's text: its size and width (scenes/Game.json, "Serifu").
 constexpr float kTextSize = 25;
 constexpr float kTextWidth = 404;
-constexpr float kLineSpacing = 1.15f;
+// A line's height in ems as the renderer's fonts and the text's line spacing set it, per script,
+// measured on the demo's screenshots with a little to spare.
+constexpr float kThaiLine = 2.1f;
+constexpr float kLatinLine = 1.55f;
+constexpr float kJapaneseLine = 1.35f;
 // Above each text its speaker's line, below it a gap; the title and the close button keep a
 // band of the page at the top and at the bottom.
 constexpr float kNameHeight = 32;
@@ -30,6 +34,14 @@ std::string LabelOr(const char* key, const char* fallback) {
 
 void SetText(plat::SceneObject* object, const std::string& text) {
   if (object && object->text()) object->text()->text = text;
+}
+
+/// A character's width in ems, on the wide side: Thai vowel and tone marks stand above or below
+/// their letter and take none.
+float Width(char32_t c) {
+  const bool thaiMark = c == 0x0E31 || (c >= 0x0E34 && c <= 0x0E3A) || (c >= 0x0E47 && c <= 0x0E4E);
+  if (thaiMark) return 0;
+  return c >= 0x2E80 ? 1.0f : 0.6f;
 }
 
 }  // namespace
@@ -64,10 +76,21 @@ int BacklogPage::EstimatedLines(const std::string& text, float fontSize, float w
       endParagraph();
       continue;
     }
-    run += cp.value >= 0x2E80 ? 1.0f : 0.6f;
+    run += Width(cp.value);
   }
   endParagraph();
   return lines;
+}
+
+float BacklogPage::LineHeight(const std::string& text, float fontSize) {
+  float em = kJapaneseLine;
+  for (std::size_t i = 0; i < text.size();) {
+    const plat::CodePoint cp = plat::utf8At(text, i);
+    i += cp.size;
+    if (cp.value >= 0x0E00 && cp.value <= 0x0E7F) return kThaiLine * fontSize;
+    if (cp.value < 0x2E80 && cp.value > U' ') em = kLatinLine;
+  }
+  return em * fontSize;
 }
 
 void BacklogPage::Open(const Backlog& log) {
@@ -87,7 +110,7 @@ void BacklogPage::Open(const Backlog& log) {
       if (line.choice && name && name->text()) name->text()->color = kChoiceColor;
       SetText(row.findChild("Text"), line.text);
       const int lines = EstimatedLines(line.text, kTextSize, kTextWidth);
-      rows_.push_back({&row, kNameHeight + static_cast<float>(lines) * kTextSize * kLineSpacing +
+      rows_.push_back({&row, kNameHeight + static_cast<float>(lines) * LineHeight(line.text, kTextSize) +
                                  kRowGap});
     }
   }

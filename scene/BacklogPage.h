@@ -6,8 +6,10 @@
 // "BacklogClose", and makes one row from the template "Prefabs/BacklogRow" per line when it
 // opens: "Name" shows the speaker (or the choice mark), "Text" the text, in the size and width
 // of the dialogue window's text, so the renderer breaks its lines as the window does. A row's
-// height is reckoned from its text (a full-width character is one em, others about six tenths),
-// with a character to spare on each line, so that rows never overlap. The page opens scrolled
+// height is reckoned from its text: its lines (a full-width character is one em, others about
+// six tenths, with a character to spare on each line) times the height of a line in the
+// tallest script it holds (Thai lines stand taller than Latin ones, and those than Japanese),
+// so that rows never overlap. The page opens scrolled
 // to the newest line at the bottom and scrolls by whole rows. Texts come from the label table
 // ("BACKLOG_TITLE", "BACKLOG_CLOSE", "BACKLOG_CHOICE"), so each language has its own. A scene
 // without the page objects has no backlog page (logged once). Main thread only.
@@ -49,6 +51,8 @@ class BacklogPage {
   /// Lines of text a row shows for `text` at `fontSize` in a box `width` wide (an estimate that
   /// errs on the high side).
   static int EstimatedLines(const std::string& text, float fontSize, float width);
+  /// The height of one line of `text` at `fontSize`, for the tallest script in it.
+  static float LineHeight(const std::string& text, float fontSize);
 
  private:
   struct Row {

@@ -39,6 +39,7 @@ TEST(Backlog, ARowIsReckonedAtLeastAsTallAsTheWindowBreaksItsText) {
       {"はい。", 1},
       {"a\nb", 2},
       {"The quick brown fox jumps over the lazy dog.", 2},
+      {"อ๊ะ ที่ปีกมีอะไรเขียนไว้ด้วย", 1},  // the marks above and below take no width
   };
   for (const auto& c : cases) {
     EXPECT_EQ(BacklogPage::EstimatedLines(c.text, 25, 404), c.lines) << c.text;
@@ -50,6 +51,13 @@ TEST(Backlog, ARowIsReckonedAtLeastAsTallAsTheWindowBreaksItsText) {
   EXPECT_EQ(BacklogPage::EstimatedLines(fifteen, 25, 404), 1);
   EXPECT_EQ(BacklogPage::EstimatedLines(thirty, 25, 404), 2);
   EXPECT_EQ(BacklogPage::EstimatedLines(thirty + "\n" + fifteen, 25, 404), 3);
+  // Thai stands tallest, then Latin, then Japanese; a mix takes its tallest.
+  const float thai = BacklogPage::LineHeight("ขอให้", 25), latin = BacklogPage::LineHeight("Hi", 25),
+              japanese = BacklogPage::LineHeight("はい。", 25);
+  EXPECT_GT(thai, latin);
+  EXPECT_GT(latin, japanese);
+  EXPECT_EQ(BacklogPage::LineHeight("はい、OK", 25), latin);
+  EXPECT_EQ(BacklogPage::LineHeight("Hi ขอให้", 25), thai);
 }
 
 /// The game scene's backlog objects alone, over the built-in row template.
