@@ -40,7 +40,7 @@ struct InputSnapshot {
   bool lineUpKeyDown = false;      ///< The up arrow went down: a list scrolls up a row.
   bool lineDownKeyDown = false;    ///< The down arrow went down: a list scrolls down a row.
   int wheel = 0;  ///< Mouse wheel notches turned this frame: up (away from the player) > 0.
-  std::vector<Touch> touches;      ///< Empty on a desktop mouse.
+  std::vector<Touch> touches;  ///< Empty on a desktop mouse.
   int screenWidth = 768;
   int screenHeight = 1148;
   PlatformKind platform = PlatformKind::Desktop;

@@ -93,13 +93,16 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
       else logError(where + "fullscreen is \"true\" or \"false\", not \"" + value + "\"");
     } else if (name == "text_speed") {
       if (auto speed = readTextSpeed(value)) settings.reading.textSpeed = *speed;
-      else logError(where + "text_speed is \"slow\", \"normal\", \"fast\" or \"instant\", not \"" +
-                    value + "\"");
+      else
+        logError(where + "text_speed is \"slow\", \"normal\", \"fast\" or \"instant\", not \"" +
+                 value + "\"");
     } else if (name == "auto_delay") {
       const auto ms = ks::ReadInt(value);
-      if (ms && *ms >= 0 && *ms <= ReadingSettings::kMaxAutoDelayMs) settings.reading.autoDelayMs = *ms;
-      else logError(where + "auto_delay is milliseconds from 0 to " +
-                    std::to_string(ReadingSettings::kMaxAutoDelayMs) + ", not \"" + value + "\"");
+      if (ms && *ms >= 0 && *ms <= ReadingSettings::kMaxAutoDelayMs)
+        settings.reading.autoDelayMs = *ms;
+      else
+        logError(where + "auto_delay is milliseconds from 0 to " +
+                 std::to_string(ReadingSettings::kMaxAutoDelayMs) + ", not \"" + value + "\"");
     } else {
       logError(where + "unknown setting \"" + std::string(name) + "\"");
     }

@@ -132,8 +132,8 @@ class Skip {
     const GString& table = GString::GetInstance();
     const bool continues = line.kind == scn::Dialogue::Kind::Continuation;
     const bool named = line.kind == scn::Dialogue::Kind::Speaker && !line.name.empty();
-    shown_.push_back({ln, named ? table.CharName(line.name) : "", scn::ShownText(line, table),
-                      continues});
+    shown_.push_back(
+        {ln, named ? table.CharName(line.name) : "", scn::ShownText(line, table), continues});
   }
 
   void Remember(int ln) {

@@ -110,8 +110,9 @@ void BacklogPage::Open(const Backlog& log) {
       if (line.choice && name && name->text()) name->text()->color = kChoiceColor;
       SetText(row.findChild("Text"), line.text);
       const int lines = EstimatedLines(line.text, kTextSize, kTextWidth);
-      rows_.push_back({&row, kNameHeight + static_cast<float>(lines) * LineHeight(line.text, kTextSize) +
-                                 kRowGap});
+      rows_.push_back(
+          {&row,
+           kNameHeight + static_cast<float>(lines) * LineHeight(line.text, kTextSize) + kRowGap});
     }
   }
   // Above the choice buttons and everything else the scene put on the canvas since it started.
@@ -130,9 +131,7 @@ void BacklogPage::Close() {
   dragging_ = false;
 }
 
-float BacklogPage::ViewHeight() const {
-  return world_.canvasSize().y - kViewTop - kViewBottom;
-}
+float BacklogPage::ViewHeight() const { return world_.canvasSize().y - kViewTop - kViewBottom; }
 
 int BacklogPage::LastTop() const {
   float used = 0;

@@ -14,9 +14,7 @@ ReadingAids::ReadingAids(Common& driver) : Page(driver.world()), driver_(driver)
     text->text = GString::GetInstance().Label("AUTO_MARK").value_or("AUTO");
 }
 
-bool ReadingAids::MenuOpen() const {
-  return driver_.MenuPanel && driver_.MenuPanel->activeSelf();
-}
+bool ReadingAids::MenuOpen() const { return driver_.MenuPanel && driver_.MenuPanel->activeSelf(); }
 
 bool ReadingAids::WaitingForTap() const {
   const GameMain* game = driver_.GameMain;

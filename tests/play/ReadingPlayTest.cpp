@@ -62,15 +62,15 @@ TEST(BacklogPlay, HoldsTheLinesShownPassedBySkipAndTheChoiceTaken) {
   ASSERT_EQ(first.status, 0) << first.errors;
   // Two lines, the skip up to the choice's question, the choice, one line more, the backlog.
   TempFolder scratch;
-  const Playback run = Play("--scene Game --exec-scn -1 --input " +
-                                WriteScript(scratch,
-                                            "{\"tap\":[384,600]}\n"
-                                            "{\"tap\":\"@BtnSkip\"}\n"
-                                            "{\"tap\":[384,600]}\n"
-                                            "{\"tap\":\"神社へ行く\"}\n"
-                                            "{\"tap\":[384,600]}\n"
-                                            "{\"wheel\":1}\n"),
-                            data.root);
+  const Playback run =
+      Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch,
+                                                               "{\"tap\":[384,600]}\n"
+                                                               "{\"tap\":\"@BtnSkip\"}\n"
+                                                               "{\"tap\":[384,600]}\n"
+                                                               "{\"tap\":\"神社へ行く\"}\n"
+                                                               "{\"tap\":[384,600]}\n"
+                                                               "{\"wheel\":1}\n"),
+           data.root);
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto logs = Events(run, "backlog");
   ASSERT_EQ(logs.size(), 1u);
@@ -80,7 +80,8 @@ TEST(BacklogPlay, HoldsTheLinesShownPassedBySkipAndTheChoiceTaken) {
   nlohmann::json expected = nlohmann::json::array();
   std::string lastText;
   for (const auto& e : first.events) {
-    if (e.value("ev", "") == "choices") expected.push_back({{"speaker", ""}, {"text", "神社へ行く"}, {"choice", true}});
+    if (e.value("ev", "") == "choices")
+      expected.push_back({{"speaker", ""}, {"text", "神社へ行く"}, {"choice", true}});
     if (e.value("ev", "") != "line") continue;
     const std::string text = e["text"];
     const nlohmann::json line{{"speaker", e["speaker"]}, {"text", text}};
@@ -100,16 +101,16 @@ TEST(BacklogPlay, HoldsTheLinesShownPassedBySkipAndTheChoiceTaken) {
 TEST(BacklogPlay, ClosesByTheWheelPastTheEndAndByEscapeAndStartsEmptyWithThePart) {
   SettingsFile settings("");
   TempFolder data, scratch;
-  const Playback run = Play("--scene Game --exec-scn -1 --input " +
-                                WriteScript(scratch,
-                                            "{\"wheel\":1}\n"
-                                            "{\"wheel\":-1}\n"
-                                            "{\"tap\":[384,600]}\n"
-                                            "{\"key\":\"PageUp\"}\n"
-                                            "{\"tap\":[384,600]}\n"
-                                            "{\"key\":\"Escape\"}\n"
-                                            "{\"tap\":[384,600]}\n"),
-                            data.root);
+  const Playback run =
+      Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch,
+                                                               "{\"wheel\":1}\n"
+                                                               "{\"wheel\":-1}\n"
+                                                               "{\"tap\":[384,600]}\n"
+                                                               "{\"key\":\"PageUp\"}\n"
+                                                               "{\"tap\":[384,600]}\n"
+                                                               "{\"key\":\"Escape\"}\n"
+                                                               "{\"tap\":[384,600]}\n"),
+           data.root);
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto logs = Events(run, "backlog");
   ASSERT_EQ(logs.size(), 2u);
@@ -127,8 +128,7 @@ struct Gap {
 };
 
 std::vector<Gap> AutoGaps(int baseDelayMs, Playback& run) {
-  SettingsFile settings("text_speed = instant\nauto_delay = " + std::to_string(baseDelayMs) +
-                        "\n");
+  SettingsFile settings("text_speed = instant\nauto_delay = " + std::to_string(baseDelayMs) + "\n");
   TempFolder data, scratch;
   run = Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch, "{\"key\":\"A\"}\n"),
              data.root);
@@ -177,13 +177,13 @@ TEST(AutoForwardPlay, GoesOnWithNoTapAfterADelayThatGrowsWithTheLineAndStopsAtTh
 TEST(AutoForwardPlay, ATapOrTheKeyAgainTurnsItOff) {
   SettingsFile settings("auto_delay = 60000\n");
   TempFolder data, scratch;
-  const Playback run = Play("--scene Game --exec-scn -1 --input " +
-                                WriteScript(scratch,
-                                            "{\"key\":\"A\"}\n"
-                                            "{\"tap\":[384,600],\"after\":5}\n"
-                                            "{\"key\":\"A\"}\n"
-                                            "{\"key\":\"A\",\"after\":5}\n"),
-                            data.root);
+  const Playback run =
+      Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch,
+                                                               "{\"key\":\"A\"}\n"
+                                                               "{\"tap\":[384,600],\"after\":5}\n"
+                                                               "{\"key\":\"A\"}\n"
+                                                               "{\"key\":\"A\",\"after\":5}\n"),
+           data.root);
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<bool> on;
   for (const auto& e : Events(run, "auto")) on.push_back(e["on"]);
@@ -197,9 +197,9 @@ TEST(TextSpeedPlay, EachSpeedRevealsTheSameLineInFewerFrames) {
   for (const char* speed : {"slow", "normal", "fast", "instant"}) {
     SettingsFile settings(std::string("text_speed = ") + speed + "\n");
     TempFolder data, scratch;
-    const Playback run = Play(
-        "--scene Game --exec-scn -1 --input " + WriteScript(scratch, "{\"tap\":[384,600]}\n"),
-        data.root);
+    const Playback run =
+        Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch, "{\"tap\":[384,600]}\n"),
+             data.root);
     ASSERT_EQ(run.status, 0) << run.errors;
     const auto lines = Events(run, "line");
     const auto inputs = Events(run, "input");

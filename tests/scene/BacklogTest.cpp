@@ -13,17 +13,17 @@ namespace {
 TEST(Backlog, KeepsTheLast200LinesAWholeContinuedWindowAndChoicesMarked) {
   Backlog log;
   log.Shown("A", "one");
-  log.Shown("A", "one\ntwo");  // the next line continues the window
+  log.Shown("A", "one\ntwo");         // the next line continues the window
   log.Shown("B", "one\ntwo\nthree");  // another speaker: a line of its own
   log.Chosen("go");
   log.Shown("", "go on");
   log.Passed("C", "skipped", false);
   log.Passed("", "and more", true);  // a continuation keeps the speaker before it
   EXPECT_EQ(log.Lines(), (std::deque<BacklogLine>{{"A", "one\ntwo", false},
-                                                   {"B", "one\ntwo\nthree", false},
-                                                   {"", "go", true},
-                                                   {"", "go on", false},
-                                                   {"C", "skipped\nand more", false}}));
+                                                  {"B", "one\ntwo\nthree", false},
+                                                  {"", "go", true},
+                                                  {"", "go on", false},
+                                                  {"C", "skipped\nand more", false}}));
   for (int k = 0; k < 250; ++k) log.Shown("", "line " + std::to_string(k));
   ASSERT_EQ(log.Lines().size(), Backlog::Capacity);
   EXPECT_EQ(log.Lines().front().text, "line 50");
@@ -150,8 +150,8 @@ TEST(BacklogPage, TheBackKeyTheRightButtonAndTheCloseButtonCloseIt) {
   BacklogPage page(w.world);
   Backlog log;
   log.Chosen("go");
-  for (bool plat::InputSnapshot::*key : {&plat::InputSnapshot::backKeyDown,
-                                         &plat::InputSnapshot::rightDown}) {
+  for (bool plat::InputSnapshot::*key :
+       {&plat::InputSnapshot::backKeyDown, &plat::InputSnapshot::rightDown}) {
     page.Open(log);
     plat::InputSnapshot in;
     in.*key = true;
