@@ -49,7 +49,8 @@ float Width(char32_t c) {
 BacklogPage::BacklogPage(plat::World& world) : world_(world) {
   page_ = world.find("Backlog");
   if (!page_) {
-    plat::logError("BacklogPage: the scene has no object \"Backlog\"");
+    // A layout made before the backlog existed plays on without one.
+    plat::logDiagnostic("BacklogPage: the scene has no object \"Backlog\"");
     return;
   }
   page_->setActive(false);

@@ -12,7 +12,7 @@
 // so that rows never overlap. The page opens scrolled
 // to the newest line at the bottom and scrolls by whole rows. Texts come from the label table
 // ("BACKLOG_TITLE", "BACKLOG_CLOSE", "BACKLOG_CHOICE"), so each language has its own. A scene
-// without the page objects has no backlog page (logged once). Main thread only.
+// without the page objects has no backlog page (a diagnostic line says so). Main thread only.
 
 #include <memory>
 #include <string>

@@ -6,19 +6,22 @@
 // and starts the controller. Every frame it gathers time in a single-precision accumulator and
 // runs at most one 0.023 s stage tick, then passes a press that selected no UI control, or a tap
 // key, to the controller; the back key presses the menu button or the menu's close button. It
-// owns the choice buttons on screen, and it is the hooks through which the stage, the scenario
-// engine and the menu reach up to the driver, its controller and the menu panel. A choice entry
-// that is not a label, "&" and an integer is logged and gets no button. Main thread only.
+// owns the choice buttons on screen and is the driver port of the stage command engine; it fills
+// the engine's menu panel and content ports with the scene's menu panel and the language change.
+// A choice entry that is not a label, "&" and an integer is logged and gets no button. Main
+// thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "content/LangChange.h"
 #include "platform/Scene.h"
 #include "scene/ReadingAids.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
-#include "stage/SceneHooks.h"
+#include "stage/DriverPort.h"
 #include "stage/Vpos.h"
 
 namespace plat {
@@ -29,7 +32,7 @@ class GameMain;
 class TitleScript;
 class MenuBox;
 
-class Common : public plat::Behaviour, public SceneHooks {
+class Common : public plat::Behaviour, public DriverPort {
  public:
   explicit Common(int sceneNum = 0) : SceneNum(sceneNum) {}
   ~Common() override;
@@ -63,24 +66,7 @@ class Common : public plat::Behaviour, public SceneHooks {
   /// Click handler behind every choice button.
   void SelBtnClick(int num);
 
-  // The hooks that reach the game controller, its scenario engine, the title controller and
-  // the menu panel; each does nothing when the scene has no such part.
-  bool HasScenario() const override;
-  void DispNxtBtn(bool show) override;
-  void DispSkip(bool show) override;
-  void ClearScn(bool visible) override;
-  void ToTop(int arg) override;
-  std::optional<SvUnit::SavePoint> CurrentSavePoint() override;
-  void ContinueAt(int ln) override;
-  bool FastReveal() const override;
-  int TalkIchi(const std::string& talk) override;
-  void SetFace(const std::string& prm, bool doEffect) override;
-  void TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) override;
-  bool HasTitle() const override { return TitleScript != nullptr; }
-  void TitleFlash() override;
-  void TitleStart(bool show) override;
-  bool SaveLongPress() override;
-  void ChangeLang(const std::string& lang) override;
+  // The backlog and auto-forward of the game scene; nothing in the title scene.
   void LinePassed(const std::string& speaker, const std::string& text, bool continues) override;
   void OpenBacklog() override;
   void ToggleAuto() override;
@@ -102,4 +88,7 @@ class Common : public plat::Behaviour, public SceneHooks {
   std::shared_ptr<const plat::Template> BtnSelDark;
   /// The game scene's backlog and auto-forward; none in the title scene.
   std::unique_ptr<ReadingAids> Aids;
+
+ private:
+  std::optional<LangChange> langChange_;
 };

@@ -32,7 +32,17 @@ std::string ReadingAids::ShownText() const {
   return game && game->serifu ? game->serifu->text : "";
 }
 
-void ReadingAids::LineShown() { Log.Shown(ShownSpeaker(), ShownText()); }
+void ReadingAids::WatchLine() {
+  const std::string text = ShownText();
+  if (text != lastLine_) lineChanged_ = true;
+  const bool waiting = WaitingForTap();
+  if (waiting && !waiting_ && lineChanged_) {
+    Log.Shown(ShownSpeaker(), text);
+    lastLine_ = text;
+    lineChanged_ = false;
+  }
+  waiting_ = waiting;
+}
 
 void ReadingAids::OpenBacklog() {
   if (MenuOpen()) return;
@@ -45,6 +55,8 @@ void ReadingAids::SetAuto(bool on) {
 }
 
 bool ReadingAids::Update(float dt, const plat::InputSnapshot& in) {
+  // A line may finish while the page is open: the page shows it the next time.
+  WatchLine();
   if (Page.IsOpen()) {
     Page.Update(in);
     return true;
