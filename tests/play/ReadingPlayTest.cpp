@@ -41,10 +41,12 @@ class SettingsFile {
   bool had_ = false;
 };
 
-std::string WriteScript(const TempFolder& folder, const std::string& text) {
-  const auto path = folder.root / "steps.jsonl";
-  std::ofstream(path) << text;
-  return path.string();
+/// Part one from its start with the scripted input `steps`, its data in `data`.
+Playback PlaySteps(const std::string& steps, const TempFolder& data) {
+  TempFolder scratch;
+  const auto script = scratch.root / "steps.jsonl";
+  std::ofstream(script) << steps;
+  return Play("--scene Game --exec-scn -1 --input " + script.string(), data.root);
 }
 
 /// Characters as the window counts them: code points, line feeds left out.
@@ -61,16 +63,14 @@ TEST(BacklogPlay, HoldsTheLinesShownPassedBySkipAndTheChoiceTaken) {
   const Playback first = Play("--scene Game --exec-scn -1 --autoplay=first", data.root);
   ASSERT_EQ(first.status, 0) << first.errors;
   // Two lines, the skip up to the choice's question, the choice, one line more, the backlog.
-  TempFolder scratch;
-  const Playback run =
-      Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch,
-                                                               "{\"tap\":[384,600]}\n"
-                                                               "{\"tap\":\"@BtnSkip\"}\n"
-                                                               "{\"tap\":[384,600]}\n"
-                                                               "{\"tap\":\"神社へ行く\"}\n"
-                                                               "{\"tap\":[384,600]}\n"
-                                                               "{\"wheel\":1}\n"),
-           data.root);
+  const Playback run = PlaySteps(
+      "{\"tap\":[384,600]}\n"
+      "{\"tap\":\"@BtnSkip\"}\n"
+      "{\"tap\":[384,600]}\n"
+      "{\"tap\":\"神社へ行く\"}\n"
+      "{\"tap\":[384,600]}\n"
+      "{\"wheel\":1}\n",
+      data);
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto logs = Events(run, "backlog");
   ASSERT_EQ(logs.size(), 1u);
@@ -100,17 +100,16 @@ TEST(BacklogPlay, HoldsTheLinesShownPassedBySkipAndTheChoiceTaken) {
 
 TEST(BacklogPlay, ClosesByTheWheelPastTheEndAndByEscapeAndStartsEmptyWithThePart) {
   SettingsFile settings("");
-  TempFolder data, scratch;
-  const Playback run =
-      Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch,
-                                                               "{\"wheel\":1}\n"
-                                                               "{\"wheel\":-1}\n"
-                                                               "{\"tap\":[384,600]}\n"
-                                                               "{\"key\":\"PageUp\"}\n"
-                                                               "{\"tap\":[384,600]}\n"
-                                                               "{\"key\":\"Escape\"}\n"
-                                                               "{\"tap\":[384,600]}\n"),
-           data.root);
+  TempFolder data;
+  const Playback run = PlaySteps(
+      "{\"wheel\":1}\n"
+      "{\"wheel\":-1}\n"
+      "{\"tap\":[384,600]}\n"
+      "{\"key\":\"PageUp\"}\n"
+      "{\"tap\":[384,600]}\n"
+      "{\"key\":\"Escape\"}\n"
+      "{\"tap\":[384,600]}\n",
+      data);
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto logs = Events(run, "backlog");
   ASSERT_EQ(logs.size(), 2u);
@@ -129,9 +128,8 @@ struct Gap {
 
 std::vector<Gap> AutoGaps(int baseDelayMs, Playback& run) {
   SettingsFile settings("text_speed = instant\nauto_delay = " + std::to_string(baseDelayMs) + "\n");
-  TempFolder data, scratch;
-  run = Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch, "{\"key\":\"A\"}\n"),
-             data.root);
+  TempFolder data;
+  run = PlaySteps("{\"key\":\"A\"}\n", data);
   std::vector<Gap> gaps;
   const auto lines = Events(run, "line");
   for (std::size_t k = 1; k < lines.size(); ++k)
@@ -176,14 +174,13 @@ TEST(AutoForwardPlay, GoesOnWithNoTapAfterADelayThatGrowsWithTheLineAndStopsAtTh
 
 TEST(AutoForwardPlay, ATapOrTheKeyAgainTurnsItOff) {
   SettingsFile settings("auto_delay = 60000\n");
-  TempFolder data, scratch;
-  const Playback run =
-      Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch,
-                                                               "{\"key\":\"A\"}\n"
-                                                               "{\"tap\":[384,600],\"after\":5}\n"
-                                                               "{\"key\":\"A\"}\n"
-                                                               "{\"key\":\"A\",\"after\":5}\n"),
-           data.root);
+  TempFolder data;
+  const Playback run = PlaySteps(
+      "{\"key\":\"A\"}\n"
+      "{\"tap\":[384,600],\"after\":5}\n"
+      "{\"key\":\"A\"}\n"
+      "{\"key\":\"A\",\"after\":5}\n",
+      data);
   ASSERT_EQ(run.status, 0) << run.errors;
   std::vector<bool> on;
   for (const auto& e : Events(run, "auto")) on.push_back(e["on"]);
@@ -196,10 +193,8 @@ TEST(TextSpeedPlay, EachSpeedRevealsTheSameLineInFewerFrames) {
   std::vector<std::string> texts;
   for (const char* speed : {"slow", "normal", "fast", "instant"}) {
     SettingsFile settings(std::string("text_speed = ") + speed + "\n");
-    TempFolder data, scratch;
-    const Playback run =
-        Play("--scene Game --exec-scn -1 --input " + WriteScript(scratch, "{\"tap\":[384,600]}\n"),
-             data.root);
+    TempFolder data;
+    const Playback run = PlaySteps("{\"tap\":[384,600]}\n", data);
     ASSERT_EQ(run.status, 0) << run.errors;
     const auto lines = Events(run, "line");
     const auto inputs = Events(run, "input");
