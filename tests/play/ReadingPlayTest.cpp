@@ -120,6 +120,34 @@ TEST(BacklogPlay, ClosesByTheWheelPastTheEndAndByEscapeAndStartsEmptyWithThePart
   EXPECT_TRUE(Events(run, "menu").empty()) << "Escape closed the backlog, not opened the menu";
 }
 
+TEST(BacklogPlay, StartsEmptyWhenASlotIsLoaded) {
+  SettingsFile settings("");
+  TempFolder data;
+  // Three lines, saved in the first slot, back to the title, and that slot loaded again.
+  const Playback run = PlaySteps(
+      "{\"tap\":[384,600]}\n"
+      "{\"tap\":[384,600]}\n"
+      "{\"tap\":\"@BtnMenu\"}\n"
+      "{\"tap\":\"セーブ\"}\n"
+      "{\"tap\":\"@SaveBox[0]/Button\"}\n"
+      "{\"tap\":\"@CloseBtn\"}\n"
+      "{\"tap\":\"@BtnMenu\"}\n"
+      "{\"tap\":\"タイトルへ\"}\n"
+      "{\"tap\":\"@TouchScreen\"}\n"
+      "{\"tap\":\"つづきから\"}\n"
+      "{\"tap\":\"@SaveBox[0]/Button\"}\n"
+      "{\"wheel\":1}\n",
+      data);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto lines = Events(run, "line");
+  ASSERT_EQ(lines.size(), 4u);
+  const auto logs = Events(run, "backlog");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0]["lines"],
+            nlohmann::json::array({{{"speaker", lines[3]["speaker"]}, {"text", lines[3]["text"]}}}))
+      << "only the line the slot resumed at";
+}
+
 /// The frames from one line event to the next, after a line of how many characters.
 struct Gap {
   double frames;
