@@ -220,11 +220,11 @@ void MenuBox::Click(int num) {
       httpAccsess("support", num == 23 ? tag : tag + ";stat=err");
       break;
     }
-    case 40:
+    case kBacklogAction:
       Close();
       if (Anim && Anim->Driver) Anim->Driver->OpenBacklog();
       break;
-    case 41:
+    case kAutoForwardAction:
       Close();
       if (Anim && Anim->Driver) Anim->Driver->ToggleAuto();
       break;

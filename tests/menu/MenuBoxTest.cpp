@@ -289,7 +289,7 @@ TEST(MenuActions, ReturnToTheTitleAsksUnlessJustSaved) {
 
 TEST(MenuActions, TheBacklogAndAutoForwardButtonsCloseTheMenuAndDoTheirWork) {
   {
-    auto log = ActionScene("Game", 40);
+    auto log = ActionScene("Game", kBacklogAction);
     OpenMenu(*log);
     log->Tap("Go");
     EXPECT_EQ(log->Page(), -1);
@@ -297,7 +297,7 @@ TEST(MenuActions, TheBacklogAndAutoForwardButtonsCloseTheMenuAndDoTheirWork) {
     EXPECT_TRUE(log->Shown("Backlog"));
   }
   {
-    auto forward = ActionScene("Game", 41);
+    auto forward = ActionScene("Game", kAutoForwardAction);
     OpenMenu(*forward);
     forward->Tap("Go");
     EXPECT_EQ(forward->Page(), -1);
@@ -310,7 +310,7 @@ TEST(MenuActions, TheBacklogAndAutoForwardButtonsCloseTheMenuAndDoTheirWork) {
     EXPECT_FALSE(forward->Shown("AutoMark"));
   }
   // The title has neither: its menu only closes.
-  auto title = ActionScene("Title", 40);
+  auto title = ActionScene("Title", kBacklogAction);
   OpenMenu(*title);
   title->Tap("Go");
   EXPECT_EQ(title->Page(), -1);
