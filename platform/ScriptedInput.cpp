@@ -143,7 +143,8 @@ InputStep step(const json& line) {
       step.notches = static_cast<int>(value.get<std::int64_t>());
       step.fingers = 0;
       ++actions;
-    } else if (key != "after" && key != "frames" && key != "seconds" && key != "to") {
+    } else if (key != "after" && key != "frames" && key != "seconds" && key != "to" &&
+               key != "button") {
       throw ScriptError{"unknown key \"" + key + "\""};
     }
   }
@@ -169,6 +170,13 @@ InputStep step(const json& line) {
     if (line.contains("frames")) throw ScriptError{"a wheel step takes no \"frames\""};
   } else if (!isKey || line.contains("frames")) {
     step.frames = static_cast<int>(frameCount(line, "frames", 1));
+  }
+  if (line.contains("button")) {
+    const json& button = line["button"];
+    if (step.action != InputStep::Action::Tap) throw ScriptError{"\"button\" belongs to a tap"};
+    if (button == "right") step.button = InputStep::Button::Right;
+    else if (button == "middle") step.button = InputStep::Button::Middle;
+    else if (button != "left") throw ScriptError{"\"button\" is \"left\", \"right\" or \"middle\""};
   }
   if (line.contains("after")) step.after = static_cast<std::uint64_t>(frameCount(line, "after", 0));
   return step;
@@ -346,6 +354,8 @@ void ScriptedInput::play(InputSnapshot& input) {
             pressing    ? KeyChange::Press
             : releasing ? KeyChange::Release
                         : KeyChange::Hold);
+  } else if (step.button != InputStep::Button::Left) {
+    clickOtherButton(input, step.button, start_[0], pressing, releasing);
   } else {
     moveFingers(input, step, pressing, releasing);
   }
@@ -356,6 +366,20 @@ void ScriptedInput::play(InputSnapshot& input) {
   } else {
     ++elapsed_;
   }
+}
+
+// A mouse's other buttons: no touch, and the primary pointer stays up.
+void ScriptedInput::clickOtherButton(InputSnapshot& input, InputStep::Button button, Vec2 at,
+                                     bool pressing, bool releasing) {
+  input.touches.clear();
+  input.pointerPosition = at;
+  if (button == InputStep::Button::Middle) {
+    input.middleDown = pressing;
+    return;
+  }
+  input.rightDown = pressing;
+  input.rightUp = releasing;
+  input.rightHeld = !releasing;
 }
 
 void ScriptedInput::moveFingers(InputSnapshot& input, const InputStep& step, bool pressing,

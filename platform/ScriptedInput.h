@@ -3,6 +3,7 @@
 // as a finger would play it.
 //
 //   {"tap":T}                                 press and release the centre of T
+//   {"tap":T,"button":"right"|"middle"}       click there with that mouse button
 //   {"hold":T,"frames":N}                     press, hold N frames, release
 //   {"hold":T,"seconds":S}                    press, hold still S seconds of wall time, release
 //   {"drag":[P,Q],"frames":N}                 one finger from P to Q over N frames, then lift
@@ -58,11 +59,13 @@ struct InputStep {
                                        ///< pinch: frames of moves.
   std::optional<double> seconds;       ///< Hold, key: seconds of wall time instead of frames.
   std::string key;                     ///< Key: its name.
-  std::array<InputTarget, 2> from;     ///< Tap, hold: from[0]. Drag: from[0]. Pinch: both.
-  std::array<InputTarget, 2> to;       ///< Drag: to[0]. Pinch: both.
-  int fingers = 1;                     ///< None for a key or the wheel.
-  int notches = 0;                     ///< Wheel: up > 0, down < 0.
-  int line = 0;                        ///< 1-based line of the script.
+  enum class Button { Left, Right, Middle };
+  Button button = Button::Left;     ///< Tap: the mouse button (left: the finger's press).
+  std::array<InputTarget, 2> from;  ///< Tap, hold: from[0]. Drag: from[0]. Pinch: both.
+  std::array<InputTarget, 2> to;    ///< Drag: to[0]. Pinch: both.
+  int fingers = 1;                  ///< None for a key or the wheel.
+  int notches = 0;                  ///< Wheel: up > 0, down < 0.
+  int line = 0;                     ///< 1-based line of the script.
 };
 
 /// The steps of a script; on the first fault nothing, and "file:line: reason" in `error`.
@@ -94,6 +97,8 @@ class ScriptedInput : public Behaviour {
   bool begin(const InputStep& step);
   std::optional<Vec2> resolve(const InputTarget& target, std::string& missing) const;
   void play(InputSnapshot& input);
+  static void clickOtherButton(InputSnapshot& input, InputStep::Button button, Vec2 at,
+                               bool pressing, bool releasing);
   void moveFingers(InputSnapshot& input, const InputStep& step, bool pressing, bool releasing);
   bool releaseDue(const InputStep& step) const;
   bool holdingOnTheClock() const;

@@ -1,12 +1,13 @@
 #include "platform/Settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
-#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 
 namespace plat {
@@ -51,19 +52,14 @@ std::string pick(const std::optional<std::string>& flag, const char* envName,
   return fallback;
 }
 
-constexpr std::string_view kTextSpeedNames[] = {"slow", "normal", "fast", "instant"};
+std::optional<int> wholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 }  // namespace
-
-std::string_view textSpeedName(TextSpeed speed) {
-  return kTextSpeedNames[static_cast<std::size_t>(speed)];
-}
-
-std::optional<TextSpeed> readTextSpeed(std::string_view name) {
-  for (std::size_t k = 0; k < std::size(kTextSpeedNames); ++k)
-    if (kTextSpeedNames[k] == name) return static_cast<TextSpeed>(k);
-  return std::nullopt;
-}
 
 Settings parseSettingsText(std::string_view text, std::string_view fileName) {
   Settings settings;
@@ -92,17 +88,16 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
       if (value == "true" || value == "false") settings.fullscreen = value == "true";
       else logError(where + "fullscreen is \"true\" or \"false\", not \"" + value + "\"");
     } else if (name == "text_speed") {
-      if (auto speed = readTextSpeed(value)) settings.reading.textSpeed = *speed;
-      else
-        logError(where + "text_speed is \"slow\", \"normal\", \"fast\" or \"instant\", not \"" +
-                 value + "\"");
+      if (std::find(std::begin(kTextSpeeds), std::end(kTextSpeeds), value) != std::end(kTextSpeeds))
+        settings.textSpeed = value;
+      else logError(where + "text_speed is slow, normal, fast or instant, not \"" + value + "\"");
     } else if (name == "auto_delay") {
-      const auto ms = ks::ReadInt(value);
-      if (ms && *ms >= 0 && *ms <= ReadingSettings::kMaxAutoDelayMs)
-        settings.reading.autoDelayMs = *ms;
+      const std::optional<int> ms = wholeNumber(value);
+      if (ms && *ms >= kMinAutoDelayMs && *ms <= kMaxAutoDelayMs) settings.autoDelayMs = *ms;
       else
-        logError(where + "auto_delay is milliseconds from 0 to " +
-                 std::to_string(ReadingSettings::kMaxAutoDelayMs) + ", not \"" + value + "\"");
+        logError(where + "auto_delay is a whole number of milliseconds from " +
+                 std::to_string(kMinAutoDelayMs) + " to " + std::to_string(kMaxAutoDelayMs) +
+                 ", not \"" + value + "\"");
     } else {
       logError(where + "unknown setting \"" + std::string(name) + "\"");
     }
@@ -199,7 +194,13 @@ Settings loadSettings(const SettingsFlags& flags) {
       pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
   settings.fullscreen = fromFile.fullscreen;
-  settings.reading = fromFile.reading;
+  settings.textSpeed = fromFile.textSpeed;
+  settings.autoDelayMs = fromFile.autoDelayMs;
+  return settings;
+}
+
+Settings& playerSettings() {
+  static Settings settings;
   return settings;
 }
 

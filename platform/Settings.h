@@ -7,9 +7,9 @@
 // the XDG config home, then the built-in default, which points at `kamishibai-tool serve` on
 // 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
 // "fullscreen" = "true" or "false", which the player writes when the player toggles it;
-// "text_speed" = "slow", "normal", "fast" or "instant"; "auto_delay" = the milliseconds
-// auto-forward waits after a line before its per-character share, 0 to 60000); "#" starts a
-// comment line. A bad line is logged as "file:line: reason" and skipped, its default kept.
+// "text_speed" = slow, normal, fast or instant and "auto_delay" = the auto-forward's base delay in
+// milliseconds, which the settings page writes); "#" starts a comment line. A bad line is logged
+// as "file:line: reason" and skipped.
 
 #include <filesystem>
 #include <optional>
@@ -18,25 +18,17 @@
 
 namespace plat {
 
-/// How many characters of a dialogue line a stage tick reveals; normal is one.
-enum class TextSpeed { Slow, Normal, Fast, Instant };
-
-/// The settings file's name of a text speed, and back.
-std::string_view textSpeedName(TextSpeed speed);
-std::optional<TextSpeed> readTextSpeed(std::string_view name);
-
-/// How the player reads: the reveal speed and auto-forward's base delay.
-struct ReadingSettings {
-  TextSpeed textSpeed = TextSpeed::Normal;
-  int autoDelayMs = 1500;
-  static constexpr int kMaxAutoDelayMs = 60'000;
-};
+/// The text speeds, slowest first; "normal" is one character per stage tick.
+inline constexpr const char* kTextSpeeds[] = {"slow", "normal", "fast", "instant"};
+inline constexpr int kDefaultAutoDelayMs = 1500;
+inline constexpr int kMinAutoDelayMs = 100, kMaxAutoDelayMs = 60000;
 
 struct Settings {
   std::string serverUrl;  ///< Ends with "/".
   std::string webUrl;
-  bool fullscreen = false;  ///< The window starts fullscreen.
-  ReadingSettings reading;
+  bool fullscreen = false;           ///< The window starts fullscreen.
+  std::string textSpeed = "normal";  ///< One of `kTextSpeeds`.
+  int autoDelayMs = kDefaultAutoDelayMs;
 };
 
 struct SettingsFlags {
@@ -49,6 +41,8 @@ inline constexpr const char* kDefaultWebUrl = "http://127.0.0.1:8080/";
 
 /// Settings from flags, environment, settings file and defaults.
 Settings loadSettings(const SettingsFlags& flags);
+/// The settings the player runs with: set at start-up, changed by the settings page.
+Settings& playerSettings();
 /// The settings a settings file's text gives (empty strings for those it leaves out).
 Settings parseSettingsText(std::string_view text, std::string_view fileName);
 /// The settings file's text with `name` set to `value`: its last "name = ..." line (the one that

@@ -36,7 +36,7 @@ class Presentation : public scn::RevealSteps {
   void Chunk(std::string chunk) override { anim_.Add(std::move(chunk)); }
 
   void Pause(int ticks) override {
-    const int paced = PauseTicks(AnimEngine::Reading.textSpeed, ticks);
+    const int paced = PauseTicks(PlayerTextSpeed(), ticks);
     if (paced > 0) anim_.Add("#" + std::to_string(paced));
   }
 

@@ -1,10 +1,10 @@
 #include "scene/ReadingAids.h"
 
+#include "platform/Settings.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "scene/Common.h"
 #include "scene/GameMain.h"
-#include "stage/AnimEngine.h"
 
 ReadingAids::ReadingAids(Common& driver) : Page(driver.world()), driver_(driver) {
   mark_ = driver.world().find("AutoMark");
@@ -71,7 +71,7 @@ bool ReadingAids::Update(float dt, const plat::InputSnapshot& in) {
   const bool tapped =
       (in.pointerDown && !driver_.world().eventSystem().pressSelected()) || in.tapKeyDown;
   if (tapped && Auto.On()) SetAuto(false);
-  if (Auto.Update(dt, WaitingForTap(), ShownText(), AnimEngine::Reading.autoDelayMs) &&
+  if (Auto.Update(dt, WaitingForTap(), ShownText(), plat::playerSettings().autoDelayMs) &&
       driver_.Scene)
     driver_.Scene->TouchScreen();
   return false;

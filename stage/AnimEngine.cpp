@@ -77,8 +77,6 @@ std::optional<float> AnimEngine::CmdFields::Decimal(std::size_t k) const {
 // ---------------------------------------------------------------------------------------------
 // The queue
 
-plat::ReadingSettings AnimEngine::Reading;
-
 AnimEngine::AnimEngine() { ClearCmd(); }
 
 void AnimEngine::Init(plat::World& world, GameObjects* game, DriverPort& driver) {
@@ -184,7 +182,8 @@ void AnimEngine::PlayText(const std::string& chunk) {
   }
   Scn += chunk;
   // Fast reveal shows three chunks a tick, or more when the text speed shows more.
-  const int speed = ChunksPerTick(Reading.textSpeed);
+  const TextSpeed pace = PlayerTextSpeed();
+  const int speed = ChunksPerTick(pace);
   const bool fast = FastReveal();
   const int chunks = speed == 0 ? 0 : fast ? std::max(3, speed) : speed;
   for (int more = 1; (chunks == 0 || more < chunks) && sIdx < static_cast<int>(cmd.size()) &&
@@ -193,7 +192,7 @@ void AnimEngine::PlayText(const std::string& chunk) {
     Scn += cmd[sIdx];
     ++sIdx;
   }
-  if (!fast) wait = IdleTicksAfterChunk(Reading.textSpeed);
+  if (!fast) wait = IdleTicksAfterChunk(pace);
   if (GameMain->serifu) GameMain->serifu->text = Scn;
 }
 

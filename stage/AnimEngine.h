@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Settings.h"
 #include "platform/Tween.h"
 #include "stage/BgRecord.h"
 
@@ -75,9 +74,6 @@ class AnimEngine {
 
   /// The length of one stage tick; a scene's driver plays at most one per frame.
   static constexpr float IntervalSec = 0.023f;
-  /// The player's reading settings every scene's stage plays by: the player sets them from the
-  /// settings file at start, a settings page may change them during play.
-  static plat::ReadingSettings Reading;
 
   AnimEngine();
   AnimEngine(const AnimEngine&) = delete;

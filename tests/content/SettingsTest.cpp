@@ -92,27 +92,32 @@ TEST_F(SettingsTest, FullscreenIsReadFromTheFileAndKeptInIt) {
                         "settings.conf:1: fullscreen is \"true\" or \"false\", not \"yes\""});
 }
 
-TEST_F(SettingsTest, TextSpeedAndAutoDelayAreReadWithTheirDefaultsKeptOnABadValue) {
-  const plat::ReadingSettings defaults = plat::loadSettings({}).reading;
-  EXPECT_EQ(defaults.textSpeed, plat::TextSpeed::Normal);
-  EXPECT_EQ(defaults.autoDelayMs, 1500);
-  writeFile("text_speed = fast\nauto_delay = 800\n");
-  EXPECT_EQ(plat::loadSettings({}).reading.textSpeed, plat::TextSpeed::Fast);
-  EXPECT_EQ(plat::loadSettings({}).reading.autoDelayMs, 800);
-  for (const char* name : {"slow", "normal", "fast", "instant"})
-    EXPECT_EQ(plat::textSpeedName(*plat::readTextSpeed(name)), name);
-
-  std::vector<std::string> errors;
-  plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
-  const auto bad = plat::parseSettingsText(
-      "text_speed = Fast\nauto_delay = -1\nauto_delay = 60001\nauto_delay = 1.5\n", "s.conf");
-  plat::setLogObserver(nullptr);
-  EXPECT_EQ(bad.reading.textSpeed, plat::TextSpeed::Normal);
-  EXPECT_EQ(bad.reading.autoDelayMs, 1500);
-  ASSERT_EQ(errors.size(), 4u);
-  EXPECT_EQ(errors[0],
-            "s.conf:1: text_speed is \"slow\", \"normal\", \"fast\" or \"instant\", not \"Fast\"");
-  EXPECT_EQ(errors[3], "s.conf:4: auto_delay is milliseconds from 0 to 60000, not \"1.5\"");
+TEST_F(SettingsTest, TextSpeedAndAutoDelayAreReadFromTheFile) {
+  EXPECT_EQ(plat::loadSettings({}).textSpeed, "normal");
+  EXPECT_EQ(plat::loadSettings({}).autoDelayMs, 1500);
+  writeFile("text_speed = instant\nauto_delay = 4000\n");
+  EXPECT_EQ(plat::loadSettings({}).textSpeed, "instant");
+  EXPECT_EQ(plat::loadSettings({}).autoDelayMs, 4000);
+  // A bad value keeps the default.
+  const std::pair<const char*, const char*> cases[] = {
+      {"text_speed = Fast", "text_speed is slow, normal, fast or instant, not \"Fast\""},
+      {"auto_delay = 99", "auto_delay is a whole number of milliseconds from 100 to 60000"},
+      {"auto_delay = 60001", "from 100 to 60000, not \"60001\""},
+      {"auto_delay = 1.5", "not \"1.5\""},
+      {"auto_delay = 2000ms", "not \"2000ms\""},
+      {"auto_delay = 99999999999", "not \"99999999999\""},
+  };
+  for (const auto& [line, reason] : cases) {
+    std::vector<std::string> errors;
+    plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
+    const auto settings = plat::parseSettingsText(std::string(line) + "\n", "s.conf");
+    plat::setLogObserver(nullptr);
+    EXPECT_EQ(settings.textSpeed, "normal") << line;
+    EXPECT_EQ(settings.autoDelayMs, 1500) << line;
+    ASSERT_EQ(errors.size(), 1u) << line;
+    EXPECT_TRUE(errors[0].starts_with("s.conf:1: ")) << errors[0];
+    EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
+  }
 }
 
 TEST(Settings, ASettingIsWrittenOverTheLineThatCountsOrAdded) {

@@ -1,6 +1,7 @@
 // Dialogue lines: the text chunks, pauses and bracket tokens, the name box and the skip state.
 #include <gtest/gtest.h>
 
+#include "platform/Settings.h"
 #include "tests/interp/InterpWorld.h"
 
 namespace {
@@ -39,23 +40,23 @@ TEST(Dialogue, TextBecomesChunksPausesAndTokens) {
 }
 
 TEST(Dialogue, TheTextSpeedScalesThePausesAfterPunctuationButNotTheWaitTokens) {
-  const plat::ReadingSettings before = AnimEngine::Reading;
+  const plat::Settings before = plat::playerSettings();
   const struct {
-    plat::TextSpeed speed;
+    const char* speed;
     Lines queued;
   } cases[] = {
-      {plat::TextSpeed::Slow, {"a", "、", "#10", "b", "。", "#30", "#4", "c", "$0 -1"}},
-      {plat::TextSpeed::Normal, {"a", "、", "#5", "b", "。", "#15", "#4", "c", "$0 -1"}},
-      {plat::TextSpeed::Fast, {"a", "、", "#3", "b", "。", "#8", "#4", "c", "$0 -1"}},
-      {plat::TextSpeed::Instant, {"a", "、", "b", "。", "#4", "c", "$0 -1"}},
+      {"slow", {"a", "、", "#10", "b", "。", "#30", "#4", "c", "$0 -1"}},
+      {"normal", {"a", "、", "#5", "b", "。", "#15", "#4", "c", "$0 -1"}},
+      {"fast", {"a", "、", "#3", "b", "。", "#8", "#4", "c", "$0 -1"}},
+      {"instant", {"a", "、", "b", "。", "#4", "c", "$0 -1"}},
   };
   for (const auto& c : cases) {
-    AnimEngine::Reading.textSpeed = c.speed;
+    plat::playerSettings().textSpeed = c.speed;
     InterpWorld w;
     w.scn().ScnNewLine("a、b。[4 4]c");
-    EXPECT_EQ(w.Queued(), c.queued) << plat::textSpeedName(c.speed);
+    EXPECT_EQ(w.Queued(), c.queued) << c.speed;
   }
-  AnimEngine::Reading = before;
+  plat::playerSettings() = before;
 }
 
 TEST(Dialogue, WaitsAreHalvedOnIos) {

@@ -23,13 +23,14 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
       "{\"pinch\":[[1,2],[3,4]],\"to\":[[5,6],[7,8]],\"frames\":4,\"after\":0}\n"
       "{\"hold\":\"@SaveBox[0]/Button\",\"seconds\":2.5}\n"
       "{\"key\":\"Tab\"}\n"
+      "{\"tap\":[1,2],\"button\":\"right\"}\n"
       "{\"key\":\"Left Ctrl\",\"frames\":40}\n"
       "{\"key\":\"Right Ctrl\",\"seconds\":1,\"after\":3}\n"
       "{\"wheel\":-3,\"after\":2}\n";
   std::string error;
   const auto steps = plat::parseInputScript(text, "s.jsonl", error);
   ASSERT_TRUE(steps) << error;
-  ASSERT_EQ(steps->size(), 10u);
+  ASSERT_EQ(steps->size(), 11u);
   const auto& s = *steps;
   EXPECT_EQ(s[0].action, InputStep::Action::Tap);
   EXPECT_EQ(s[0].from[0].kind, InputTarget::Kind::Text);
@@ -57,14 +58,16 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
   EXPECT_EQ(s[6].key, "Tab");
   EXPECT_EQ(s[6].frames, 1);
   EXPECT_EQ(s[6].fingers, 0);
-  EXPECT_EQ(s[7].key, "Left Ctrl");
-  EXPECT_EQ(s[7].frames, 40);
-  EXPECT_EQ(s[8].seconds, 1.0);
-  EXPECT_EQ(s[8].after, 3u);
-  EXPECT_EQ(s[9].action, InputStep::Action::Wheel);
-  EXPECT_EQ(s[9].notches, -3);
-  EXPECT_EQ(s[9].fingers, 0);
-  EXPECT_EQ(s[9].after, 2u);
+  EXPECT_EQ(s[6].button, InputStep::Button::Left);
+  EXPECT_EQ(s[7].button, InputStep::Button::Right);
+  EXPECT_EQ(s[8].key, "Left Ctrl");
+  EXPECT_EQ(s[8].frames, 40);
+  EXPECT_EQ(s[9].seconds, 1.0);
+  EXPECT_EQ(s[9].after, 3u);
+  EXPECT_EQ(s[10].action, InputStep::Action::Wheel);
+  EXPECT_EQ(s[10].notches, -3);
+  EXPECT_EQ(s[10].fingers, 0);
+  EXPECT_EQ(s[10].after, 2u);
 }
 
 TEST(InputScript, AFaultyStepNamesItsLine) {
@@ -109,6 +112,8 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
       {"{\"wheel\":1,\"frames\":2}", "a wheel step takes no \"frames\""},
       {"{\"wheel\":1,\"seconds\":2}", "\"seconds\" belongs to a hold or a key"},
       {"{\"wheel\":1,\"tap\":\"a\"}", "a step has exactly one of"},
+      {"{\"tap\":\"a\",\"button\":\"side\"}", "\"button\" is \"left\", \"right\" or \"middle\""},
+      {"{\"key\":\"Tab\",\"button\":\"right\"}", "\"button\" belongs to a tap"},
   };
   for (auto [line, reason] : cases) {
     std::string error;

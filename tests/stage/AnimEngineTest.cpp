@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "persist/Save.h"
+#include "platform/Settings.h"
 #include "tests/scenario/LogCapture.h"
 #include "tests/stage/EngineWorld.h"
 
@@ -53,34 +54,32 @@ TEST(StageQueue, FastRevealTakesUpToThreeChunksAndDropsWaits) {
 }
 
 TEST(StageQueue, TextSpeedSetsTheChunksATickRevealsAndFastRevealStillTakesThree) {
-  const plat::ReadingSettings before = AnimEngine::Reading;
+  const plat::Settings before = plat::playerSettings();
   const struct {
-    plat::TextSpeed speed;
+    const char* speed;
     bool fast;
     Texts shown;
   } cases[] = {
-      {plat::TextSpeed::Slow,
-       false,
-       {"a", "a", "ab", "ab", "abc", "abc", "abc", "abc", "abc", "abcd"}},
-      {plat::TextSpeed::Normal, false, {"a", "ab", "abc", "abc", "abc", "abc", "abcd"}},
-      {plat::TextSpeed::Fast, false, {"ab", "abc", "abc", "abc", "abc", "abcd"}},
-      {plat::TextSpeed::Instant, false, {"abc", "abc", "abc", "abc", "abcd"}},
+      {"slow", false, {"a", "a", "ab", "ab", "abc", "abc", "abc", "abc", "abc", "abcd"}},
+      {"normal", false, {"a", "ab", "abc", "abc", "abc", "abc", "abcd"}},
+      {"fast", false, {"ab", "abc", "abc", "abc", "abc", "abcd"}},
+      {"instant", false, {"abc", "abc", "abc", "abc", "abcd"}},
       // A tap on a read line is as fast as before at slow and normal speed, and never slower.
       // (it drops the wait, which costs its own tick).
-      {plat::TextSpeed::Slow, true, {"abc", "abc", "abcd"}},
-      {plat::TextSpeed::Fast, true, {"abc", "abc", "abcd"}},
-      {plat::TextSpeed::Instant, true, {"abc", "abc", "abcd"}},
+      {"slow", true, {"abc", "abc", "abcd"}},
+      {"fast", true, {"abc", "abc", "abcd"}},
+      {"instant", true, {"abc", "abc", "abcd"}},
   };
   for (const auto& c : cases) {
     EngineWorld w;
     w.ports().fastReveal = c.fast;
-    AnimEngine::Reading.textSpeed = c.speed;
+    plat::playerSettings().textSpeed = c.speed;
     // A wait of a token stays as written at every speed.
     Queue(w.anim(), {"a", "b", "c", "#2", "d"});
     EXPECT_EQ(Reveal(w, static_cast<int>(c.shown.size())), c.shown)
-        << plat::textSpeedName(c.speed) << (c.fast ? " tapped" : "");
+        << c.speed << (c.fast ? " tapped" : "");
   }
-  AnimEngine::Reading = before;
+  plat::playerSettings() = before;
 }
 
 TEST(StageQueue, BareDollarAndHashAreText) {
