@@ -98,7 +98,7 @@ TEST(BacklogPlay, HoldsTheLinesShownPassedBySkipAndTheChoiceTaken) {
   EXPECT_LT(Events(run, "line").size(), 8u) << "most of them were passed by the skip";
 }
 
-TEST(BacklogPlay, ClosesByTheWheelPastTheEndAndByEscapeAndStartsEmptyWithThePart) {
+TEST(BacklogPlay, ClosesByTheWheelPastTheEndEscapeOrARightClickAndStartsEmptyWithThePart) {
   SettingsFile settings("");
   TempFolder data;
   const Playback run = PlaySteps(
@@ -108,16 +108,21 @@ TEST(BacklogPlay, ClosesByTheWheelPastTheEndAndByEscapeAndStartsEmptyWithThePart
       "{\"key\":\"PageUp\"}\n"
       "{\"tap\":[384,600]}\n"
       "{\"key\":\"Escape\"}\n"
+      "{\"tap\":[384,600]}\n"
+      "{\"key\":\"PageUp\"}\n"
+      "{\"tap\":[384,600],\"button\":\"right\"}\n"
       "{\"tap\":[384,600]}\n",
       data);
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto logs = Events(run, "backlog");
-  ASSERT_EQ(logs.size(), 2u);
+  ASSERT_EQ(logs.size(), 3u);
   EXPECT_EQ(logs[0]["lines"].size(), 1u) << "only the part's first line so far";
   EXPECT_EQ(logs[1]["lines"].size(), 2u);
+  EXPECT_EQ(logs[2]["lines"].size(), 3u);
   // A tap on the open page scrolls nothing away and plays no line; once closed, taps play on.
-  EXPECT_EQ(Events(run, "line").size(), 3u);
-  EXPECT_TRUE(Events(run, "menu").empty()) << "Escape closed the backlog, not opened the menu";
+  EXPECT_EQ(Events(run, "line").size(), 4u);
+  EXPECT_TRUE(Events(run, "menu").empty())
+      << "Escape and the right click closed the backlog, not opened the menu";
 }
 
 TEST(BacklogPlay, StartsEmptyWhenASlotIsLoaded) {
