@@ -16,7 +16,9 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnReveal.h"
 #include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
@@ -100,6 +102,13 @@ class Skip : public scn::SkipRun {
     return at;
   }
 
+  /// Hands the lines passed to the scene (its backlog), but those from the resume line on,
+  /// which play shows again.
+  void ReportShown(int resume) {
+    while (!shown_.empty() && shown_.back().ln >= resume) shown_.pop_back();
+    for (const Passed& p : shown_) e.Driver->LinePassed(p.speaker, p.text, p.continues);
+  }
+
   /// Puts the parameters back as they were before the resume line's tokens, which the
   /// interpreter applies again when it replays that line.
   void RestoreParms(int resume) const {
@@ -136,6 +145,13 @@ void SkipRun::Replay(const std::string& command) {
   anim.RecordOnly(command, at_);
 }
 
+void SkipRun::Shown(const Dialogue& line) {
+  const GString& table = GString::GetInstance();
+  const bool continues = line.kind == Dialogue::Kind::Continuation;
+  const bool named = line.kind == Dialogue::Kind::Speaker && !line.name.empty();
+  shown_.push_back({ln, named ? table.CharName(line.name) : "", ShownText(line, table), continues});
+}
+
 void SkipRun::Remember() {
   recent_[passed_ % recent_.size()] = {ln, passed_, sv.Parms};
   ++passed_;
@@ -156,6 +172,7 @@ void ScnEngine::Skipping() {
   const int stop = skip.Run(Save->sv.Ln);
   skip.PlaceBackground();
   Save->sv.Ln = skip.ResumeLine(stop);
+  skip.ReportShown(Save->sv.Ln);
   skip.RestoreParms(Save->sv.Ln);
   IsSkipOk = 0;
 }

@@ -71,6 +71,7 @@ Next Play(PlayRun& run, const Dialogue& line) {
 std::optional<int> Skip(SkipRun& run, const Dialogue& line) {
   if (line.bad) return std::nullopt;
   run.Remember();
+  run.Shown(line);
   if (line.directive) ApplyDirective(run.e, *line.directive);
   for (const Token& token : line.tokens) {
     const std::optional<TokenSkip> then = TokenFor(token.code).skip(run, token);

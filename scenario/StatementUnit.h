@@ -74,6 +74,8 @@ class SkipRun {
   /// Keeps the parameters as they are before a dialogue line's tokens: the interpreter applies
   /// them again when it resumes at that line.
   void Remember();
+  /// Keeps a dialogue line passed as its window would have shown it, for the scene's backlog.
+  void Shown(const Dialogue& line);
 
   ScnEngine& e;
   SvUnit& sv;
@@ -93,6 +95,13 @@ class SkipRun {
   // Resuming steps back at most three lines (a choice's question, two continuations).
   std::array<Before, 4> recent_{};
   int passed_ = 0;
+  /// A dialogue line passed, as its window would have shown it.
+  struct Passed {
+    int ln = 0;
+    std::string speaker, text;
+    bool continues = false;
+  };
+  std::vector<Passed> shown_;
 };
 
 /// Where a run may go from a line, for lint's reachability and cycles.
