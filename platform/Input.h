@@ -37,8 +37,11 @@ struct InputSnapshot {
   bool hideKeyDown = false;        ///< H went down: hide the dialogue window.
   bool autoKeyDown = false;        ///< A went down: auto-forward on or off.
   bool backlogKeyDown = false;     ///< Page Up went down: open the backlog.
+  bool lineUpKeyDown = false;      ///< The up arrow went down: a list scrolls up a row.
+  bool lineDownKeyDown = false;    ///< The down arrow went down: a list scrolls down a row.
   bool muteKeyDown = false;        ///< M went down: the sound's mute toggles.
-  std::vector<Touch> touches;      ///< Empty on a desktop mouse.
+  int wheel = 0;  ///< Mouse wheel notches turned this frame: up (away from the player) > 0.
+  std::vector<Touch> touches;  ///< Empty on a desktop mouse.
   int screenWidth = 768;
   int screenHeight = 1148;
   PlatformKind platform = PlatformKind::Desktop;
@@ -47,7 +50,8 @@ struct InputSnapshot {
   void clearEdges() {
     pointerDown = pointerUp = rightDown = rightUp = middleDown = false;
     tapKeyDown = backKeyDown = skipToggleKeyDown = hideKeyDown = autoKeyDown = backlogKeyDown =
-        muteKeyDown = false;
+        lineUpKeyDown = lineDownKeyDown = muteKeyDown = false;
+    wheel = 0;
   }
 };
 

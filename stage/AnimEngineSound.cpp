@@ -15,8 +15,7 @@ void AnimEngine::Op60Sound(const CmdFields& f) {
   bool played = true;
   switch (c.kind) {
     case SoundCommand::Kind::Music:
-      // The game's record names the music, so that a slot saved now and the skip keep it.
-      if (Scenario) Save::Instance().Music = c.name;
+      Rec60Music(f);
       played = sound.music(c.name, c.fade, why);
       break;
     case SoundCommand::Kind::Sound: played = sound.effect(c.name, why); break;
@@ -24,6 +23,15 @@ void AnimEngine::Op60Sound(const CmdFields& f) {
   }
   // A missing sound is the writer's mistake, never the player's: the game goes on.
   if (!played) f.Fail(why);
+}
+
+void AnimEngine::Rec60Music(const CmdFields& f) {
+  auto read = ReadSoundCommand(f.All());
+  if (auto* why = std::get_if<std::string>(&read)) return f.Fail(*why);
+  // The game's record names the music, so that a slot saved now and the skip keep it; the skip
+  // plays no effect and no voice.
+  if (const auto& c = std::get<SoundCommand>(read); c.kind == SoundCommand::Kind::Music && Scenario)
+    Save::Instance().Music = c.name;
 }
 
 void AnimEngine::PlayRecordedMusic() {
