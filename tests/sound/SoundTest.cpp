@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/Keys.h"
 #include "platform/Resources.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
@@ -171,7 +172,8 @@ TEST(Sound, TheMuteKeyTogglesTheMuteAndTheLostFocusHoldsTheSound) {
   std::vector<bool> kept;
   world.sound().setMuteObserver([&](bool mute) { kept.push_back(mute); });
   plat::InputSnapshot input;
-  input.muteKeyDown = true;
+  plat::foldKey(input, "M", plat::KeyChange::Press);  // as a window or a {"key":"M"} step
+  EXPECT_TRUE(input.muteKeyDown);
   world.runFrame(0.02f, input);
   EXPECT_TRUE(world.sound().volumes().mute);
   world.runFrame(0.02f, {});  // a key held down is one press
