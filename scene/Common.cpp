@@ -106,6 +106,8 @@ void Common::LinePassed(const std::string& speaker, const std::string& text, boo
   if (Aids) Aids->Log.Passed(speaker, text, continues);
 }
 
+std::size_t Common::LinesKept() const { return Aids ? Backlog::Capacity : 0; }
+
 void Common::OpenBacklog() {
   if (Aids) Aids->OpenBacklog();
 }

@@ -34,6 +34,7 @@ struct FakePorts : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
   }
   void OpenBacklog() override { calls.push_back("OpenBacklog"); }
   void ToggleAuto() override { calls.push_back("ToggleAuto"); }
+  std::size_t LinesKept() const override { return 200; }
   void DispNxtBtn(bool show) override { Call("DispNxtBtn", show); }
   void DispSkip(bool show) override { Call("DispSkip", show); }
   void ContinueAt(int ln) override { calls.push_back("ContinueAt " + std::to_string(ln)); }
