@@ -43,12 +43,12 @@ const scn::ScnLine& ScnEngine::Statement(int ln) {
   return read.line;
 }
 
-void ScnEngine::Init(AnimEngine& anim) {
+void ScnEngine::Init(AnimEngine& anim, ::Save& save) {
   Anim = &anim;
   Hooks = anim.Hooks;
   World = anim.World;
   GameMain = anim.GameMain;
-  Save = &::Save::Instance();
+  Save = &save;
   if (Res == nullptr && World) Res = &World->resources();
 }
 

@@ -54,7 +54,7 @@ class ScnEngine : public StagePositions {
 
   /// Binds the stage command engine, the scene objects and hooks it was given, and the system
   /// data store.
-  void Init(AnimEngine& anim);
+  void Init(AnimEngine& anim, ::Save& save);
   /// Reads the resources through `resources` instead of the driver's world (tools and tests).
   void UseResources(plat::Resources& resources) { Res = &resources; }
 

@@ -23,12 +23,14 @@ void Common::start() {
   vpos = std::make_unique<::Vpos>(w);
   vpos->SetCanvasSize();
   Anim = std::make_unique<AnimEngine>();
+  // The scene's controllers and its menu keep the system data the live context holds.
+  ::Save& save = ::Save::Instance();
   if (SceneNum != 0) {
-    auto game = std::make_unique<::GameMain>(*this, *Anim);
+    auto game = std::make_unique<::GameMain>(*this, *Anim, save);
     GameMain = game.get();
     Scene = std::move(game);
   } else {
-    auto title = std::make_unique<::TitleScript>(*this, *Anim);
+    auto title = std::make_unique<::TitleScript>(*this, *Anim, save);
     TitleScript = title.get();
     Scene = std::move(title);
   }
@@ -45,7 +47,10 @@ void Common::start() {
   }
   MenuPanel = w.find("MenuPanel");
   MenuBox = MenuPanel ? MenuPanel->behaviour<::MenuBox>() : nullptr;
-  if (MenuBox) MenuBox->Anim = Anim.get();
+  if (MenuBox) {
+    MenuBox->Anim = Anim.get();
+    MenuBox->save = &save;
+  }
   else plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");

@@ -21,7 +21,7 @@ class SvUnit;
 
 class GameMain : public SceneBase, public GameObjects {
  public:
-  GameMain(::Common& cs, ::AnimEngine& ae);
+  GameMain(::Common& cs, ::AnimEngine& ae, ::Save& save);
   ~GameMain() override;
 
   void Start() override;

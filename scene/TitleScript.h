@@ -28,7 +28,7 @@ class TitleScript : public SceneBase {
                                                       "TITLE_SEL3", "TITLE_SEL4", "TITLE_SEL5"};
 
   /// Binds the logo and the touch prompt and hides both.
-  TitleScript(::Common& cs, ::AnimEngine& ae);
+  TitleScript(::Common& cs, ::AnimEngine& ae, ::Save& save);
 
   /// The opening: the curtain opens, then the title shows and taps count.
   void Start() override;
