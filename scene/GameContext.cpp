@@ -9,6 +9,15 @@ namespace {
 
 GameContext* liveContext = nullptr;
 
+/// The settings the layers read now.
+GameSettings Current() {
+  return {.serverUrl = PersistAsset::WebAssetPath,
+          .webUrl = MenuBox::WebUrl,
+          .dataPath = PersistAsset::PersistentDataPath,
+          .listStallSeconds = PersistAsset::ListStallSeconds,
+          .listDeadlineSeconds = PersistAsset::ListDeadlineSeconds};
+}
+
 /// Hands the settings to the layers that read them.
 void Apply(const GameSettings& settings) {
   PersistAsset::WebAssetPath = settings.serverUrl;
@@ -25,12 +34,15 @@ GameContext::LiveMark::LiveMark(GameContext* context) {
     plat::failInvariant(
         "a second game context while one is live: end the first before building another");
   liveContext = context;
+  found = Current();
 }
 
 GameContext::LiveMark::~LiveMark() {
   liveContext = nullptr;
-  Apply(GameSettings{});
+  Apply(found);
 }
+
+GameContext::GameContext() : live_(this), settings_(live_.found) {}
 
 GameContext::GameContext(GameSettings settings) : live_(this), settings_(std::move(settings)) {
   Apply(settings_);

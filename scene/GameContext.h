@@ -5,7 +5,8 @@
 // system data (`Save`) and the character table (`GString`) live in its owners, so their
 // `Instance()` answers from it; the content bundle manager (`PersistAsset`) lives on a surviving
 // object of its world. Its settings (the server and web addresses, the data folder, the server
-// list's limits) are what the layers read while it lives; it puts the defaults back when it ends.
+// list's limits) are what the layers read while it lives; it puts back what they were when it
+// ends.
 //
 // Members end in the reverse order of their declaration: the loop and the transcript first, then
 // the world (whose game scene stores the system data as it ends), the HTTP client (components may
@@ -41,7 +42,10 @@ struct GameSettings {
 
 class GameContext {
  public:
-  explicit GameContext(GameSettings settings = {});
+  /// A context over the settings the layers hold now.
+  GameContext();
+  /// A context that hands `settings` to the layers.
+  explicit GameContext(GameSettings settings);
   ~GameContext();
   GameContext(const GameContext&) = delete;
   GameContext& operator=(const GameContext&) = delete;
@@ -64,10 +68,12 @@ class GameContext {
   plat::MainLoop& loop();
 
  private:
-  /// Makes its context the live one, first of all members, and lets it go last.
+  /// Makes its context the live one, first of all members, and lets it go last, putting back
+  /// the settings it found.
   struct LiveMark {
     explicit LiveMark(GameContext* context);
     ~LiveMark();
+    GameSettings found;
   };
   LiveMark live_;
   GameSettings settings_;

@@ -50,7 +50,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
   PersistAsset::WebAssetPath = server.base();
   PersistAsset::PersistentDataPath = data.path;
   const fs::path bundles = fs::path(data.path) / "bundles";
-  const std::string storePath = data.path + "/" + plat::KeyValueStore::fileName();
+  const std::string storePath = data.path.string() + "/" + plat::KeyValueStore::fileName();
   std::string list;
   for (int i = 0; i < kKeys; ++i) {
     const std::string body = BundleOf(Key(i), "new " + Key(i));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/opcodes/GameStage.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "../scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "persist/Records.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"

@@ -36,11 +36,11 @@ TEST(Resume, TheSavedLineComesBackFirst) {
   TempFolder data;
   {
     std::string error;
-    auto store = plat::KeyValueStore::openInFolder(data.root, &error);
+    auto store = plat::KeyValueStore::openInFolder(data.path, &error);
     ASSERT_TRUE(store) << error;
     WriteSlot(*store);
   }
-  const auto run = playtest::Play("--scene Game --exec-scn " + std::to_string(kSlot), data.root);
+  const auto run = playtest::Play("--scene Game --exec-scn " + std::to_string(kSlot), data.path);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   const auto lines = Events(run, "line");

@@ -1,7 +1,7 @@
 // The character and label table: both sections, the fallbacks, colours that do not parse.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "platform/Resources.h"
 #include "scenario/GString.h"
 

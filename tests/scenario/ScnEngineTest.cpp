@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"

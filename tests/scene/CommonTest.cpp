@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 
 namespace {

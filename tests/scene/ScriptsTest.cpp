@@ -10,7 +10,7 @@
 #include "scene/Common.h"
 #include "scene/Scripts.h"
 #include "tests/platform/TestWorld.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 

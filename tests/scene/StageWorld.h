@@ -86,6 +86,9 @@ class StageWorld : public StageScene {
   }
 
   Common& common() const { return *common_; }
+
+  /// The character table the scene reads (the stage's fixture holds the system data).
+  GString::Owner labels;
   AnimEngine& anim() const { return *common_->Anim; }
   GameMain& game() const { return *common_->GameMain; }
   ScnEngine& scn() const { return *common_->GameMain->Scn; }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "persist/Save.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stage/EngineWorld.h"
 
 namespace {

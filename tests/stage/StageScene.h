@@ -71,8 +71,10 @@ class StageScene {
   /// Errors logged since the world was built.
   int Errors() const { return plat::loggedErrorCount() - errorsAtStart_; }
 
-  // The store outlives the world: the game scene's driver saves into it when the world ends.
+  // The store and the system data outlive the world: the game scene's driver saves into them when
+  // the world ends. The layers below the game context hold the system data themselves.
   std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
+  Save::Owner saveOwner;
   plat::InputSnapshot input;
   plat::Resources resources;
   plat::World world{resources};
