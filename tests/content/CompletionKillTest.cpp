@@ -9,6 +9,7 @@
 #include <random>
 
 #include "DownloadFixture.h"
+#include "scene/GameContext.h"
 #include "content/BundleList.h"
 
 namespace {
@@ -69,6 +70,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
     fs::remove_all(data.path);
     fs::create_directories(bundles);
     {
+      GameContext context;
       auto store = plat::KeyValueStore::open(storePath);
       std::string stored, variants;
       for (int i = 0; i < kKeys; ++i) {
@@ -103,6 +105,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
     }
 
     // The next start.
+    GameContext context;
     auto store = plat::KeyValueStore::open(storePath);
     plat::Resources resources;
     PersistAsset::MountStoredBundles(*store, resources);

@@ -13,6 +13,7 @@
 #include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
 #include "tools/ScnPacker.h"
+#include "scene/GameContext.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ class ReadScenarioTest : public ::testing::Test {
     Write("scn" + std::to_string(fileNumber) + "_c", packed->scnC);
   }
 
+  GameContext context;
   fs::path dir;
   std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
   plat::Resources resources;
