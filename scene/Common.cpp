@@ -34,7 +34,7 @@ void Common::start() {
     TitleScript = title.get();
     Scene = std::move(title);
   }
-  Anim->Init(w, GameMain, *this);
+  Anim->Init(w, GameMain, *this, save);
 
   MenuBtn = w.find("BtnMenu");
   if (MenuBtn) {

@@ -79,10 +79,11 @@ AnimEngine::AnimEngine() {
   ClearCmd();
 }
 
-void AnimEngine::Init(plat::World& world, GameObjects* game, SceneHooks& hooks) {
+void AnimEngine::Init(plat::World& world, GameObjects* game, SceneHooks& hooks, ::Save& save) {
   World = &world;
   GameMain = game;
   Hooks = &hooks;
+  Save = &save;
   Bg = world.find("Bg");
   Curtain = world.find("Curtain");
   if (!Bg) plat::logError("AnimEngine: the scene has no object \"Bg\"");
@@ -271,7 +272,7 @@ void AnimEngine::Op5Expression(const CmdFields& f) {
   }
   auto code = f.Str(2);
   if (!code) return;
-  Save::Instance().sv.SetFlook(p, std::string(*code));
+  Save->sv.SetFlook(p, std::string(*code));
   Hooks->SetFace(std::to_string(p) + "&" + std::string(*code), true);
 }
 

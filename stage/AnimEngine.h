@@ -30,6 +30,7 @@ struct LegacyAnimation;
 
 struct GameObjects;
 class SceneHooks;
+class Save;
 
 class AnimEngine {
  public:
@@ -76,8 +77,9 @@ class AnimEngine {
   AnimEngine& operator=(const AnimEngine&) = delete;
 
   /// Binds the scene's world, the game scene's objects (none in other scenes), the hooks into
-  /// the layers above and the stage objects "Bg" and "Curtain".
-  void Init(plat::World& world, GameObjects* game, SceneHooks& hooks);
+  /// the layers above, the system data the stage records its pictures in and the stage objects
+  /// "Bg" and "Curtain".
+  void Init(plat::World& world, GameObjects* game, SceneHooks& hooks, ::Save& save);
   /// Appends one stage command at the end of the queue.
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
@@ -120,6 +122,7 @@ class AnimEngine {
   GameObjects* GameMain = nullptr;
   /// Never empty: until `Init`, hooks that do nothing.
   SceneHooks* Hooks;
+  ::Save* Save = nullptr;
   int wait = 0;
   int sIdx = 0;
   int MosCnt = 0;

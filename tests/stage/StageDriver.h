@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/Save.h"
 #include "platform/Scene.h"
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
@@ -65,7 +66,7 @@ class StageDriver : public plat::Behaviour {
     vpos = std::make_unique<Vpos>(world());
     vpos->SetCanvasSize();
     if (gameScene_) game.Bind(world());
-    anim.Init(world(), gameScene_ ? &game : nullptr, hooks);
+    anim.Init(world(), gameScene_ ? &game : nullptr, hooks, Save::Instance());
   }
   void update(float dt) override {
     deltaTime += dt;
