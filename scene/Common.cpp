@@ -50,8 +50,7 @@ void Common::start() {
   if (MenuBox) {
     MenuBox->Anim = Anim.get();
     MenuBox->save = &save;
-  }
-  else plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
+  } else plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
   GString{w.resources()};  // builds the process-wide table the first time only

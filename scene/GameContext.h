@@ -35,7 +35,7 @@
 struct GameSettings {
   std::string serverUrl = plat::kDefaultServerUrl;  ///< The content server, ending with "/".
   std::string webUrl = plat::kDefaultWebUrl;        ///< The web pages the menu opens.
-  std::string dataPath;  ///< The data folder downloaded bundles go into.
+  std::string dataPath;                             ///< The data folder downloaded bundles go into.
   long listStallSeconds = 15;     ///< The server list request may go this long without a byte.
   long listDeadlineSeconds = 30;  ///< The whole server list request may take this long.
 };

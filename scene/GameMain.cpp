@@ -17,8 +17,7 @@
 #include "stage/AnimEngine.h"
 #include "stage/Vpos.h"
 
-GameMain::GameMain(::Common& cs, ::AnimEngine& ae, ::Save& save)
-    : SceneBase(cs, ae), Save(save) {
+GameMain::GameMain(::Common& cs, ::AnimEngine& ae, ::Save& save) : SceneBase(cs, ae), Save(save) {
   Bind(cs.world());
   if (BtnSkip) {
     Vpos.SetAnchoreTop(*BtnSkip, 300, 460);

@@ -15,8 +15,7 @@ namespace kstest {
 
 struct GameWorld {
   GameWorld() : world(Build(context)) {}
-  explicit GameWorld(GameSettings settings)
-      : context(std::move(settings)), world(Build(context)) {}
+  explicit GameWorld(GameSettings settings) : context(std::move(settings)), world(Build(context)) {}
 
   /// One frame of `dt` seconds with the current input.
   void frame(float dt = 0.02f) { world.runFrame(dt, input); }

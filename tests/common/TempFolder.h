@@ -40,7 +40,9 @@ struct TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   /// Writes the file `name` of the folder.
-  void put(const std::string& name, const std::string& bytes) const { WriteFile(path / name, bytes); }
+  void put(const std::string& name, const std::string& bytes) const {
+    WriteFile(path / name, bytes);
+  }
 
   std::filesystem::path path;
 };

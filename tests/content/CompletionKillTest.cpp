@@ -9,8 +9,8 @@
 #include <random>
 
 #include "DownloadFixture.h"
-#include "scene/GameContext.h"
 #include "content/BundleList.h"
+#include "scene/GameContext.h"
 
 namespace {
 

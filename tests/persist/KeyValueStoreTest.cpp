@@ -11,11 +11,11 @@
 #include <set>
 #include <thread>
 
-#include "tests/common/LogCapture.h"
 #include "persist/Records.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "scene/GameContext.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
-#include "scene/Scripts.h"
 #include "scene/GameContext.h"
+#include "scene/Scripts.h"
 #include "tests/common/GameWorld.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The character and label table: both sections, the fallbacks, colours that do not parse.
 #include <gtest/gtest.h>
 
-#include "tests/common/LogCapture.h"
 #include "platform/Resources.h"
 #include "scenario/GString.h"
 #include "scene/GameContext.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 

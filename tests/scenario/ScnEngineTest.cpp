@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/common/LogCapture.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
@@ -12,8 +11,9 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
-#include "tools/ScnPacker.h"
 #include "scene/GameContext.h"
+#include "tests/common/LogCapture.h"
+#include "tools/ScnPacker.h"
 
 namespace {
 

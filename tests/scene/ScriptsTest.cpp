@@ -10,8 +10,8 @@
 #include "scene/Common.h"
 #include "scene/Scripts.h"
 #include "tests/common/GameWorld.h"
-#include "tests/platform/TestWorld.h"
 #include "tests/common/LogCapture.h"
+#include "tests/platform/TestWorld.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "content/BundleList.h"
 #include "persist/Records.h"
 #include "platform/Resources.h"
-#include "tests/common/TempFolder.h"
 #include "tests/common/ServedFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tools/BundleCommand.h"
 #include "tools/ServeCommand.h"
 
@@ -26,7 +26,6 @@ namespace fs = std::filesystem;
 using Folder = kstest::TempFolder;
 using kstest::ReadFile;
 using kstest::WriteFile;
-
 
 // name → stamp of a list text, checking each line's form on the way.
 std::map<std::string, int> Stamps(const std::string& list, const fs::path& dir) {

@@ -19,7 +19,6 @@ using Folder = kstest::TempFolder;
 using kstest::ReadFile;
 using kstest::WriteFile;
 
-
 /// A runtime as the web build leaves it, its script and wasm stand-ins.
 fs::path FakeRuntime(const fs::path& dir) {
   for (const char* file : {"index.html", "kamishibai.js", "kamishibai.wasm"})
@@ -44,10 +43,12 @@ TEST(WebCommand, PacksTheStoryThePicturesAndTheFontsTheSiteNames) {
     EXPECT_TRUE(fs::is_regular_file(site.path / file["name"].get<std::string>())) << file;
   plat::Resources resources;
   ASSERT_TRUE(resources.mount((site.path / "data/story.zip").string()));
-  EXPECT_NE(ReadFile(site.path / "data/story.zip").find("lumoxImg/scn_jp/scn1_c"), std::string::npos);
+  EXPECT_NE(ReadFile(site.path / "data/story.zip").find("lumoxImg/scn_jp/scn1_c"),
+            std::string::npos);
   // The Japanese font keeps only the characters used: far smaller than the whole one.
   EXPECT_LT(fs::file_size(site.path / "fonts/japanese.ttf"), 1'000'000u);
-  EXPECT_NE(ReadFile(site.path / "fonts/fonts.conf").find("/fonts/japanese.ttf"), std::string::npos);
+  EXPECT_NE(ReadFile(site.path / "fonts/fonts.conf").find("/fonts/japanese.ttf"),
+            std::string::npos);
   EXPECT_NE(out.str().find("site " + site.path.string() + ": "), std::string::npos) << out.str();
   EXPECT_FALSE(fs::exists(site.path / ".story-build"));
 }
