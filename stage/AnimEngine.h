@@ -29,7 +29,11 @@ struct LegacyAnimation;
 }  // namespace plat
 
 struct GameObjects;
-class SceneHooks;
+class ContentPort;
+class DriverPort;
+class MenuPanelPort;
+class ScenarioPort;
+class TitlePort;
 class Save;
 
 class AnimEngine {
@@ -76,10 +80,10 @@ class AnimEngine {
   AnimEngine(const AnimEngine&) = delete;
   AnimEngine& operator=(const AnimEngine&) = delete;
 
-  /// Binds the scene's world, the game scene's objects (none in other scenes), the hooks into
-  /// the layers above, the system data the stage records its pictures in and the stage objects
-  /// "Bg" and "Curtain".
-  void Init(plat::World& world, GameObjects* game, SceneHooks& hooks, ::Save& save);
+  /// Binds the scene's world, the game scene's objects (none in other scenes), the scene driver,
+  /// the system data the stage records its pictures in and the stage objects "Bg" and "Curtain".
+  /// The other ports are filled by their receivers.
+  void Init(plat::World& world, GameObjects* game, DriverPort& driver, ::Save& save);
   /// Appends one stage command at the end of the queue.
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
@@ -120,8 +124,14 @@ class AnimEngine {
 
   plat::World* World = nullptr;
   GameObjects* GameMain = nullptr;
-  /// Never empty: until `Init`, hooks that do nothing.
-  SceneHooks* Hooks;
+  // The ports into the layers above, each filled by its receiver; empty when the scene has no
+  // such part.
+  DriverPort* Driver = nullptr;
+  ScenarioPort* Scenario = nullptr;
+  TitlePort* Title = nullptr;
+  MenuPanelPort* MenuPanel = nullptr;
+  ContentPort* Content = nullptr;
+  /// The system data the stage records its pictures and faces in.
   ::Save* Save = nullptr;
   int wait = 0;
   int sIdx = 0;
