@@ -21,8 +21,8 @@
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "scene/Common.h"
-#include "scene/GameContext.h"
 #include "scene/GameTranscript.h"
+#include "tests/common/GameWorld.h"
 #include "tests/platform/TestWorld.h"
 
 namespace menutest {
@@ -37,25 +37,25 @@ class MenuScene {
     resources.mount(fixtures.path.string());
     resources.mountBuiltIn();
     store = plat::KeyValueStore::open((data.path / "store.db").string());
+    world->setStore(store.get());
     Save& save = Save::Create(*store, [this](const std::string& name) {
       return resources.load(name, plat::ResourceKind::Text);
     });
     save.ExecScn = -1;
     setup(*this, save);
-    world = &context.BuildWorld();
     world->setUrlOpener([this](const std::string& address) {
       urls.push_back(address);
       return urlOpens;
     });
     out = std::tmpfile();
-    context.transcript = std::make_unique<plat::Transcript>(*world, out);
-    WatchGameScene(*context.transcript, *world);
+    game.context.transcript = std::make_unique<plat::Transcript>(*world, out);
+    WatchGameScene(*game.context.transcript, *world);
     world->loadSceneNow(scene);
     Idle();
   }
   explicit MenuScene(const std::string& scene) : MenuScene(scene, [](MenuScene&, Save&) {}) {}
   ~MenuScene() {
-    context.transcript.reset();
+    game.context.transcript.reset();
     std::fclose(out);
   }
 
@@ -155,10 +155,10 @@ class MenuScene {
 
   kstest::TempFolder fixtures;
   kstest::TempFolder data;
-  GameContext context;
-  plat::Resources& resources = context.resources;
-  std::unique_ptr<plat::KeyValueStore>& store = context.store;
-  plat::World* world = nullptr;
+  kstest::GameWorld game;
+  plat::Resources& resources = game.resources;
+  std::unique_ptr<plat::KeyValueStore>& store = game.store;
+  plat::World* world = &game.world;
   plat::InputSnapshot input;
   std::vector<std::string> urls;
   bool urlOpens = true;  ///< What the browser answers.
