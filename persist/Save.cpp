@@ -39,6 +39,8 @@ Keystream MakeKeystream(const std::array<int, 3>& cipher) {
 
 }  // namespace
 
+std::string Save::PicturesFolder;
+
 Save& Save::Instance() {
   Owner::InstanceOwner* owner = Owner::live();
   if (!owner || !owner->instance) plat::failInvariant("Save::Instance called before Save::Create");
@@ -56,6 +58,7 @@ Save& Save::Create(plat::KeyValueStore& store, SkipFlag::TextLoader loadText) {
 Save::Save(plat::KeyValueStore& store, SkipFlag::TextLoader loadText)
     : SysCipher{kSeed, kMultiplier, kAddend}, store_(&store), loadText_(std::move(loadText)) {
   plat::setDiagnosticLogEnabled(false);
+  Pictures.SetFolder(PicturesFolder);
   DataLoad();
   sv = SvUnit(*this);
   for (int n = 0; n < UnitLength; ++n) {

@@ -14,6 +14,7 @@ GameSettings Current() {
   return {.serverUrl = PersistAsset::WebAssetPath,
           .webUrl = MenuBox::WebUrl,
           .dataPath = PersistAsset::PersistentDataPath,
+          .slotPicturesPath = Save::PicturesFolder,
           .listStallSeconds = PersistAsset::ListStallSeconds,
           .listDeadlineSeconds = PersistAsset::ListDeadlineSeconds};
 }
@@ -25,6 +26,7 @@ void Apply(const GameSettings& settings) {
   PersistAsset::ListStallSeconds = settings.listStallSeconds;
   PersistAsset::ListDeadlineSeconds = settings.listDeadlineSeconds;
   MenuBox::WebUrl = settings.webUrl;
+  Save::PicturesFolder = settings.slotPicturesPath;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // HTTP client, the world, the transcript and the main loop, and the process-wide instances: the
 // system data (`Save`) and the character table (`GString`) live in its owners, so their
 // `Instance()` answers from it; the content bundle manager (`PersistAsset`) lives on a surviving
-// object of its world. Its settings (the server and web addresses, the data folder, the server
+// object of its world. Its settings (the server and web addresses, the data folders, the server
 // list's limits) are what the layers read while it lives; it puts back what they were when it
 // ends.
 //
@@ -35,7 +35,8 @@
 struct GameSettings {
   std::string serverUrl = plat::kDefaultServerUrl;  ///< The content server, ending with "/".
   std::string webUrl = plat::kDefaultWebUrl;        ///< The web pages the menu opens.
-  std::string dataPath;                             ///< The data folder downloaded bundles go into.
+  std::string dataPath{};                           ///< The data folder downloaded bundles go into.
+  std::string slotPicturesPath{};                   ///< The folder the slots' pictures go into.
   long listStallSeconds = 15;     ///< The server list request may go this long without a byte.
   long listDeadlineSeconds = 30;  ///< The whole server list request may take this long.
 };

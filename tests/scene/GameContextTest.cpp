@@ -69,16 +69,18 @@ TEST_F(GameContextDeathTest, TheInstancesEndWithTheirContext) {
 
 TEST(GameContext, TheLayersReadItsSettingsWhileItLives) {
   const std::string server = PersistAsset::WebAssetPath, web = MenuBox::WebUrl,
-                    data = PersistAsset::PersistentDataPath;
+                    data = PersistAsset::PersistentDataPath, pictures = Save::PicturesFolder;
   const long stall = PersistAsset::ListStallSeconds;
   {
     GameContext context({.serverUrl = "http://content.example/",
                          .webUrl = "http://pages.example/",
                          .dataPath = "/data",
+                         .slotPicturesPath = "/data/slots",
                          .listStallSeconds = 2});
     EXPECT_EQ(PersistAsset::WebAssetPath, "http://content.example/");
     EXPECT_EQ(MenuBox::WebUrl, "http://pages.example/");
     EXPECT_EQ(PersistAsset::PersistentDataPath, "/data");
+    EXPECT_EQ(Save::PicturesFolder, "/data/slots");
     EXPECT_EQ(PersistAsset::ListStallSeconds, 2);
     EXPECT_EQ(PersistAsset::ListDeadlineSeconds, 30);
     context.SetSettings({.serverUrl = "http://other.example/"});
@@ -90,6 +92,7 @@ TEST(GameContext, TheLayersReadItsSettingsWhileItLives) {
   EXPECT_EQ(PersistAsset::WebAssetPath, server);
   EXPECT_EQ(MenuBox::WebUrl, web);
   EXPECT_EQ(PersistAsset::PersistentDataPath, data);
+  EXPECT_EQ(Save::PicturesFolder, pictures);
   EXPECT_EQ(PersistAsset::ListStallSeconds, stall);
 }
 
