@@ -8,7 +8,7 @@
 
 #include "persist/Save.h"
 #include "platform/Settings.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stage/EngineWorld.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/Save.h"
 #include "platform/Scene.h"
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
@@ -66,7 +67,7 @@ class StageDriver : public plat::Behaviour {
     vpos = std::make_unique<Vpos>(world());
     vpos->SetCanvasSize();
     if (gameScene_) game.Bind(world());
-    anim.Init(world(), gameScene_ ? &game : nullptr, ports);
+    anim.Init(world(), gameScene_ ? &game : nullptr, ports, Save::Instance());
     // A game scene plays a scenario; any other stands for the title.
     if (gameScene_) anim.Scenario = &ports;
     else anim.Title = &ports;
