@@ -19,7 +19,6 @@
 #include "platform/Files.h"
 #include "platform/FloatChars.h"
 #include "platform/FrameDriver.h"
-#include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/MainLoop.h"
@@ -34,9 +33,9 @@
 #include "scenario/GString.h"
 #include "scene/Autoplay.h"
 #include "scene/Common.h"
+#include "scene/GameContext.h"
 #include "scene/GameMain.h"
 #include "scene/GameTranscript.h"
-#include "scene/Scripts.h"
 #include "scene/SplashAnim.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryWatch.h"
@@ -318,17 +317,10 @@ void watchStory(plat::World& world, plat::Resources& resources, const std::strin
   });
 }
 
-/// Everything a run holds, on the heap: in a page the frames run after `run` has returned.
-/// Members end in the reverse order: the HTTP client outlives the world (components may end their
-/// transfers as it ends), the loop goes first.
+/// Everything a run holds, on the heap: in a page the frames run after `run` has returned. The
+/// scripted input is a component of the context's world and ends with it.
 struct Session {
-  plat::Resources resources;
-  std::unique_ptr<plat::Backend> backend;
-  std::unique_ptr<plat::KeyValueStore> store;
-  plat::HttpClient http;
-  std::optional<plat::World> world;
-  std::unique_ptr<plat::Transcript> transcript;
-  std::optional<plat::MainLoop> loop;
+  GameContext context;
   plat::ScriptedInput* script = nullptr;
 };
 
@@ -341,7 +333,8 @@ std::unique_ptr<Session> start(const Flags& flags) {
   checkScreenshotFolders(flags.loop);
 
   auto session = std::make_unique<Session>();
-  plat::Resources& resources = session->resources;
+  GameContext& context = session->context;
+  plat::Resources& resources = context.resources;
   // Earlier --resources flags win, the built-in resources come last.
   for (const auto& mount : flags.resources) {
     // A path that is not there is the usual mistake: say so in one line rather than two.
@@ -358,28 +351,24 @@ std::unique_ptr<Session> start(const Flags& flags) {
   // The content manager reads the URLs when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::playerSettings() = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
-  session->backend = createBackend(flags, settings);
-  std::unique_ptr<plat::Backend>& backend = session->backend;
+  context.backend = createBackend(flags, settings);
+  std::unique_ptr<plat::Backend>& backend = context.backend;
 
   const std::optional<std::filesystem::path> dataDir = plat::dataDirectory(flags.dataDir);
   if (!dataDir)
     throw StartupError{
         "no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give --data-dir DIR"};
   std::string storeError;
-  session->store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
-  if (!session->store) throw StartupError{"cannot open the data store: " + storeError};
-  PersistAsset::WebAssetPath = settings.serverUrl;
-  MenuBox::WebUrl = settings.webUrl;
-  PersistAsset::PersistentDataPath = dataDir->string();
-  Save::PicturesFolder = (*dataDir / "slots").string();
+  context.store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
+  if (!context.store) throw StartupError{"cannot open the data store: " + storeError};
+  context.SetSettings({.serverUrl = settings.serverUrl,
+                       .webUrl = settings.webUrl,
+                       .dataPath = dataDir->string(),
+                       .slotPicturesPath = (*dataDir / "slots").string()});
   // Downloaded bundles go in front of every other mount, before anything is read.
-  PersistAsset::MountStoredBundles(*session->store, resources);
+  PersistAsset::MountStoredBundles(*context.store, resources);
 
-  plat::HttpClient& http = session->http;
-  plat::World& world = session->world.emplace(resources);
-  world.setStore(session->store.get());
-  world.setHttp(&http);
-  world.addFramePoller([&http] { http.poll(); });
+  plat::World& world = context.BuildWorld();
   // The sound device opens at the first sound; the volumes and the mute are the player's.
   world.sound().setDeviceOpener(plat::openMixerDevice);
   world.sound().setVolumes(settings.volumes);
@@ -387,10 +376,9 @@ std::unique_ptr<Session> start(const Flags& flags) {
     plat::playerSettings().volumes.mute = mute;
     plat::storeSetting("mute", mute ? "true" : "false");
   });
-  RegisterGameScripts(world.scripts());
   if (flags.watch) watchStory(world, resources, *flags.story);
 
-  std::unique_ptr<plat::Transcript>& transcript = session->transcript;
+  std::unique_ptr<plat::Transcript>& transcript = context.transcript;
   if (flags.transcript) {
     transcript = plat::Transcript::open(world, *flags.transcript);
     if (!transcript)
@@ -435,7 +423,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   plat::LoopOptions loop = flags.loop;
   loop.windowed = windowed;
   loop.pacedByHost = plat::kHostPacesFrames;
-  plat::MainLoop& mainLoop = session->loop.emplace(world, *backend, loop);
+  plat::MainLoop& mainLoop = context.StartLoop(loop);
   plat::endLoopsOnSignals();
   plat::ScriptedInput*& script = session->script;
   if (flags.input) {
@@ -465,7 +453,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
 
 /// After the last frame: the exit screenshot, then the game ends and stores what it holds.
 int finish(std::unique_ptr<Session> session) {
-  const plat::LoopResult result = session->loop->finish();
+  const plat::LoopResult result = session->context.loop().finish();
   const std::string failure = session->script ? session->script->failure() : "";
   session.reset();
   if (!failure.empty()) {
@@ -488,7 +476,7 @@ int run(const Flags& flags) {
   auto session = std::make_shared<std::unique_ptr<Session>>(start(flags));
   // A headless run on a fixed frame time goes as fast as it can, in a page as on a desktop.
   const bool fast = flags.headless && flags.loop.fixedDt.has_value();
-  return plat::driveFrames({[session] { return (*session)->loop->step(); },
+  return plat::driveFrames({[session] { return (*session)->context.loop().step(); },
                             [session] { return finish(std::move(*session)); }},
                            fast);
 }

@@ -50,7 +50,6 @@ void MenuBox::start() {
     plat::logAt(plat::LogLevel::Error, FileName, 1, "the menu file is missing");
   }
   Def = MenuDef::Parse(text.value_or(""));
-  save = &Save::Instance();
   LastSvLn = -1;
   MenuPanel = &owner();
   MbTitle = w.loadTemplate("Prefabs/MbTitle");

@@ -59,13 +59,13 @@ ScnEngine::~ScnEngine() {
   if (Anim && Anim->Scenario == this) Anim->Scenario = nullptr;
 }
 
-void ScnEngine::Init(AnimEngine& anim) {
+void ScnEngine::Init(AnimEngine& anim, ::Save& save) {
   Anim = &anim;
   anim.Scenario = this;
   Driver = anim.Driver;
   World = anim.World;
   GameMain = anim.GameMain;
-  Save = &::Save::Instance();
+  Save = &save;
   if (Res == nullptr && World) Res = &World->resources();
 }
 

@@ -62,7 +62,7 @@ class ScnEngine : public StagePositions, public ScenarioPort {
 
   /// Binds the stage command engine, the scene objects and the driver it was given, and the
   /// system data store, and fills the stage's scenario port with this engine.
-  void Init(AnimEngine& anim);
+  void Init(AnimEngine& anim, ::Save& save);
   /// Reads the resources through `resources` instead of the driver's world (tools and tests).
   void UseResources(plat::Resources& resources) { Res = &resources; }
 

@@ -108,7 +108,19 @@ class Skip : public scn::SkipRun {
   /// which play shows again.
   void ReportShown(int resume) {
     while (!shown_.empty() && shown_.back().ln >= resume) shown_.pop_back();
-    for (const Passed& p : shown_) e.Driver->LinePassed(p.speaker, p.text, p.continues);
+    // Lines older than the newest ones the scene keeps would only be dropped again: start at
+    // the line that opens the oldest kept entry (continued lines join the entry before them).
+    std::size_t from = shown_.size();
+    for (std::size_t opened = 0; from > 0 && opened < e.Driver->LinesKept();) {
+      if (!shown_[--from].continues) ++opened;
+    }
+    const GString& table = GString::GetInstance();
+    for (std::size_t i = from; i < shown_.size(); ++i) {
+      const auto& line = std::get<scn::Dialogue>(e.Statement(shown_[i].ln).statement);
+      const bool named = line.kind == scn::Dialogue::Kind::Speaker && !line.name.empty();
+      e.Driver->LinePassed(named ? table.CharName(line.name) : "", scn::ShownText(line, table),
+                           shown_[i].continues);
+    }
   }
 
   /// Puts the parameters back as they were before the resume line's tokens, which the
@@ -148,10 +160,7 @@ void SkipRun::Replay(const std::string& command) {
 }
 
 void SkipRun::Shown(const Dialogue& line) {
-  const GString& table = GString::GetInstance();
-  const bool continues = line.kind == Dialogue::Kind::Continuation;
-  const bool named = line.kind == Dialogue::Kind::Speaker && !line.name.empty();
-  shown_.push_back({ln, named ? table.CharName(line.name) : "", ShownText(line, table), continues});
+  shown_.push_back({ln, line.kind == Dialogue::Kind::Continuation});
 }
 
 void SkipRun::Remember() {

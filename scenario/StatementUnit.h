@@ -95,10 +95,9 @@ class SkipRun {
   // Resuming steps back at most three lines (a choice's question, two continuations).
   std::array<Before, 4> recent_{};
   int passed_ = 0;
-  /// A dialogue line passed, as its window would have shown it.
+  /// A dialogue line passed; its text is read when the scene is handed the newest lines.
   struct Passed {
     int ln = 0;
-    std::string speaker, text;
     bool continues = false;
   };
   std::vector<Passed> shown_;

@@ -20,16 +20,18 @@ void Common::start() {
   vpos = std::make_unique<::Vpos>(w);
   vpos->SetCanvasSize();
   Anim = std::make_unique<AnimEngine>();
+  // The scene's controllers and its menu keep the system data the live context holds.
+  ::Save& save = ::Save::Instance();
   if (SceneNum != 0) {
-    auto game = std::make_unique<::GameMain>(*this, *Anim);
+    auto game = std::make_unique<::GameMain>(*this, *Anim, save);
     GameMain = game.get();
     Scene = std::move(game);
   } else {
-    auto title = std::make_unique<::TitleScript>(*this, *Anim);
+    auto title = std::make_unique<::TitleScript>(*this, *Anim, save);
     TitleScript = title.get();
     Scene = std::move(title);
   }
-  Anim->Init(w, GameMain, *this);
+  Anim->Init(w, GameMain, *this, save);
   langChange_.emplace(w);
   Anim->Content = &*langChange_;
 
@@ -47,6 +49,7 @@ void Common::start() {
   if (MenuBox) {
     MenuBox->Anim = Anim.get();
     Anim->MenuPanel = MenuBox;
+    MenuBox->save = &save;
   } else {
     plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
   }
@@ -105,6 +108,8 @@ void Common::DispMenuBtn(bool show) {
 void Common::LinePassed(const std::string& speaker, const std::string& text, bool continues) {
   if (Aids) Aids->Log.Passed(speaker, text, continues);
 }
+
+std::size_t Common::LinesKept() const { return Aids ? Backlog::Capacity : 0; }
 
 void Common::OpenBacklog() {
   if (Aids) Aids->OpenBacklog();

@@ -17,7 +17,7 @@
 #include "stage/AnimEngine.h"
 #include "stage/Vpos.h"
 
-GameMain::GameMain(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae), Save(::Save::Instance()) {
+GameMain::GameMain(::Common& cs, ::AnimEngine& ae, ::Save& save) : SceneBase(cs, ae), Save(save) {
   Bind(cs.world());
   if (BtnSkip) {
     Vpos.SetAnchoreTop(*BtnSkip, 300, 460);
@@ -30,7 +30,7 @@ GameMain::~GameMain() = default;
 void GameMain::Start() {
   Common.SceneNum = 1;
   Scn = std::make_unique<ScnEngine>();
-  Scn->Init(Anim);
+  Scn->Init(Anim, Save);
   Scn->StartPlay();
 }
 

@@ -19,7 +19,7 @@ class ScnEngine;
 
 class GameMain : public SceneBase, public GameObjects {
  public:
-  GameMain(::Common& cs, ::AnimEngine& ae);
+  GameMain(::Common& cs, ::AnimEngine& ae, ::Save& save);
   ~GameMain() override;
 
   void Start() override;

@@ -78,10 +78,11 @@ std::optional<float> AnimEngine::CmdFields::Decimal(std::size_t k) const {
 
 AnimEngine::AnimEngine() { ClearCmd(); }
 
-void AnimEngine::Init(plat::World& world, GameObjects* game, DriverPort& driver) {
+void AnimEngine::Init(plat::World& world, GameObjects* game, DriverPort& driver, ::Save& save) {
   World = &world;
   GameMain = game;
   Driver = &driver;
+  Save = &save;
   Bg = world.find("Bg");
   Curtain = world.find("Curtain");
   if (!Bg) plat::logError("AnimEngine: the scene has no object \"Bg\"");
@@ -295,7 +296,7 @@ void AnimEngine::Expression(const CmdFields& f, bool entrance) {
   }
   auto code = f.Str(2);
   if (!code) return;
-  Save::Instance().sv.SetFlook(p, std::string(*code));
+  Save->sv.SetFlook(p, std::string(*code));
   Scenario->SetFace(std::to_string(p) + "&" + std::string(*code), entrance);
 }
 

@@ -34,6 +34,7 @@ class DriverPort;
 class MenuPanelPort;
 class ScenarioPort;
 class TitlePort;
+class Save;
 
 class AnimEngine {
  public:
@@ -83,9 +84,10 @@ class AnimEngine {
   AnimEngine(const AnimEngine&) = delete;
   AnimEngine& operator=(const AnimEngine&) = delete;
 
-  /// Binds the scene's world, the game scene's objects (none in other scenes), the scene driver
-  /// and the stage objects "Bg" and "Curtain". The other ports are filled by their receivers.
-  void Init(plat::World& world, GameObjects* game, DriverPort& driver);
+  /// Binds the scene's world, the game scene's objects (none in other scenes), the scene driver,
+  /// the system data the stage records its pictures in and the stage objects "Bg" and "Curtain".
+  /// The other ports are filled by their receivers.
+  void Init(plat::World& world, GameObjects* game, DriverPort& driver, ::Save& save);
   /// Appends one stage command at the end of the queue.
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
@@ -141,6 +143,8 @@ class AnimEngine {
   TitlePort* Title = nullptr;
   MenuPanelPort* MenuPanel = nullptr;
   ContentPort* Content = nullptr;
+  /// The system data the stage records its pictures and faces in.
+  ::Save* Save = nullptr;
   int wait = 0;
   int sIdx = 0;
   int MosCnt = 0;

@@ -40,8 +40,6 @@ constexpr plat::Vec2 kOldDayAway{0, -1200};
 // The mosaic waits above the screen.
 constexpr plat::Vec2 kMosaicAway{0, 800};
 
-BgInfo& Record() { return Save::Instance().sv.Bg; }
-
 /// The object, or nothing with an error logged when the scene lacks it.
 plat::SceneObject* Present(plat::SceneObject* object, std::string_view name) {
   if (!object) plat::logError("AnimEngine: the scene has no object \"" + std::string(name) + "\"");
@@ -116,12 +114,12 @@ constexpr float kScrollSeconds = 1.5f;
 // Pictures and layouts
 
 void AnimEngine::BgChg(const std::string& bgName) {
-  Record().BgName = bgName;
+  Save->sv.Bg.BgName = bgName;
   SetPicture(Bg, "Bg", "lumoxImg/bg/" + bgName);
 }
 
 void AnimEngine::SkyChg(const std::string& skyName) {
-  Record().SkyName = skyName;
+  Save->sv.Bg.SkyName = skyName;
   SetPicture(GameMain ? GameMain->Sky : nullptr, "Sky", "lumoxImg/bg/" + skyName);
 }
 
@@ -151,7 +149,7 @@ void AnimEngine::ClearOverlays() {
 }
 
 void AnimEngine::ShowBgRecord(int page) {
-  const BgInfo& bg = Record();
+  const BgInfo& bg = Save->sv.Bg;
   // The names are copied: the changes write them into the record they are read from.
   BgChg(std::string(bg.BgName));
   const std::optional<BgPlacement> place = PlaceFor(bg, page);
@@ -178,7 +176,7 @@ std::optional<BgCommand> AnimEngine::ReadBackdrop(const CmdFields& f) {
 }
 
 bool AnimEngine::WriteBackdrop(const CmdFields& f, const BgCommand& c) {
-  if (ApplyBgRecord(c, Record(), Scroll_x)) return true;
+  if (ApplyBgRecord(c, Save->sv.Bg, Scroll_x)) return true;
   f.Fail("the page leaves the range of an integer");
   return false;
 }
@@ -371,7 +369,7 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
     case 2:
     case 5:
       // These name the layout they leave in the record, which places it as a resumed game does.
-      if (const std::optional<BgPlacement> place = PlaceFor(Record(), Scroll_x)) {
+      if (const std::optional<BgPlacement> place = PlaceFor(Save->sv.Bg, Scroll_x)) {
         MoveTo(Bg, "Bg", place->bgAt);
         MoveTo(sky, "Sky", place->skyAt);
       }
@@ -382,7 +380,7 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
       break;
     case 6:
       // The reset leaves one screen of background with the sky above it.
-      if (const std::optional<BgPlacement> place = PlaceFor(Record(), Scroll_x)) {
+      if (const std::optional<BgPlacement> place = PlaceFor(Save->sv.Bg, Scroll_x)) {
         BgRtSet(place->bgAt, place->bgSize);
         SkyChg("sky");
         SkyRtSet(place->skyAt, place->skySize);

@@ -167,7 +167,7 @@ void AnimEngine::FaceOut(int ichi, int dir) {
     if (plat::LegacyAnimation* player = PlayCentreClip(GameMain, "HimeB2")) anim = player;
   }
   // The face leaves the record whether it moves or not.
-  SvUnit& sv = Save::Instance().sv;
+  SvUnit& sv = Save->sv;
   sv.SetFace(ichi, "");
   sv.SetFlook(ichi, "");
 }

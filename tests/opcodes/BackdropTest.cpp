@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/LogCapture.h"
 #include "tests/opcodes/GameStage.h"
-#include "tests/scenario/LogCapture.h"
 
 namespace {
 

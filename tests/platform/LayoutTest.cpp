@@ -4,7 +4,7 @@
 #include "platform/Layout.h"
 #include "platform/Log.h"
 #include "platform/Sound.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 

@@ -139,11 +139,11 @@ TEST(MainLoop, ScreenshotsFocusAndSleepingWhenWindowed) {
   options.windowed = true;
   options.screenshotAtExit = "end.png";
   options.screenshotEvery = 2;
-  options.screenshotDir = (t.folder.root / "shots").string();
+  options.screenshotDir = (t.folder.path / "shots").string();
   t.run(options);
   EXPECT_EQ(t.backend.shots, (std::vector<std::string>{
-                                 (t.folder.root / "shots/frame_000002.png").string(),
-                                 (t.folder.root / "shots/frame_000004.png").string(), "end.png"}));
+                                 (t.folder.path / "shots/frame_000002.png").string(),
+                                 (t.folder.path / "shots/frame_000004.png").string(), "end.png"}));
   EXPECT_EQ(t.worker.focus, (std::vector<bool>{false}));
   ASSERT_EQ(t.backend.waits.size(), 3u);  // Not after the last frame.
   EXPECT_EQ(t.backend.waits[0], 0.5f);    // Idle: sleep until input comes.

@@ -128,7 +128,7 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
 }
 
 std::string WriteScript(const TempFolder& folder, const std::string& text) {
-  const auto path = folder.root / "steps.jsonl";
+  const auto path = folder.path / "steps.jsonl";
   std::ofstream(path) << text;
   return path.string();
 }
@@ -140,7 +140,7 @@ TEST(InputScript, TapsReachTheChoiceAndPickItByItsText) {
   for (int i = 0; i < 20; ++i) steps += "{\"tap\":\"@NxtBtn\"}\n";
   steps += "{\"tap\":\"家に帰る\"}\n";
   const auto run = playtest::Play(
-      "--scene Game --exec-scn -1 --autoplay --input " + WriteScript(folder, steps), folder.root);
+      "--scene Game --exec-scn -1 --autoplay --input " + WriteScript(folder, steps), folder.path);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   const auto inputs = Events(run, "input");
@@ -167,7 +167,7 @@ TEST(InputScript, ATargetNotOnScreenEndsTheRunWithItsReason) {
     const auto run =
         playtest::Play("--scene Game --exec-scn -1 --input " +
                            WriteScript(folder, std::string("{\"tap\":\"@NxtBtn\"}\n") + step),
-                       folder.root);
+                       folder.path);
     EXPECT_EQ(run.status, 1) << step;
     EXPECT_TRUE(run.errors.starts_with("kamishibai: ")) << run.errors;
     EXPECT_TRUE(run.errors.ends_with(std::string("/") + reason)) << run.errors;

@@ -26,9 +26,9 @@ class SettingsFile {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     if (old) saved_ = old;
     had_ = old != nullptr;
-    std::filesystem::create_directories(folder_.root / "kamishibai");
-    std::ofstream(folder_.root / "kamishibai" / "settings.conf") << text;
-    setenv("XDG_CONFIG_HOME", folder_.root.c_str(), 1);
+    std::filesystem::create_directories(folder_.path / "kamishibai");
+    std::ofstream(folder_.path / "kamishibai" / "settings.conf") << text;
+    setenv("XDG_CONFIG_HOME", folder_.path.c_str(), 1);
   }
   ~SettingsFile() {
     if (had_) setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
@@ -44,9 +44,9 @@ class SettingsFile {
 /// Part one from its start with the scripted input `steps`, its data in `data`.
 Playback PlaySteps(const std::string& steps, const TempFolder& data) {
   TempFolder scratch;
-  const auto script = scratch.root / "steps.jsonl";
+  const auto script = scratch.path / "steps.jsonl";
   std::ofstream(script) << steps;
-  return Play("--scene Game --exec-scn -1 --input " + script.string(), data.root);
+  return Play("--scene Game --exec-scn -1 --input " + script.string(), data.path);
 }
 
 /// Characters as the window counts them: code points, line feeds left out.
@@ -60,7 +60,7 @@ TEST(BacklogPlay, HoldsTheLinesShownPassedBySkipAndTheChoiceTaken) {
   SettingsFile settings("");
   TempFolder data;
   // A first playthrough reads every line of part one, so that the second may skip them.
-  const Playback first = Play("--scene Game --exec-scn -1 --autoplay=first", data.root);
+  const Playback first = Play("--scene Game --exec-scn -1 --autoplay=first", data.path);
   ASSERT_EQ(first.status, 0) << first.errors;
   // Two lines, the skip up to the choice's question, the choice, one line more, the backlog.
   const Playback run = PlaySteps(

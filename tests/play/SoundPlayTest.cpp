@@ -45,15 +45,15 @@ std::vector<std::string> Heard(const Playback& run) {
 Playback PlayStory(const TempFolder& story, bool disk, const TempFolder& scratch) {
   if (disk) {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", (scratch.root / "heard.raw").c_str(), 1);
+    ::setenv("SDL_DISKAUDIOFILE", (scratch.path / "heard.raw").c_str(), 1);
   } else {
     // No driver that exists: as on a machine without a sound card.
     ::setenv("SDL_AUDIODRIVER", "none-here", 1);
   }
   TempFolder data;
   const Playback run =
-      Play("--scene Game --exec-scn -1 --autoplay --log debug --story " + story.root.string(),
-           data.root);
+      Play("--scene Game --exec-scn -1 --autoplay --log debug --story " + story.path.string(),
+           data.path);
   ::unsetenv("SDL_AUDIODRIVER");
   return run;
 }
@@ -86,7 +86,7 @@ TEST(SoundPlay, CommandsAreHeardAtTheirLinesWithOrWithoutADevice) {
       EXPECT_EQ(run.errors.find(silent, at + 1), std::string::npos);
     }
   }
-  EXPECT_GT(std::filesystem::file_size(scratch.root / "heard.raw"), 0u);
+  EXPECT_GT(std::filesystem::file_size(scratch.path / "heard.raw"), 0u);
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ constexpr const char* kRed = R"(<svg xmlns="http://www.w3.org/2000/svg" width="7
 class WatchedPlayer {
  public:
   explicit WatchedPlayer(const TempFolder& story) {
-    transcript_ = scratch_.root / "transcript.jsonl";
-    shots_ = scratch_.root / "shots";
+    transcript_ = scratch_.path / "transcript.jsonl";
+    shots_ = scratch_.path / "shots";
     const std::string player = std::string(KS_BIN_DIR) + "/kamishibai";
     const std::vector<std::string> args = {player,
                                            "--story",
-                                           story.root.string(),
+                                           story.path.string(),
                                            "--watch",
                                            "--headless",
                                            "--dt",
@@ -41,7 +41,7 @@ class WatchedPlayer {
                                            "--exec-scn",
                                            "-1",
                                            "--data-dir",
-                                           (scratch_.root / "data").string(),
+                                           (scratch_.path / "data").string(),
                                            "--transcript",
                                            transcript_.string(),
                                            "--screenshot-every",
@@ -111,7 +111,7 @@ class WatchedPlayer {
 };
 
 void Edit(const TempFolder& story, const std::string& from, const std::string& to) {
-  const fs::path file = story.root / "scn1.txt";
+  const fs::path file = story.path / "scn1.txt";
   std::string text = ReadFile(file);
   const auto at = text.find(from);
   ASSERT_NE(at, std::string::npos) << from;

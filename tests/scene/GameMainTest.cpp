@@ -8,7 +8,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "scenario/ScnFile.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 #include "tools/ScnPacker.h"
 

@@ -10,7 +10,7 @@
 #include "platform/Settings.h"
 #include "platform/Sound.h"
 #include "platform/World.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stage/EngineWorld.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/Save.h"
 #include "platform/Scene.h"
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
@@ -34,6 +35,7 @@ struct FakePorts : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
   }
   void OpenBacklog() override { calls.push_back("OpenBacklog"); }
   void ToggleAuto() override { calls.push_back("ToggleAuto"); }
+  std::size_t LinesKept() const override { return 200; }
   void DispNxtBtn(bool show) override { Call("DispNxtBtn", show); }
   void DispSkip(bool show) override { Call("DispSkip", show); }
   void ContinueAt(int ln) override { calls.push_back("ContinueAt " + std::to_string(ln)); }
@@ -65,7 +67,7 @@ class StageDriver : public plat::Behaviour {
     vpos = std::make_unique<Vpos>(world());
     vpos->SetCanvasSize();
     if (gameScene_) game.Bind(world());
-    anim.Init(world(), gameScene_ ? &game : nullptr, ports);
+    anim.Init(world(), gameScene_ ? &game : nullptr, ports, Save::Instance());
     // A game scene plays a scenario; any other stands for the title.
     if (gameScene_) anim.Scenario = &ports;
     else anim.Title = &ports;
