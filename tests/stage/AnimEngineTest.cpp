@@ -217,25 +217,27 @@ TEST(StageQueue, TitleSceneLogsWhatOnlyTheGameSceneCanShow) {
 }
 
 TEST(StageQueue, TheSoundCommandPlaysAndTheGameRecordsItsMusic) {
-  EngineWorld w;
-  w.resources.putFile("lumoxSnd/dawn.ogg", "OggS");
-  w.resources.putFile("lumoxSnd/bell.wav", "RIFF");
-  std::vector<std::string> heard;
-  w.world.sound().setObserver([&](plat::SoundChannel c, const std::string& name, bool on) {
-    heard.push_back(std::string(plat::channelName(c)) + " " + name + (on ? " on" : " off"));
-  });
-  Queue(w.anim(), {"$60 music dawn 0.5", "$60 sound bell", "$60 voice bell", "$60 music nowhere"});
-  w.Ticks(4);
-  EXPECT_EQ(heard, (Texts{"music dawn on", "sound bell on", "sound bell off", "voice bell on"}));
-  // The record names the music the command names, played or not: the skip and a slot see the
-  // commands, not what the device made of them.
-  EXPECT_EQ(Save::Instance().Music, "nowhere");
-  EXPECT_EQ(w.world.sound().currentMusic(), "dawn");
-  Queue(w.anim(), {"$60 music"});
-  w.Ticks(1);
-  EXPECT_EQ(Save::Instance().Music, "");
-  EXPECT_EQ(heard.back(), "music dawn off");
-
+  {
+    EngineWorld w;
+    w.resources.putFile("lumoxSnd/dawn.ogg", "OggS");
+    w.resources.putFile("lumoxSnd/bell.wav", "RIFF");
+    std::vector<std::string> heard;
+    w.world.sound().setObserver([&](plat::SoundChannel c, const std::string& name, bool on) {
+      heard.push_back(std::string(plat::channelName(c)) + " " + name + (on ? " on" : " off"));
+    });
+    Queue(w.anim(),
+          {"$60 music dawn 0.5", "$60 sound bell", "$60 voice bell", "$60 music nowhere"});
+    w.Ticks(4);
+    EXPECT_EQ(heard, (Texts{"music dawn on", "sound bell on", "sound bell off", "voice bell on"}));
+    // The record names the music the command names, played or not: the skip and a slot see the
+    // commands, not what the device made of them.
+    EXPECT_EQ(Save::Instance().Music, "nowhere");
+    EXPECT_EQ(w.world.sound().currentMusic(), "dawn");
+    Queue(w.anim(), {"$60 music"});
+    w.Ticks(1);
+    EXPECT_EQ(Save::Instance().Music, "");
+    EXPECT_EQ(heard.back(), "music dawn off");
+  }
   // The title scene plays sound too, but it has no game to record the music in.
   EngineWorld title(false);
   title.resources.putFile("lumoxSnd/dawn.ogg", "OggS");
