@@ -288,6 +288,7 @@ void ScnEngine::ScnStart() {
     return;
   }
   Halted.reset();
+  NoteRunStart();
   Run(*this).Go();
 }
 
