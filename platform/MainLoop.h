@@ -4,8 +4,9 @@
 // With a fixed `dt` every frame lasts exactly that long, so a headless run is reproducible to the
 // frame and runs as fast as it can (while busy, if the run is wakeable); otherwise frames last what
 // the clock says (at most a third of a second). A window, and any run on the clock, paces its
-// frames and sleeps in the backend while the world is idle and no pointer is down (a pointer held still sends no events, yet the game
-// may be timing its press). A screenshot that cannot be written ends the run. Main thread only.
+// frames and sleeps in the backend while the world is idle and no pointer is down (a pointer held
+// still sends no events, yet the game may be timing its press). A screenshot that cannot be written
+// ends the run. Main thread only.
 
 #include <cstdint>
 #include <functional>

@@ -52,8 +52,8 @@ void StoryReload::Apply(const std::vector<std::string>& remade) {
   if (isNew(kLabels))
     if (const std::optional<std::string> table = resources.load(kLabels, plat::ResourceKind::Text))
       GString::Create(*table,
-                      resources.displayName(resources.resolve(kLabels, plat::ResourceKind::Text)
-                                                .value_or(kLabels)));
+                      resources.displayName(
+                          resources.resolve(kLabels, plat::ResourceKind::Text).value_or(kLabels)));
   Common* driver = Driver();
   if (driver && driver->MenuBox && isNew(MenuDef::ResourceName)) driver->MenuBox->ReadDef();
   GameMain* game = driver ? driver->GameMain : nullptr;

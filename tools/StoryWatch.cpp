@@ -8,10 +8,7 @@
 namespace fs = std::filesystem;
 
 StoryWatch::StoryWatch(plat::Resources& resources, fs::path dir, std::function<void()> wake)
-    : resources_(resources),
-      dir_(std::move(dir)),
-      watch_(dir_, std::move(wake)),
-      stamps_(Look()) {}
+    : resources_(resources), dir_(std::move(dir)), watch_(dir_, std::move(wake)), stamps_(Look()) {}
 
 bool StoryWatch::Change::Packed(const std::string& source) const {
   return std::find(files.begin(), files.end(), source) != files.end() &&

@@ -1,6 +1,4 @@
 // The file watch: the kernel's word on a change wakes the caller; without it, polling.
-#include "platform/FileWatch.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include <thread>
 
 #include "TestWorld.h"
+#include "platform/FileWatch.h"
 
 namespace {
 

@@ -32,20 +32,20 @@ class WatchedPlayer {
     shots_ = scratch_.root / "shots";
     const std::string player = std::string(KS_BIN_DIR) + "/kamishibai";
     std::vector<std::string> args = {player,
-                                           "--story",
-                                           story.root.string(),
-                                           "--watch",
-                                           "--headless",
-                                           "--dt",
-                                           "0.0167",
-                                           "--scene",
-                                           "Game",
-                                           "--exec-scn",
-                                           "-1",
-                                           "--data-dir",
-                                           (scratch_.root / "data").string(),
-                                           "--transcript",
-                                           transcript_.string()};
+                                     "--story",
+                                     story.root.string(),
+                                     "--watch",
+                                     "--headless",
+                                     "--dt",
+                                     "0.0167",
+                                     "--scene",
+                                     "Game",
+                                     "--exec-scn",
+                                     "-1",
+                                     "--data-dir",
+                                     (scratch_.root / "data").string(),
+                                     "--transcript",
+                                     transcript_.string()};
     if (screenshots) args.insert(args.end(), {"--screenshot-every", "2", shots_.string()});
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -186,10 +186,10 @@ TEST(StoryWatch, ABackgroundEditAndAChangedPictureShowOnTheSameLine) {
       if (seen && holds(*seen)) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << what << ": " << (seen ? std::to_string(seen->r) + "," +
-                                                 std::to_string(seen->g) + "," +
-                                                 std::to_string(seen->b)
-                                           : std::string("no screenshot"));
+    ADD_FAILURE() << what << ": "
+                  << (seen ? std::to_string(seen->r) + "," + std::to_string(seen->g) + "," +
+                                 std::to_string(seen->b)
+                           : std::string("no screenshot"));
   };
   corner("the line's background", fs::file_time_type::clock::now(),
          [](kstest::Rgb c) { return c.r > 200 && c.b < 50; });
@@ -205,8 +205,7 @@ TEST(StoryWatch, ABackgroundEditAndAChangedPictureShowOnTheSameLine) {
   green.replace(green.find("#ff0000"), 7, "#00ff00");
   const auto repainted = fs::file_time_type::clock::now();
   story.put("lumoxImg/bg/blue.svg", green);
-  corner("the picture drawn anew", repainted,
-         [](kstest::Rgb c) { return c.g > 200 && c.b < 50; });
+  corner("the picture drawn anew", repainted, [](kstest::Rgb c) { return c.g > 200 && c.b < 50; });
 }
 
 TEST(StoryWatch, AGameHaltedAtALineGoesOnFromItOnceTheFileIsFixed) {

@@ -158,7 +158,6 @@ TEST(Reload, AHaltedFileSwitchGoesOnFromItsLineInItsOwnFile) {
   EXPECT_EQ(sv.Ln, 1);
 }
 
-
 /// The stage commands queued now that begin with one of `opcodes` ("$22 ").
 std::vector<std::string> Queued(StageWorld& w, std::initializer_list<const char*> opcodes) {
   std::vector<std::string> found;
@@ -168,17 +167,24 @@ std::vector<std::string> Queued(StageWorld& w, std::initializer_list<const char*
   return found;
 }
 
+/// Plays part one from its first line to the line that waits after `taps` taps.
+void PlayTo(StageWorld& w, int taps) {
+  ASSERT_TRUE(w.scn().ReadScenario(0));
+  w.scn().ScnStart();
+  ASSERT_TRUE(UntilTap(w));
+  for (int k = 0; k < taps; ++k) {
+    w.Press();
+    ASSERT_TRUE(UntilTap(w));
+  }
+}
+
 const std::string kOpening = "1\t1,Room,room1\n4\t_\tone\n";
 
 TEST(Reload, TheEditedLineOnScreenIsRevealedAgainOnTheSameStage) {
   StageWorld w;
   SvUnit& sv = ::Save::Instance().sv;
   PutPart(w, 1, kOpening + "3\t1&AstL.Ae1.Am1[33]\n4\tA\ttwo\n9\t4\n");
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();
-  ASSERT_TRUE(UntilTap(w));
-  w.Press();
-  ASSERT_TRUE(UntilTap(w));
+  PlayTo(w, 1);
   ASSERT_EQ(w.Serifu(), "two");
   const plat::SceneObject& face = w.Obj("Face1");
   const plat::Vec2 home = face.rect.anchoredPosition;
@@ -216,9 +222,7 @@ TEST(Reload, TheEditedLineOnScreenIsRevealedAgainOnTheSameStage) {
 TEST(Reload, AnEditElsewhereKeepsThePlaceAndShowsWhenTheGameGetsThere) {
   StageWorld w;
   PutPart(w, 1, kOpening + "4\t_\ttwo\n9\t4\n");
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();
-  ASSERT_TRUE(UntilTap(w));
+  PlayTo(w, 0);
   PutPart(w, 1, "1\t1,Room,room2\n4\t_\tone\n4\t_\tdeux\n9\t4\n");
   ASSERT_TRUE(w.game().Reload());
   EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());  // nothing was played again
@@ -231,11 +235,7 @@ TEST(Reload, AnEditElsewhereKeepsThePlaceAndShowsWhenTheGameGetsThere) {
 TEST(Reload, ALineThatGoesOnBelowTheOneBeforeIsRevealedBelowItAgain) {
   StageWorld w;
   PutPart(w, 1, "4\tA\tone\n4\t/\ttwo\n9\t4\n");
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();
-  ASSERT_TRUE(UntilTap(w));
-  w.Press();
-  ASSERT_TRUE(UntilTap(w));
+  PlayTo(w, 1);
   ASSERT_EQ(w.Serifu(), "one\ntwo");
   PutPart(w, 1, "4\tA\tone\n4\t/\tdeux\n9\t4\n");
   ASSERT_TRUE(w.game().Reload());
@@ -249,14 +249,11 @@ TEST(Reload, TheLineOnScreenIsNotMarkedReadByPlayingItAgain) {
   const std::string opening = "1\t1,Room,room1\n4\t_\tzero\n";
   PutPart(w, 1, opening + "4\t_\tone\n4\t_\ttwo\n9\t4\n");
   // The fixture's store has no line-number files to read: the part's own.
-  save.Skip = {SkipFlag::FromText(*w.resources.load(ScnLnumResourceName(1), plat::ResourceKind::Text),
-                                  "scn1_lnum"),
-               SkipFlag(), SkipFlag()};
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();
-  ASSERT_TRUE(UntilTap(w));
-  w.Press();
-  ASSERT_TRUE(UntilTap(w));
+  save.Skip = {
+      SkipFlag::FromText(*w.resources.load(ScnLnumResourceName(1), plat::ResourceKind::Text),
+                         "scn1_lnum"),
+      SkipFlag(), SkipFlag()};
+  PlayTo(w, 1);
   ASSERT_EQ(w.Serifu(), "one");
   ASSERT_FALSE(save.IsSkip(2));
   const std::vector<bool> flags = save.Skip[0].Flag;
@@ -266,7 +263,7 @@ TEST(Reload, TheLineOnScreenIsNotMarkedReadByPlayingItAgain) {
   EXPECT_EQ(w.Serifu(), "uno");
   EXPECT_EQ(save.Skip[0].Flag, flags);
   EXPECT_EQ(w.scn().IsSkipOk, 0);  // the skip button still shows an unread line
-  w.Press();  // going on marks it read, as play does
+  w.Press();                       // going on marks it read, as play does
   ASSERT_TRUE(UntilTap(w));
   EXPECT_TRUE(save.IsSkip(2));
 }
