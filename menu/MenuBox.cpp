@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "persist/Save.h"
 #include "platform/HttpClient.h"
@@ -11,7 +12,10 @@
 #include "platform/World.h"
 #include "scenario/GString.h"
 #include "stage/AnimEngine.h"
-#include "stage/SceneHooks.h"
+#include "stage/ContentPort.h"
+#include "stage/DriverPort.h"
+#include "stage/ScenarioPort.h"
+#include "stage/TitlePort.h"
 
 namespace {
 
@@ -107,7 +111,7 @@ float MenuBox::BdyEngine(int num) {
   LastNum = num;
   SiblingIndex = 0;
   MenuContext context;
-  context.titleScene = Anim && Anim->Hooks->HasTitle();
+  context.titleScene = Anim && Anim->Title;
   context.partTwoDone = save->SysVar[Save::Progress] >= Save::Sc2End;
   context.ios = world().input().platform == plat::PlatformKind::Ios;
   context.slotName = TmpSvName;
@@ -158,7 +162,7 @@ float MenuBox::BdyEngine(int num) {
 
 void MenuBox::Click(int num) {
   CloseMenu();
-  const bool title = Anim && Anim->Hooks->HasTitle();
+  const bool title = Anim && Anim->Title;
   switch (num) {
     case 0: Close(); break;
     case 1:
@@ -173,7 +177,7 @@ void MenuBox::Click(int num) {
     case 8:
       // The title scene has no game to leave.
       if (title || !Anim) Close();
-      else Anim->Hooks->ToTop(0);
+      else if (Anim->Scenario) Anim->Scenario->ToTop(0);
       break;
     case 9:
       if (LastNum == 21) {
@@ -192,13 +196,13 @@ void MenuBox::Click(int num) {
       if (save->Skip.empty()) save->SkipInit();
       save->ClearSkipData();
       save->DataSave();
-      if (title) Anim->Hooks->TitleStart(true);
+      if (title) Anim->Title->TitleStart(true);
       else Close();
       break;
     case 13:
       save->DelAllSaveData();
       save->Prefs().commit();
-      if (title) Anim->Hooks->TitleStart(true);
+      if (title) Anim->Title->TitleStart(true);
       else Close();
       break;
     case 14: OpenPage(save->UnitsDt[TmpSvNum].IsLocked() ? 25 : 21); break;
@@ -357,7 +361,7 @@ void MenuBox::OpenPage(int num) {
 }
 
 void MenuBox::Close() {
-  if (Anim) Anim->Hooks->CloseMenuPanel();
+  if (Anim && Anim->Driver) Anim->Driver->CloseMenuPanel();
 }
 
 void MenuBox::ClearPage() {
@@ -386,12 +390,14 @@ bool MenuBox::Full(int num) const {
 }
 
 void MenuBox::SaveInto(int num) {
-  save->sv.DataSave(num, Anim ? Anim->Hooks->CurrentSavePoint() : std::nullopt);
+  std::optional<SvUnit::SavePoint> at;
+  if (Anim && Anim->Scenario) at = Anim->Scenario->CurrentSavePoint();
+  save->sv.DataSave(num, at);
   LastSvLn = save->sv.Ln;
   TmpSvName = save->sv.SaveName;
   OpenPage(9);
 }
 
 void MenuBox::ChangeLang(const char* lang) {
-  if (Anim) Anim->Hooks->ChangeLang(lang);
+  if (Anim && Anim->Content) Anim->Content->ChangeLang(lang);
 }

@@ -4,7 +4,8 @@
 // It shows one page of the menu definition file at a time (built by `BdyEngine` from the pure
 // page builder in MenuDef), carries out the menu actions of its buttons (`Click`), and shows the
 // save and load screen with its ten slot boxes, short presses and long presses. The scene driver
-// gives it the stage command engine, whose hooks reach the driver and the controllers above.
+// gives it the stage command engine, whose ports reach the driver, the title, the scenario
+// engine and the content manager, and makes it the engine's menu panel port.
 // Runs in click and pointer handlers and in the stage tick (long press), on the main thread.
 // A fault in the menu file is logged with file, page and line; the page ends there and the
 // panel still opens with its close button.
@@ -15,6 +16,7 @@
 
 #include "menu/MenuDef.h"
 #include "platform/Scene.h"
+#include "stage/MenuPanelPort.h"
 
 namespace plat {
 struct Template;
@@ -23,7 +25,7 @@ struct Template;
 class AnimEngine;
 class Save;
 
-class MenuBox : public plat::Behaviour {
+class MenuBox : public plat::Behaviour, public MenuPanelPort {
  public:
   /// Start-up: reads the menu file, binds the panel, the close button and the templates, and
   /// hides the panel.
@@ -57,7 +59,7 @@ class MenuBox : public plat::Behaviour {
   /// Release handler of every slot box.
   void SaveMup();
   /// A press on a full slot has lasted 100 stage ticks: the slot's options page.
-  void SaveLongPress();
+  void SaveLongPress() override;
   /// A short press on slot num.
   void SaveClick(int num);
 

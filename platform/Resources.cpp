@@ -33,6 +33,7 @@ std::vector<std::string_view> extensionsOf(ResourceKind kind) {
   switch (kind) {
     case ResourceKind::Text: return {".txt", ""};
     case ResourceKind::Picture: return {".png", ".svg", ".jpg"};
+    case ResourceKind::Sound: return {".ogg", ".opus", ".wav"};
     case ResourceKind::Json: return {".json"};
   }
   return {};

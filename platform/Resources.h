@@ -2,9 +2,10 @@
 // Resources by name without extension, looked up over a search path of mounts.
 //
 // Mounts are folders or ZIP archives; the first mount that has a name wins. The kind decides
-// which extensions are tried: text ".txt" then none; pictures ".png", ".svg", ".jpg"; layouts,
-// templates and animator controllers ".json". A missing resource is an empty optional, never an
-// exception; callers log what it meant for them. Names are case-sensitive. Main thread only.
+// which extensions are tried: text ".txt" then none; pictures ".png", ".svg", ".jpg"; sounds
+// ".ogg", ".opus", ".wav"; layouts, templates and animator controllers ".json". A missing resource
+// is an empty optional, never an exception; callers log what it meant for them. Names are
+// case-sensitive. Main thread only.
 //
 // In front of every mount stand in-memory files (a story folder's scenarios, packed as it is
 // played) and a folder pinned in front (the story folder itself), which a later front mount,
@@ -20,7 +21,7 @@
 
 namespace plat {
 
-enum class ResourceKind { Text, Picture, Json };
+enum class ResourceKind { Text, Picture, Sound, Json };
 
 /// One archive opened on its own, outside the search path: its resources are read from it alone.
 /// The archive file stays open until the object goes, so a file moved over it later does not

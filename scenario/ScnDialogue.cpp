@@ -12,8 +12,8 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -85,8 +85,8 @@ class Presentation {
         return true;
       case ScnEngine::EfCmd::N:
         e_.IsSkipOk = -1;
-        e_.Hooks->DispMenuBtn(false);
-        e_.Hooks->DispSkip(false);
+        e_.Driver->DispMenuBtn(false);
+        e_.DispSkip(false);
         return true;
       case ScnEngine::EfCmd::SysF: scn::SetSysFlag(e_, token); return true;
       default: anim_.Add("$" + token.inner); return true;
@@ -121,7 +121,7 @@ void ScnEngine::Present(const scn::Dialogue& d, int ln) {
   if (!presentation.Queue(d)) scn::Halt(*this, ln, presentation.why());
 }
 
-int ScnEngine::TalkIchi(std::string talk) {
+int ScnEngine::TalkIchi(const std::string& talk) {
   if (talk == "N" || talk.empty() || talk == "0") return 3;
   if (int p = FaceIchi(talk); p >= 0) return p;
   if (int p = FaceIchi("o"); p >= 0) return p;
@@ -129,7 +129,7 @@ int ScnEngine::TalkIchi(std::string talk) {
   return -1;
 }
 
-void ScnEngine::TalkDisp(std::string talk, std::string talkFact, int ichi) {
+void ScnEngine::TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) {
   plat::SceneObject* box = GameMain->TalkWaku;
   if (talk.empty()) {
     if (box) box->setActive(false);

@@ -43,9 +43,14 @@ const scn::ScnLine& ScnEngine::Statement(int ln) {
   return read.line;
 }
 
+ScnEngine::~ScnEngine() {
+  if (Anim && Anim->Scenario == this) Anim->Scenario = nullptr;
+}
+
 void ScnEngine::Init(AnimEngine& anim) {
   Anim = &anim;
-  Hooks = anim.Hooks;
+  anim.Scenario = this;
+  Driver = anim.Driver;
   World = anim.World;
   GameMain = anim.GameMain;
   Save = &::Save::Instance();
@@ -90,4 +95,9 @@ std::optional<std::vector<std::string>> ScnEngine::FileLines(int fileNumber) {
 
 void ScnEngine::ScnJump(int arg) {
   if (arg >= 0) Save->sv.Ln = arg;
+}
+
+void ScnEngine::ContinueAt(int ln) {
+  ScnJump(ln);
+  ScnStart();
 }

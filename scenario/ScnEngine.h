@@ -1,12 +1,15 @@
 #pragma once
-// The scenario engine of the game scene: the lines of the scenario file being played, the line
-// patterns every step takes a line apart with and the pauses after punctuation.
+// The scenario engine of the game scene: the lines of the scenario file being played, the skip
+// state, the line patterns every step takes a line apart with and the pauses after punctuation.
 //
-// The game controller creates one per game scene and calls `Init` right away. `ReadScenario`
-// decodes a scenario file synchronously; on a missing or corrupt file it logs an error naming
-// the resource and leaves `text`, the read flags and the current save record as they were. The
-// interpreter (`ScnStart` and the operations it calls) runs synchronously inside a tap handler, a
-// stage tick or the scene's start. Main thread only.
+// The game controller creates one per game scene and calls `Init` right away; `Init` registers
+// the engine as the stage's scenario port, through which the stage and the menu reach it. The
+// engine starts a new part or resumes a slot (`StartPlay`), and owns the rules of the next-line
+// and skip buttons: the controller passes it taps and button presses, and never writes its
+// fields. `ReadScenario` decodes a scenario file synchronously; on a missing or corrupt file it
+// logs an error naming the resource and leaves `text`, the read flags and the current save
+// record as they were. The interpreter (`ScnStart` and the operations it calls) runs
+// synchronously inside a tap handler, a stage tick or the scene's start. Main thread only.
 
 #include <array>
 #include <map>
@@ -17,11 +20,12 @@
 
 #include "persist/SvUnit.h"
 #include "scenario/ScnLine.h"
+#include "stage/ScenarioPort.h"
 #include "stage/StagePositions.h"
 
 struct GameObjects;
 class AnimEngine;
-class SceneHooks;
+class DriverPort;
 class Save;
 
 namespace plat {
@@ -29,7 +33,7 @@ class Resources;
 class World;
 }  // namespace plat
 
-class ScnEngine : public StagePositions {
+class ScnEngine : public StagePositions, public ScenarioPort {
  public:
   /// Token codes of the bracket tokens inside dialogue text.
   enum class EfCmd {
@@ -51,9 +55,11 @@ class ScnEngine : public StagePositions {
   ScnEngine();
   ScnEngine(const ScnEngine&) = delete;
   ScnEngine& operator=(const ScnEngine&) = delete;
+  /// Leaves the stage's scenario port empty again.
+  ~ScnEngine();
 
-  /// Binds the stage command engine, the scene objects and hooks it was given, and the system
-  /// data store.
+  /// Binds the stage command engine, the scene objects and the driver it was given, and the
+  /// system data store, and fills the stage's scenario port with this engine.
   void Init(AnimEngine& anim);
   /// Reads the resources through `resources` instead of the driver's world (tools and tests).
   void UseResources(plat::Resources& resources) { Res = &resources; }
@@ -87,8 +93,30 @@ class ScnEngine : public StagePositions {
   /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
   const scn::ScnLine& Statement(int ln);
 
-  /// The line and parameters a slot saved now stores.
-  SvUnit::SavePoint CurrentSavePoint();
+  // Play from the game controller (ScnSession.cpp).
+  /// Starts what `Save.ExecScn` names: a new part (−1, −2, −3) or a resumed slot (0 to 9). A part
+  /// that does not read halts play where it starts, with the menu button shown.
+  void StartPlay();
+  /// The lines that resume a save record: its background, its faces, then the continuation.
+  static std::vector<std::string> ResumeScenario(const SvUnit& sv);
+  /// Puts the lines that resume `sv` in place of `text`, as an unread line.
+  void ResumeFrom(const SvUnit& sv);
+  /// A tap or the next-line button: the next line when the next-line button shows, else fast
+  /// reveal of a line read before (an unread line cannot be hurried).
+  void Tap();
+  /// The skip button: fast-forwards over read lines when the line on screen was read.
+  void SkipRead();
+
+  // The scenario port: what the stage and the menu ask of the engine.
+  void ContinueAt(int ln) override;
+  bool FastReveal() const override { return IsSkipOk == 2; }
+  /// Shows or hides the next-line button (and the menu button with it, unless skipping is off);
+  /// either way fast reveal ends.
+  void DispNxtBtn(bool show) override;
+  void DispSkip(bool show) override;
+  SvUnit::SavePoint CurrentSavePoint() override;
+  /// Leaves for the title scene behind a closing curtain; `arg` is not used.
+  void ToTop(int arg) override;
 
   // The interpreter.
   void ScnStart();
@@ -103,17 +131,17 @@ class ScnEngine : public StagePositions {
   void ScnNewLine(std::string arg);
   /// Queues a dialogue text read from line ln; halts at its malformed token.
   void Present(const scn::Dialogue& d, int ln);
-  int TalkIchi(std::string talk);
-  void TalkDisp(std::string talk, std::string talkFact, int ichi);
+  int TalkIchi(const std::string& talk) override;
+  void TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) override;
   // Face placement.
-  void SetFace(std::string prm, bool doEffect);
+  void SetFace(const std::string& prm, bool doEffect) override;
   int FaceIchi(std::string f);
   void ClearFace(bool outOnly);
   void ClearFace1(int per);
   // Fast skip over read lines.
   void Skipping();
 
-  SceneHooks* Hooks = nullptr;
+  DriverPort* Driver = nullptr;
   plat::World* World = nullptr;
   GameObjects* GameMain = nullptr;
   AnimEngine* Anim = nullptr;

@@ -222,7 +222,7 @@ void PlaceFaces(ScnEngine& e, const Faces& faces, bool doEffect) {
 
 }  // namespace scn
 
-void ScnEngine::SetFace(std::string prm, bool doEffect) {
+void ScnEngine::SetFace(const std::string& prm, bool doEffect) {
   std::vector<std::string> errors;
   const scn::Faces faces = scn::ReadFaces(prm, errors);
   const int ln = Save->sv.Ln - 1;

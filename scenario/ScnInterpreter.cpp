@@ -16,8 +16,8 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ class Run {
   }
 
   void ClearStage() {
-    e_.Hooks->ClearScn(false);
+    game_.ClearScn(false);
     e_.ClearFace(false);
   }
 
@@ -145,7 +145,7 @@ class Run {
     if (e_.IsSkipOk == 0 || e_.IsSkipOk == 1) e_.IsSkipOk = e_.Save->IsSkip(next - 1) ? 1 : 0;
     // A line that leads into a choice is never skippable.
     if (next < static_cast<int>(e_.text.size()) && e_.Statement(next).type == 6) e_.IsSkipOk = 0;
-    e_.Hooks->DispSkip(true);
+    e_.DispSkip(true);
     e_.LineParms = sv_.Parms;
     e_.LineParmsLn = ln;
     e_.Present(line, ln);
@@ -191,7 +191,7 @@ class Run {
   }
 
   Next Line(int ln, const scn::Choice& line) {
-    e_.Hooks->DispMenuBtn(true);
+    e_.Driver->DispMenuBtn(true);
     std::vector<std::string> choices;
     for (const std::string& entry : line.entries) {
       std::string choice = scn::WithLabel(entry, GString::GetInstance());
@@ -207,7 +207,7 @@ class Run {
       }
       choices.push_back(std::move(choice));
     }
-    e_.Hooks->SelectBtn(choices);
+    e_.Driver->SelectBtn(choices);
     return Next::Stop;
   }
 
@@ -222,7 +222,7 @@ class Run {
         [[fallthrough]];
       }
       case 2: e_.Save->DataSave(); [[fallthrough]];
-      case 4: e_.Hooks->ToTop(0); break;
+      case 4: e_.ToTop(0); break;
       default: assert(false && "the reader refuses other part ends");
     }
     return Next::Stop;
@@ -257,7 +257,7 @@ class Run {
     else if (line.n == 0 || line.n == 4 || (line.n == 1 && line.name != "."))
       Picture(ln, line.name, "sky");
     ClearStage();
-    e_.Hooks->DispNxtBtn(false);
+    e_.DispNxtBtn(false);
     Queue(*commands_);
     return Continuation();
   }
@@ -283,7 +283,7 @@ class Run {
 }  // namespace
 
 void ScnEngine::ScnStart() {
-  if (!Save || !Anim || !GameMain || !Hooks || !World) {
+  if (!Save || !Anim || !GameMain || !Driver || !World) {
     plat::logError("ScnStart: the scenario engine is not bound to a game scene");
     return;
   }

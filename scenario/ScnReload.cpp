@@ -16,7 +16,6 @@
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ bool ScnEngine::ReloadReady() const {
 }
 
 bool ScnEngine::Reload() {
-  if (!ReloadReady() || !Hooks) return false;
+  if (!ReloadReady()) return false;
   SvUnit& sv = Save->sv;
   const std::optional<HaltPoint> halted = Halted;
   const int season = halted ? halted->season : sv.Season;
@@ -97,8 +96,8 @@ bool ScnEngine::Reload() {
     return true;
   }
 
-  Hooks->DispNxtBtn(false);
-  Hooks->DispSkip(false);
+  DispNxtBtn(false);
+  DispSkip(false);
   Anim->ClearCmd();
   if (played && ln == onScreen && ln == LineParmsLn) {
     sv.Parms = LineParms;

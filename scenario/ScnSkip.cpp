@@ -18,8 +18,8 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ class Skip {
   }
 
   void ClearStage() {
-    e_.Hooks->ClearScn(false);
+    e_.GameMain->ClearScn(false);
     e_.ClearFace(false);
   }
 
@@ -170,8 +170,8 @@ class Skip {
         case ScnEngine::EfCmd::N:
           // The line cannot be skipped: the skip stops at it (tokens after it are not applied).
           e_.IsSkipOk = -1;
-          e_.Hooks->DispMenuBtn(false);
-          e_.Hooks->DispSkip(false);
+          e_.Driver->DispMenuBtn(false);
+          e_.DispSkip(false);
           return std::nullopt;
         case ScnEngine::EfCmd::SysF: scn::SetSysFlag(e_, token); break;
         default: scn::Rebuild(e_, "$" + token.inner, ln); break;
@@ -228,13 +228,13 @@ class Skip {
 }  // namespace
 
 void ScnEngine::Skipping() {
-  if (!Save || !Anim || !GameMain || !Hooks || !World) {
+  if (!Save || !Anim || !GameMain || !Driver || !World) {
     plat::logError("Skipping: the scenario engine is not bound to a game scene");
     return;
   }
   Anim->ClearCmd();
   Anim->KillTween();
-  Hooks->ClearScn(false);
+  GameMain->ClearScn(false);
   Skip skip(*this);
   skip.KeepFaces();
   const int stop = skip.Run(Save->sv.Ln);

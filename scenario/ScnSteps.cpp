@@ -13,8 +13,8 @@
 #include "scenario/ScnFile.h"
 #include "stage/AnimEngine.h"
 #include "stage/BgRecord.h"
+#include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
 
 namespace scn {
 
@@ -70,7 +70,7 @@ void Halt(ScnEngine& e, int ln, std::string_view why) {
 
 void Halt(ScnEngine& e, const Place& where, std::string_view why) {
   plat::logAt(plat::LogLevel::Error, where.file, where.line, why);
-  if (e.Hooks) e.Hooks->DispMenuBtn(true);
+  if (e.Driver) e.Driver->DispMenuBtn(true);
 }
 
 void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors) {

@@ -1,15 +1,11 @@
 #include "scene/Common.h"
 
-#include <optional>
-
-#include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
-#include "scenario/ScnEngine.h"
 #include "scenario/ScnLine.h"
 #include "scene/GameMain.h"
 #include "scene/TitleScript.h"
@@ -33,6 +29,8 @@ void Common::start() {
     Scene = std::move(title);
   }
   Anim->Init(w, GameMain, *this);
+  langChange_.emplace(w);
+  Anim->Content = &*langChange_;
 
   MenuBtn = w.find("BtnMenu");
   if (MenuBtn) {
@@ -45,8 +43,12 @@ void Common::start() {
   }
   MenuPanel = w.find("MenuPanel");
   MenuBox = MenuPanel ? MenuPanel->behaviour<::MenuBox>() : nullptr;
-  if (MenuBox) MenuBox->Anim = Anim.get();
-  else plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
+  if (MenuBox) {
+    MenuBox->Anim = Anim.get();
+    Anim->MenuPanel = MenuBox;
+  } else {
+    plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
+  }
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
   GString{w.resources()};  // builds the process-wide table the first time only
@@ -91,70 +93,6 @@ bool Common::idle() const { return !Anim || (Anim->Drained() && !Anim->TimingPre
 
 void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);
-}
-
-bool Common::HasScenario() const { return GameMain && GameMain->Scn; }
-
-void Common::DispNxtBtn(bool show) {
-  if (HasScenario()) GameMain->DispNxtBtn(show);
-}
-
-void Common::DispSkip(bool show) {
-  if (HasScenario()) GameMain->DispSkip(show);
-}
-
-void Common::ClearScn(bool visible) {
-  if (GameMain) GameMain->ClearScn(visible);
-}
-
-void Common::ToTop(int arg) {
-  if (HasScenario()) GameMain->ToTop(arg);
-}
-
-std::optional<SvUnit::SavePoint> Common::CurrentSavePoint() {
-  if (!HasScenario()) return std::nullopt;
-  return GameMain->Scn->CurrentSavePoint();
-}
-
-void Common::ContinueAt(int ln) {
-  if (!HasScenario()) return;
-  GameMain->Scn->ScnJump(ln);
-  GameMain->Scn->ScnStart();
-}
-
-bool Common::FastReveal() const { return HasScenario() && GameMain->Scn->IsSkipOk == 2; }
-
-int Common::TalkIchi(const std::string& talk) {
-  return HasScenario() ? GameMain->Scn->TalkIchi(talk) : -1;
-}
-
-void Common::SetFace(const std::string& prm, bool doEffect) {
-  if (HasScenario()) GameMain->Scn->SetFace(prm, doEffect);
-}
-
-void Common::TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) {
-  if (HasScenario()) GameMain->Scn->TalkDisp(talk, talkFact, ichi);
-}
-
-void Common::TitleFlash() {
-  if (TitleScript) TitleScript->TitleFlash();
-}
-
-void Common::TitleStart(bool show) {
-  if (TitleScript) TitleScript->TitleStart(show);
-}
-
-bool Common::SaveLongPress() {
-  if (!MenuBox) return false;
-  MenuBox->SaveLongPress();
-  return true;
-}
-
-void Common::ChangeLang(const std::string& lang) {
-  PersistAsset& manager = PersistAsset::instance(world());
-  manager.Lang = lang;
-  manager.task = PersistAsset::Task::ChangeLang;
-  world().loadScene("Loading");
 }
 
 void Common::ClickMenuBtn() {

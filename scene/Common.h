@@ -6,18 +6,21 @@
 // and starts the controller. Every frame it gathers time in a single-precision accumulator and
 // runs at most one 0.023 s stage tick, then passes a press that selected no UI control, or a tap
 // key, to the controller; the back key presses the menu button or the menu's close button. It
-// owns the choice buttons on screen, and it is the hooks through which the stage, the scenario
-// engine and the menu reach up to the driver, its controller and the menu panel. A choice entry
-// that is not a label, "&" and an integer is logged and gets no button. Main thread only.
+// owns the choice buttons on screen and is the driver port of the stage command engine; it fills
+// the engine's menu panel and content ports with the scene's menu panel and the language change.
+// A choice entry that is not a label, "&" and an integer is logged and gets no button. Main
+// thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "content/LangChange.h"
 #include "platform/Scene.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
-#include "stage/SceneHooks.h"
+#include "stage/DriverPort.h"
 #include "stage/Vpos.h"
 
 namespace plat {
@@ -28,7 +31,7 @@ class GameMain;
 class TitleScript;
 class MenuBox;
 
-class Common : public plat::Behaviour, public SceneHooks {
+class Common : public plat::Behaviour, public DriverPort {
  public:
   explicit Common(int sceneNum = 0) : SceneNum(sceneNum) {}
   ~Common() override;
@@ -62,25 +65,6 @@ class Common : public plat::Behaviour, public SceneHooks {
   /// Click handler behind every choice button.
   void SelBtnClick(int num);
 
-  // The hooks that reach the game controller, its scenario engine, the title controller and
-  // the menu panel; each does nothing when the scene has no such part.
-  bool HasScenario() const override;
-  void DispNxtBtn(bool show) override;
-  void DispSkip(bool show) override;
-  void ClearScn(bool visible) override;
-  void ToTop(int arg) override;
-  std::optional<SvUnit::SavePoint> CurrentSavePoint() override;
-  void ContinueAt(int ln) override;
-  bool FastReveal() const override;
-  int TalkIchi(const std::string& talk) override;
-  void SetFace(const std::string& prm, bool doEffect) override;
-  void TalkDisp(const std::string& talk, const std::string& talkFact, int ichi) override;
-  bool HasTitle() const override { return TitleScript != nullptr; }
-  void TitleFlash() override;
-  void TitleStart(bool show) override;
-  bool SaveLongPress() override;
-  void ChangeLang(const std::string& lang) override;
-
   static constexpr float IntervalSec = AnimEngine::IntervalSec;
 
   int SceneNum = 0;
@@ -96,4 +80,7 @@ class Common : public plat::Behaviour, public SceneHooks {
   std::vector<plat::SceneObject*> SelList;
   std::shared_ptr<const plat::Template> BtnSel;
   std::shared_ptr<const plat::Template> BtnSelDark;
+
+ private:
+  std::optional<LangChange> langChange_;
 };

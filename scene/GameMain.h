@@ -2,22 +2,20 @@
 // GameMain: the controller of the game scene.
 //
 // Built by the scene driver; the constructor binds the game scene's objects by name (a missing
-// object is logged once and its field stays empty). Start creates the scenario engine and starts
-// a new scenario part or resumes a save slot through a short synthetic scenario. During play it
-// turns taps into the next line or a faster reveal, runs the skip button, hides and restores its
-// buttons around the menu and continues the scenario after a choice. The scenario engine and the
-// stage command engine reach the game scene's objects through its fields. Main thread only.
+// object is logged once and its field stays empty). Start creates the scenario engine, which
+// starts a new scenario part or resumes a save slot. During play it passes taps and the skip
+// button to the engine, hides and restores its buttons around the menu and continues the
+// scenario after a choice. The scenario engine and the stage command engine reach the game
+// scene's objects through its fields; which buttons show when is the engine's rule. Main thread
+// only.
 
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "scene/SceneBase.h"
 #include "stage/GameObjects.h"
 
 class Save;
 class ScnEngine;
-class SvUnit;
 
 class GameMain : public SceneBase, public GameObjects {
  public:
@@ -38,18 +36,6 @@ class GameMain : public SceneBase, public GameObjects {
   void ClcikNxtBtn();
   /// Skip button: fast-forwards over read lines.
   void ClickSkipBtn();
-  /// Shows or hides the next-line button (and the menu button with it, unless skipping is off);
-  /// either way fast reveal ends.
-  void DispNxtBtn(bool show);
-  /// Shows the skip button in the look of the current line, or hides it.
-  void DispSkip(bool show);
-  /// Empties the dialogue and name texts and shows or hides both windows.
-  void ClearScn(bool visible);
-  /// Leaves for the title scene behind a closing curtain; `arg` is not used.
-  void ToTop(int arg);
-
-  /// The lines that resume a save record: its background, its faces, then the continuation.
-  static std::vector<std::string> ResumeScenario(const SvUnit& sv);
 
   /// A live reload: the scenario engine's, while the menu is closed (see `ScnEngine::Reload`).
   bool Reload();
@@ -65,6 +51,5 @@ class GameMain : public SceneBase, public GameObjects {
   bool IsSkipDisped = false;
 
  private:
-  void HideSkip();
   bool MenuOpen() const;
 };

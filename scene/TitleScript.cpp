@@ -41,6 +41,11 @@ TitleScript::TitleScript(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae) {
   Show(PFLogo[0], false);
   TouchScreenImg = Bind(world, "TouchScreen");
   Show(TouchScreenImg, false);
+  ae.Title = this;
+}
+
+TitleScript::~TitleScript() {
+  if (Anim.Title == this) Anim.Title = nullptr;
 }
 
 void TitleScript::Start() {

@@ -13,6 +13,7 @@
 #include <array>
 
 #include "scene/SceneBase.h"
+#include "stage/TitlePort.h"
 
 class Save;
 
@@ -20,15 +21,17 @@ namespace plat {
 class SceneObject;
 }
 
-class TitleScript : public SceneBase {
+class TitleScript : public SceneBase, public TitlePort {
  public:
   /// The label keys of the six choices, in the order they are offered ("&" and the number end
   /// each label's text).
   static constexpr std::array<const char*, 6> SelKeys{"TITLE_SEL0", "TITLE_SEL1", "TITLE_SEL2",
                                                       "TITLE_SEL3", "TITLE_SEL4", "TITLE_SEL5"};
 
-  /// Binds the logo and the touch prompt and hides both.
+  /// Binds the logo and the touch prompt and hides both, and fills the stage's title port.
   TitleScript(::Common& cs, ::AnimEngine& ae);
+  /// Leaves the stage's title port empty again.
+  ~TitleScript() override;
 
   /// The opening: the curtain opens, then the title shows and taps count.
   void Start() override;
@@ -44,9 +47,9 @@ class TitleScript : public SceneBase {
   /// Closes the curtain and loads the making picture viewer.
   void ShowMaking();
   /// Shows logo slot 1 and plays its "Flash" state; nothing when the slot is empty.
-  void TitleFlash();
+  void TitleFlash() override;
   /// Shows or hides the title logo, the touch prompt and the menu button; taps count while shown.
-  void TitleStart(bool show);
+  void TitleStart(bool show) override;
 
   ::Save* Save = nullptr;
   /// Slot 0 is the title logo "KPW_Title"; slot 1 is what `TitleFlash` animates (empty here).

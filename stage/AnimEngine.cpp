@@ -5,7 +5,8 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
+#include "stage/MenuPanelPort.h"
+#include "stage/ScenarioPort.h"
 
 namespace {
 
@@ -73,16 +74,12 @@ std::optional<float> AnimEngine::CmdFields::Decimal(std::size_t k) const {
 // ---------------------------------------------------------------------------------------------
 // The queue
 
-AnimEngine::AnimEngine() {
-  static SceneHooks unbound;
-  Hooks = &unbound;
-  ClearCmd();
-}
+AnimEngine::AnimEngine() { ClearCmd(); }
 
-void AnimEngine::Init(plat::World& world, GameObjects* game, SceneHooks& hooks) {
+void AnimEngine::Init(plat::World& world, GameObjects* game, DriverPort& driver) {
   World = &world;
   GameMain = game;
-  Hooks = &hooks;
+  Driver = &driver;
   Bg = world.find("Bg");
   Curtain = world.find("Curtain");
   if (!Bg) plat::logError("AnimEngine: the scene has no object \"Bg\"");
@@ -132,8 +129,8 @@ void AnimEngine::TickLongPress() {
   if (LongPress != 1) return;
   ++Ctime;
   if (Ctime != kLongPressTicks) return;
-  if (!Hooks->SaveLongPress())
-    plat::logError("AnimEngine: a long press ended but the scene has no menu panel");
+  if (MenuPanel) MenuPanel->SaveLongPress();
+  else plat::logError("AnimEngine: a long press ended but the scene has no menu panel");
 }
 
 void AnimEngine::TickMosaic() {
@@ -191,7 +188,7 @@ void AnimEngine::PlayText(const std::string& chunk) {
   if (GameMain->serifu) GameMain->serifu->text = Scn;
 }
 
-bool AnimEngine::FastReveal() const { return Hooks->FastReveal(); }
+bool AnimEngine::FastReveal() const { return Scenario && Scenario->FastReveal(); }
 
 bool AnimEngine::DeferredWaitQueued() const {
   for (std::size_t k = sIdx; k < cmd.size(); ++k)
@@ -238,7 +235,7 @@ void AnimEngine::Dispatch(std::string entry) {
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
   const Opcode& op = OpcodeTable()[*opcode];
   if (!op.handler) return;
-  if (op.needsGame && !(GameMain && Hooks->HasScenario())) {
+  if (op.needsGame && !(GameMain && Scenario)) {
     f.Fail("this scene has no game controller");
     return;
   }
@@ -249,7 +246,7 @@ void AnimEngine::Op0Continue(const CmdFields& f) {
   auto n = f.Int(1);
   if (!n) return;
   if (*n >= 0) {
-    Hooks->ContinueAt(*n);
+    Scenario->ContinueAt(*n);
     return;
   }
   if (sIdx < static_cast<int>(cmd.size())) {
@@ -258,13 +255,13 @@ void AnimEngine::Op0Continue(const CmdFields& f) {
     if (!DeferredWaitQueued()) Add("$0 -1");
     return;
   }
-  Hooks->DispNxtBtn(true);
+  Scenario->DispNxtBtn(true);
 }
 
 void AnimEngine::Op5Expression(const CmdFields& f) {
   auto who = f.Str(1);
   if (!who) return;
-  int p = Hooks->TalkIchi(std::string(*who));
+  int p = Scenario->TalkIchi(std::string(*who));
   if (p < 0 || p > 5) {
     f.Fail("the speaker stands at no stage position");
     return;
@@ -272,7 +269,7 @@ void AnimEngine::Op5Expression(const CmdFields& f) {
   auto code = f.Str(2);
   if (!code) return;
   Save::Instance().sv.SetFlook(p, std::string(*code));
-  Hooks->SetFace(std::to_string(p) + "&" + std::string(*code), true);
+  Scenario->SetFace(std::to_string(p) + "&" + std::string(*code), true);
 }
 
 // The speech mark has no object in the game scene: the command has no effect.
@@ -281,7 +278,7 @@ void AnimEngine::Op7SpeechMark(const CmdFields&) {}
 void AnimEngine::Op8NameBox(const CmdFields& f) {
   auto who = f.Str(1);
   if (!who) return;
-  Hooks->TalkDisp(std::string(*who), std::string(*who), 0);
+  Scenario->TalkDisp(std::string(*who), std::string(*who), 0);
 }
 
 void AnimEngine::Op17Bobon(const CmdFields& f) {

@@ -29,7 +29,11 @@ struct LegacyAnimation;
 }  // namespace plat
 
 struct GameObjects;
-class SceneHooks;
+class ContentPort;
+class DriverPort;
+class MenuPanelPort;
+class ScenarioPort;
+class TitlePort;
 
 class AnimEngine {
  public:
@@ -75,9 +79,9 @@ class AnimEngine {
   AnimEngine(const AnimEngine&) = delete;
   AnimEngine& operator=(const AnimEngine&) = delete;
 
-  /// Binds the scene's world, the game scene's objects (none in other scenes), the hooks into
-  /// the layers above and the stage objects "Bg" and "Curtain".
-  void Init(plat::World& world, GameObjects* game, SceneHooks& hooks);
+  /// Binds the scene's world, the game scene's objects (none in other scenes), the scene driver
+  /// and the stage objects "Bg" and "Curtain". The other ports are filled by their receivers.
+  void Init(plat::World& world, GameObjects* game, DriverPort& driver);
   /// Appends one stage command at the end of the queue.
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
@@ -118,8 +122,13 @@ class AnimEngine {
 
   plat::World* World = nullptr;
   GameObjects* GameMain = nullptr;
-  /// Never empty: until `Init`, hooks that do nothing.
-  SceneHooks* Hooks;
+  // The ports into the layers above, each filled by its receiver; empty when the scene has no
+  // such part.
+  DriverPort* Driver = nullptr;
+  ScenarioPort* Scenario = nullptr;
+  TitlePort* Title = nullptr;
+  MenuPanelPort* MenuPanel = nullptr;
+  ContentPort* Content = nullptr;
   int wait = 0;
   int sIdx = 0;
   int MosCnt = 0;

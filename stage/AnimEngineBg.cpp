@@ -22,7 +22,8 @@
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
+#include "stage/ScenarioPort.h"
+#include "stage/TitlePort.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ void AnimEngine::Op21EyeCatch(const CmdFields& f) {
 }
 
 void AnimEngine::Op22Curtain(const CmdFields& f) {
-  Hooks->DispSkip(false);
+  if (Scenario) Scenario->DispSkip(false);
   auto sub = f.Int(1);
   if (!sub) return;
   const bool gameOnly = *sub == 4 || *sub == 6 || *sub == 7;
@@ -263,7 +264,7 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
     f.Fail("this sub-opcode belongs to the game scene");
     return;
   }
-  if (titleOnly && !Hooks->HasTitle()) {
+  if (titleOnly && !Title) {
     f.Fail("this sub-opcode belongs to the title scene");
     return;
   }
@@ -281,10 +282,10 @@ void AnimEngine::Op22Curtain(const CmdFields& f) {
       PlayState(GameMain->EyeTitle, "SaveName", "SaveNameFO");
       break;
     case 5:
-    case 8: Hooks->TitleFlash(); break;
+    case 8: Title->TitleFlash(); break;
     case 6: PlaceOldDay(GameMain->OldDay, true); break;
     case 7: PlaceOldDay(GameMain->OldDay, false); break;
-    case 9: Hooks->TitleStart(true); break;
+    case 9: Title->TitleStart(true); break;
     case 10: BgIsBlack = true; break;
     case 11: BgIsBlack = false; break;
     default: break;

@@ -19,7 +19,7 @@
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
 #include "stage/GameObjects.h"
-#include "stage/SceneHooks.h"
+#include "stage/ScenarioPort.h"
 #include "stage/StagePositions.h"
 
 namespace {
@@ -217,7 +217,7 @@ void AnimEngine::Op6FaceMotion(const CmdFields& f) {
   plat::Tweens& tweens = World->tweens();
   switch (*sub) {
     case 1: {
-      const int p = Hooks->TalkIchi(std::string(*who));
+      const int p = Scenario->TalkIchi(std::string(*who));
       plat::SceneObject* face = FaceSlot(GameMain, p);
       if (!face) {
         f.Fail("the speaker stands at no stage position with a face");

@@ -55,3 +55,10 @@ void GameObjects::Bind(plat::World& world) {
     if (*field) (*field)->setActive(false);
   }
 }
+
+void GameObjects::ClearScn(bool visible) {
+  if (serifu) serifu->text.clear();
+  if (talk) talk->text.clear();
+  if (SerifuWaku) SerifuWaku->setActive(visible);
+  if (TalkWaku) TalkWaku->setActive(visible);
+}

@@ -16,6 +16,8 @@ struct SpriteRenderer;
 struct GameObjects {
   /// Finds every object by name in `world` and puts it in its opening state (hidden, empty).
   void Bind(plat::World& world);
+  /// Empties the dialogue and name texts and shows or hides both windows.
+  void ClearScn(bool visible);
 
   plat::SceneObject* Sky = nullptr;
   std::array<plat::SceneObject*, 6> FaceImg{};

@@ -300,13 +300,13 @@ TEST(Dialogue, ASlotSavedOnALineStoresTheParametersFromBeforeItsTokens) {
   w.Play({"4\tA\tHello[2 0 = +5]", "4\tA\tBye"});
   ASSERT_EQ(w.sv().Parms[0], 15);
   w.sv().SaveName = "Room";
-  w.sv().DataSave(0, w.common().CurrentSavePoint());
+  w.sv().DataSave(0, w.scn().CurrentSavePoint());
   EXPECT_EQ(Save::Instance().UnitsDt[0].Ln, 0);
   EXPECT_EQ(Save::Instance().UnitsDt[0].Parms[0], 10);
   EXPECT_EQ(w.sv().Parms[0], 15);  // play goes on with the line's tokens applied
 
   w.Run(1);  // the next line has no tokens of its own: its save keeps the parameters
-  w.sv().DataSave(1, w.common().CurrentSavePoint());
+  w.sv().DataSave(1, w.scn().CurrentSavePoint());
   EXPECT_EQ(Save::Instance().UnitsDt[1].Parms[0], 15);
 }
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "scene/GameMain.h"
+#include "scenario/ScnEngine.h"
 #include "tests/interp/InterpWorld.h"
 #include "tools/ScnPacker.h"
 
@@ -78,8 +78,7 @@ void SavedInPartTwo(SvUnit& sv) {
 
 /// Resumes the record as the game controller does: the synthetic scenario, then part two.
 void Resume(InterpWorld& w) {
-  w.scn().text = GameMain::ResumeScenario(w.sv());
-  w.scn().Resuming = true;
+  w.scn().ResumeFrom(w.sv());
   Save::Instance().ChangeSeason(w.sv().Season);
   w.anim().ClearCmd();
   w.scn().ScnStart();

@@ -63,7 +63,7 @@ Shown Played(const stagecases::Scenario& s, const std::string& unrecorded, Store
   w.Begin(s.lines, {});
   Shown shown;
   shown.saved = ShownAt(w, s.resume, unrecorded);
-  w.sv().DataSave(kSlot, w.common().CurrentSavePoint());
+  w.sv().DataSave(kSlot, w.scn().CurrentSavePoint());
   Save::Instance().DataSave();
   stored = {w.store->get(SvUnit::Key(kSlot)), w.store->get(Save::SystemKey)};
   shown.back = ShownAt(w, s.resume + 1, unrecorded);

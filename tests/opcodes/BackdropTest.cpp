@@ -66,7 +66,7 @@ TEST(Curtain, ChapterCardOpensFadesTheEyeCatchOutAndHidesTheCurtain) {
   GameStage w;
   w.anim().BgBlack = BgState::GRAY;
   w.Play("$22 4");
-  EXPECT_EQ(w.hooks().calls, (std::vector<std::string>{"DispSkip off"}))
+  EXPECT_EQ(w.ports().calls, (std::vector<std::string>{"DispSkip off"}))
       << "every curtain command hides the skip button";
   EXPECT_EQ(w.anim().BgBlack, BgState::CLEAR);
   EXPECT_EQ(w.State("Curtain"), "GtoC");

@@ -139,7 +139,7 @@ TEST(FaceMotion, LowFacesLeaveByTheirOwnSide) {
 TEST(FaceMotion, SpeakerHopsAndFixedExitsIgnoreTheirFirstArgument) {
   GameStage w;
   w.sv().SetFace(4, "B");
-  w.hooks().speakers["B"] = 4;
+  w.ports().speakers["B"] = 4;
   w.Face(4).rect.anchoredPosition = {-279, -313};
   w.Play("$6 B 1");
   const Vec2 landing{static_cast<float>(StagePositions::FaceX[4]), -21};

@@ -66,7 +66,7 @@ class GameStage {
   plat::RectTransform& Rect(const std::string& name) const { return Obj(name).rect; }
   StageDriver& driver() const { return *Obj("Main Camera").behaviour<StageDriver>(); }
   AnimEngine& anim() const { return driver().anim; }
-  FakeHooks& hooks() const { return driver().hooks; }
+  FakePorts& ports() const { return driver().ports; }
   plat::Tweens& tweens() { return world.tweens(); }
   SvUnit& sv() const { return Save::Instance().sv; }
   BgInfo& bg() const { return Save::Instance().sv.Bg; }

@@ -20,6 +20,9 @@ struct Folder : kstest::TempFolder {
     put("lumoxImg/bg/room1.png", "png");
     put("lumoxImg/bg/room1.svg", "svg");
     put("lumoxImg/bg/sky.jpg", "jpg");
+    put("lumoxSnd/dusk.wav", "wav");
+    put("lumoxSnd/dusk.ogg", "ogg");
+    put("lumoxSnd/bell.opus", "opus");
     put("scenes/Game.json", "{}");
     std::filesystem::create_directories(root / "Prefabs/BtnSel");  // A folder is no text resource.
   }
@@ -39,6 +42,9 @@ TEST(Resources, KindsTryTheirExtensionsInOrder) {
       {"lumoxImg/scn_jp/scn1_lnum", ResourceKind::Text, "no extension"},
       {"lumoxImg/bg/room1", ResourceKind::Picture, "png"},
       {"lumoxImg/bg/sky", ResourceKind::Picture, "jpg"},
+      {"lumoxSnd/dusk", ResourceKind::Sound, "ogg"},  // ".ogg" before ".wav".
+      {"lumoxSnd/bell", ResourceKind::Sound, "opus"},
+      {"lumoxSnd/dusk", ResourceKind::Picture, std::nullopt},
       {"scenes/Game", ResourceKind::Json, "{}"},
       {"scenes/Game", ResourceKind::Text, std::nullopt},
       {"common/gstrings", ResourceKind::Text, std::nullopt},  // Case-sensitive.

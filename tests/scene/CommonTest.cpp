@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "scene/TitleScript.h"
 #include "tests/scenario/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 
@@ -276,6 +277,27 @@ TEST(SceneDriver, LongPressReachesTheMenuPanel) {
   EXPECT_FALSE(w.world.idle());
   w.anim().LongPress = 2;
   EXPECT_TRUE(w.world.idle()) << "a long press that fired waits for the release only";
+}
+
+/// Each port of the stage is filled by its receiver: the game scene's scenario engine, the title
+/// controller, the driver and its menu panel; a receiver that goes empties its port.
+TEST(SceneDriver, EachReceiverFillsItsPortOfTheStage) {
+  {
+    StageWorld game;
+    AnimEngine& a = game.anim();
+    EXPECT_EQ(a.Scenario, &game.scn());
+    EXPECT_EQ(a.Title, nullptr);
+    EXPECT_EQ(a.Driver, &game.common());
+    EXPECT_EQ(a.MenuPanel, game.common().MenuBox);
+    EXPECT_NE(a.Content, nullptr);
+    game.game().Scn.reset();
+    EXPECT_EQ(a.Scenario, nullptr) << "the engine is gone";
+  }
+  StageWorld title({.sceneNum = 0});
+  EXPECT_EQ(title.anim().Scenario, nullptr);
+  EXPECT_EQ(title.anim().Title, title.common().TitleScript);
+  title.Record();
+  EXPECT_EQ(title.anim().Title, nullptr) << "the title controller is gone";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenario/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 
 namespace {
@@ -23,7 +24,7 @@ TEST(GameMain, ResumeScenarioRebuildsBackgroundFacesAndLine) {
   sv.SetFlook(1, "smile");
   sv.SetFace(4, "B");
   sv.SetFlook(4, "cry");
-  EXPECT_EQ(GameMain::ResumeScenario(sv),
+  EXPECT_EQ(ScnEngine::ResumeScenario(sv),
             (Lines{"2\tbg1[22 6]", "3\t1&Asmile", "3\t4&Bcry", "10\t2\t523"}));
 
   sv.ClearParms();
@@ -38,7 +39,28 @@ TEST(GameMain, ResumeScenarioRebuildsBackgroundFacesAndLine) {
     sv.Bg.Dir = b.dir;
     Lines expected{"10\t2\t523"};
     if (b.line) expected.insert(expected.begin(), b.line);
-    EXPECT_EQ(GameMain::ResumeScenario(sv), expected) << "Dir " << b.dir;
+    EXPECT_EQ(ScnEngine::ResumeScenario(sv), expected) << "Dir " << b.dir;
+  }
+}
+
+/// A part that does not read, or a slot that does not exist, is logged once and play halts where
+/// it starts with the menu button shown, so the player can still leave.
+TEST(GameMain, AStartWithNothingToPlayLogsWhyAndLeavesTheMenuButton) {
+  const struct {
+    int execScn;
+    const char* error;
+  } cases[] = {{-1, "scn1_c:1: error: the scenario file is missing"},
+               {10, "no save slot 10 to resume"}};
+  for (const auto& c : cases) {
+    LogCapture log;
+    StageWorld w({.beforeStart = [&c](StageWorld&) { Save::Instance().ExecScn = c.execScn; }});
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_EQ(errors.size(), 1u) << c.execScn;
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    EXPECT_TRUE(w.Obj("BtnMenu").activeSelf()) << c.execScn;
+    EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
+    EXPECT_TRUE(w.anim().cmd.empty());
+    EXPECT_EQ(Save::Instance().sv.Ln, 0);
   }
 }
 
@@ -55,8 +77,8 @@ TEST(GameMain, TapOnTheNextLineButtonClearsTheStage) {
   StageWorld w;
   w.anim().Add("#100");
   w.scn().IsSkipOk = 1;
-  w.game().DispNxtBtn(true);
-  w.game().DispSkip(true);
+  w.scn().DispNxtBtn(true);
+  w.scn().DispSkip(true);
   w.Frame();
   w.Press();
   EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
@@ -68,13 +90,13 @@ TEST(GameMain, TapOnTheNextLineButtonClearsTheStage) {
 TEST(GameMain, MenuKeepsTheNextLineButtonThatWasShowing) {
   StageWorld w;
   Common& c = w.common();
-  w.game().DispNxtBtn(true);
+  w.scn().DispNxtBtn(true);
   c.ClickMenuBtn();
   EXPECT_FALSE(w.Obj("NxtBtn").activeSelf());
   c.CloseMenuPanel();
   EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
   // During a fast reveal the button stays hidden and fast reveal ends.
-  w.game().DispNxtBtn(false);
+  w.scn().DispNxtBtn(false);
   w.scn().IsSkipOk = 2;
   c.ClickMenuBtn();
   c.CloseMenuPanel();
@@ -88,8 +110,8 @@ TEST(GameMain, ClosingTheMenuAtAChoiceBringsBackItsButtonsAsTheyWere) {
     Common& c = w.common();
     // A choice on screen, as the scenario puts it there: the menu button and the choices.
     w.scn().IsSkipOk = 0;
-    w.game().DispNxtBtn(false);
-    w.game().DispSkip(skipShown);
+    w.scn().DispNxtBtn(false);
+    w.scn().DispSkip(skipShown);
     c.DispMenuBtn(true);
     c.SelectBtn({"Yes&3", "No&4"});
     c.ClickMenuBtn();
@@ -108,16 +130,16 @@ TEST(GameMain, SkipButtonLooksLikeTheLine) {
   StageWorld w({.screenWidth = 1080, .screenHeight = 1920});
   plat::SceneObject& skip = w.Obj("BtnSkip");
   w.scn().IsSkipOk = 1;
-  w.game().DispSkip(true);
+  w.scn().DispSkip(true);
   EXPECT_TRUE(skip.activeSelf());
   EXPECT_EQ(skip.image()->picture, "Common/parts/skipBtn");
   EXPECT_EQ(skip.image()->color.a, 1.0f);
   w.scn().IsSkipOk = 0;
-  w.game().DispSkip(true);
+  w.scn().DispSkip(true);
   EXPECT_EQ(skip.image()->picture, "Common/parts/skipBWBtn");
   EXPECT_EQ(skip.image()->color.a, 0.7f);
   w.scn().IsSkipOk = -1;
-  w.game().DispSkip(true);
+  w.scn().DispSkip(true);
   EXPECT_FALSE(skip.activeSelf());
   EXPECT_EQ(skip.rect.anchoredPosition, (plat::Vec2{300, 514}));
 }
@@ -125,7 +147,7 @@ TEST(GameMain, SkipButtonLooksLikeTheLine) {
 TEST(GameMain, ToTopQueuesTheCurtainAndTheTitle) {
   StageWorld w;
   w.anim().ClearCmd();
-  w.game().ToTop(0);
+  w.scn().ToTop(0);
   EXPECT_EQ(w.anim().cmd, (Lines{"$22 3", "#30", "$23 0"}));
   EXPECT_FALSE(w.Obj("SerifuWaku").activeSelf());
 }
@@ -141,14 +163,14 @@ TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
   for (const auto& c : cases) {
     sv.SaveName = "Room";
     sv.Ln = c.ln;
-    sv.DataSave(0, w.common().CurrentSavePoint());
+    sv.DataSave(0, w.scn().CurrentSavePoint());
     EXPECT_EQ(::Save::Instance().UnitsDt[0].Ln, c.saved) << "Ln " << c.ln;
     EXPECT_EQ(sv.Ln, c.ln);
   }
 }
 
-/// The stage reaches the controller and its scenario engine through the driver's hooks.
-TEST(GameMain, StageCommandsReachTheControllerThroughTheDriver) {
+/// The stage reaches the scenario engine through the port the engine fills at `Init`.
+TEST(GameMain, StageCommandsReachTheScenarioEngineThroughItsPort) {
   StageWorld w;
   // The deferred wait shows the next-line button and the menu button and ends fast reveal.
   w.scn().IsSkipOk = 2;

@@ -41,7 +41,7 @@ TEST(StageQueue, WaitLeavesItsTicksIdleBetweenEntries) {
 
 TEST(StageQueue, FastRevealTakesUpToThreeChunksAndDropsWaits) {
   EngineWorld w;
-  w.hooks().fastReveal = true;
+  w.ports().fastReveal = true;
   Queue(w.anim(), {"a", "b", "c", "d", "#5", "e"});
   EXPECT_EQ(Reveal(w, 4), (Texts{"abc", "abcd", "abcd", "abcde"}));
   // Two chunks and then the end of the queue.
@@ -56,7 +56,7 @@ TEST(StageQueue, BareDollarAndHashAreText) {
   EngineWorld w;
   Queue(w.anim(), {"$", "#", "!"});
   EXPECT_EQ(Reveal(w, 3), (Texts{"$", "$#", "$#!"}));
-  w.hooks().fastReveal = true;
+  w.ports().fastReveal = true;
   Queue(w.anim(), {"#", "$", "#"});
   EXPECT_EQ(Reveal(w, 1), (Texts{"#$#"}));
 }
@@ -73,16 +73,16 @@ TEST(StageQueue, ClearCmdDropsARunningWait) {
 
 TEST(StageQueue, DeferredWaitForThePlayerMovesBehindLaterEntries) {
   EngineWorld w;
-  w.hooks().fastReveal = true;
+  w.ports().fastReveal = true;
   Queue(w.anim(), {"$0 -1", "X"});
   w.Frame();
   EXPECT_EQ(w.anim().cmd.size(), 3u);
   EXPECT_EQ(w.anim().cmd.back(), "$0 -1");
   w.Frame();
   EXPECT_EQ(w.Serifu(), "X");
-  EXPECT_TRUE(w.hooks().calls.empty());
+  EXPECT_TRUE(w.ports().calls.empty());
   w.Frame();
-  EXPECT_EQ(w.hooks().calls, (Texts{"DispNxtBtn on"}));
+  EXPECT_EQ(w.ports().calls, (Texts{"DispNxtBtn on"}));
 }
 
 TEST(StageQueue, DeferredWaitWithAnotherBehindItIsDropped) {
@@ -91,7 +91,7 @@ TEST(StageQueue, DeferredWaitWithAnotherBehindItIsDropped) {
   w.Ticks(2);
   EXPECT_EQ(w.anim().cmd.size(), 4u) << "only the second wait moves behind X";
   w.Ticks(2);
-  EXPECT_EQ(w.hooks().calls, (Texts{"DispNxtBtn on"}));
+  EXPECT_EQ(w.ports().calls, (Texts{"DispNxtBtn on"}));
   EXPECT_TRUE(w.anim().Drained());
   EXPECT_EQ(w.anim().cmd.size(), 4u);
 }
@@ -100,17 +100,17 @@ TEST(StageQueue, ContinueAtALineJumpsTheScenario) {
   EngineWorld w;
   Queue(w.anim(), {"$0 57"});
   w.Frame();
-  EXPECT_EQ(w.hooks().calls, (Texts{"ContinueAt 57"}));
+  EXPECT_EQ(w.ports().calls, (Texts{"ContinueAt 57"}));
 }
 
 TEST(StageQueue, ExpressionAndNameBoxFollowTheSpeaker) {
   EngineWorld w;
   SvUnit& sv = Save::Instance().sv;
-  w.hooks().speakers["A"] = 4;
+  w.ports().speakers["A"] = 4;
   Queue(w.anim(), {"$5 A Asmile", "$8 A"});
   w.Ticks(2);
   EXPECT_EQ(sv.FlookAt(4), "Asmile");
-  EXPECT_EQ(w.hooks().calls, (Texts{"SetFace 4&Asmile with entrance", "TalkDisp A A 0"}));
+  EXPECT_EQ(w.ports().calls, (Texts{"SetFace 4&Asmile with entrance", "TalkDisp A A 0"}));
   // A speaker on no stage position makes the command malformed; nothing changes.
   LogCapture log;
   Queue(w.anim(), {"$5 Z Zsmile"});
@@ -118,7 +118,7 @@ TEST(StageQueue, ExpressionAndNameBoxFollowTheSpeaker) {
   EXPECT_EQ(log.errors(), std::vector<std::string>{"stage command \"$5 Z Zsmile\": the speaker "
                                                    "stands at no stage position"});
   EXPECT_EQ(sv.FlookAt(4), "Asmile");
-  EXPECT_EQ(w.hooks().calls.size(), 2u);
+  EXPECT_EQ(w.ports().calls.size(), 2u);
 }
 
 TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
@@ -194,19 +194,19 @@ TEST(StageQueue, LoadsASceneByIndex) {
 TEST(StageQueue, LongPressFiresAfterExactlyAHundredTicksDuringAWait) {
   for (bool menuPanel : {true, false}) {
     EngineWorld w;
-    w.hooks().menuPanel = menuPanel;
+    if (!menuPanel) w.anim().MenuPanel = nullptr;
     Queue(w.anim(), {"#500"});
     w.anim().LongPress = 1;
     w.Ticks(99);
-    EXPECT_TRUE(w.hooks().calls.empty());
+    EXPECT_TRUE(w.ports().calls.empty());
     EXPECT_EQ(w.anim().Ctime, 99);
     const int before = w.Errors();
     w.Frame();
-    EXPECT_EQ(w.hooks().calls, (Texts{"SaveLongPress"}));
+    EXPECT_EQ(w.ports().calls, menuPanel ? Texts{"SaveLongPress"} : Texts{});
     EXPECT_EQ(w.Errors() - before, menuPanel ? 0 : 1) << "a scene without a menu panel logs it";
     EXPECT_EQ(w.anim().wait, 401);
     w.Ticks(5);
-    EXPECT_EQ(w.hooks().calls.size(), 1u) << "the press fires once";
+    EXPECT_EQ(w.ports().calls.size(), menuPanel ? 1u : 0u) << "the press fires once";
   }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The stage command engine alone in a headless scene: its test driver on "Main Camera" binds it
-// as the scene driver would, with hooks that record the calls into the layers above.
+// as the scene driver would, with ports that record the calls into the layers above.
 
 #include <memory>
 #include <string>
@@ -19,7 +19,7 @@ class EngineWorld : public StageScene {
   }
 
   AnimEngine& anim() const { return driver_->anim; }
-  FakeHooks& hooks() const { return driver_->hooks; }
+  FakePorts& ports() const { return driver_->ports; }
   /// The dialogue text on screen.
   const std::string& Serifu() const { return driver_->game.serifu->text; }
 
