@@ -51,7 +51,8 @@ constexpr const char* kUsage =
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
-    "  --watch                   with --story: reload it when a file changes\n"
+    "  --watch                   reload the story folder when a file changes (without\n"
+    "                            --story: the built-in story's sources, in a build tree)\n"
     "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
     "  --headless                no window; draw offscreen\n"
     "  --screen WxH              screen (window) size in pixels\n"
@@ -194,7 +195,6 @@ Flags parseFlags(int argc, char** argv) {
       throw StartupError{"unknown option \"" + std::string(arg) + "\""};
     }
   }
-  if (f.watch && !f.story) throw StartupError{"--watch: reloads a story folder; give --story DIR"};
   f.backend.headless = f.headless;
   return f;
 }
@@ -314,7 +314,13 @@ std::unique_ptr<Session> start(const Flags& flags) {
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   }
   if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
-  if (flags.story) mountStory(resources, *flags.story);
+  // Watching without a story folder plays the built-in story from the sources it was built from.
+  std::optional<std::string> story = flags.story;
+  if (flags.watch && !story && !(story = plat::Resources::builtInStorySources()))
+    throw StartupError{
+        "--watch: no sources of the built-in story beside this player (an installed copy has "
+        "none); give --story DIR"};
+  if (story) mountStory(resources, *story);
   // The content manager reads the URLs when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
@@ -340,7 +346,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   world.setHttp(&http);
   world.addFramePoller([&http] { http.poll(); });
   RegisterGameScripts(world.scripts());
-  if (flags.watch) watchStory(world, resources, *flags.story, *backend);
+  if (flags.watch) watchStory(world, resources, *story, *backend);
 
   std::unique_ptr<plat::Transcript>& transcript = session->transcript;
   if (flags.transcript) {

@@ -208,6 +208,33 @@ TEST(StoryWatch, ABackgroundEditAndAChangedPictureShowOnTheSameLine) {
   corner("the picture drawn anew", repainted, [](kstest::Rgb c) { return c.g > 200 && c.b < 50; });
 }
 
+/// The text the first dialogue line of a scenario source shows: after its speaker, without its
+/// bracket tokens.
+std::string FirstDialogue(const fs::path& source) {
+  std::istringstream lines(ReadFile(source));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("4\t")) continue;
+    std::string text = line.substr(line.find('\t', 2) + 1), shown;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == '[') k = text.find(']', k);
+      else shown += text[k];
+    }
+    return shown;
+  }
+  return "";
+}
+
+TEST(StoryWatch, WithoutAStoryFolderItPlaysAndWatchesTheBuiltInStorysSources) {
+  TempFolder data;
+  const playtest::Playback run = playtest::Play("--watch --scene Game --exec-scn -1", data.root);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<nlohmann::json> lines = playtest::Events(run, "line");
+  ASSERT_FALSE(lines.empty());
+  // The sources win over every mount, as a story folder does.
+  EXPECT_EQ(lines[0].value("text", ""),
+            FirstDialogue(fs::path(KS_ASSETS_DIR) / "../story/jp/scn1.txt"));
+}
+
 TEST(StoryWatch, AGameHaltedAtALineGoesOnFromItOnceTheFileIsFixed) {
   TempFolder story;
   story.put("scn1.txt", "1\t1,Morning,room1\n3\tAsmile\n6\tYes&3#No&99\n4\tA\tYes.\n9\t1\n");
