@@ -151,11 +151,16 @@ TEST(Reload, AHaltedFileSwitchGoesOnFromItsLineInItsOwnFile) {
   EXPECT_TRUE(w.game().Halted());
   EXPECT_EQ(sv.Season, 1);  // part two was read
   PutPart(w, 1, "4\tA\tone\n10\t1\t0\n");
+  // The file switch played again does not store the read flags.
+  ::Save& save = ::Save::Instance();
+  save.Skip = {SkipFlag::FromText("0\n1\n9999\n", "scn1_lnum"), SkipFlag(), SkipFlag()};
+  w.store->set(::Save::SkipKey, "as stored");
   ASSERT_TRUE(w.game().Reload());
   ASSERT_TRUE(UntilTap(w));
   EXPECT_EQ(w.Serifu(), "two");
   EXPECT_EQ(sv.Season, 1);
   EXPECT_EQ(sv.Ln, 1);
+  EXPECT_EQ(w.store->get(::Save::SkipKey), "as stored");
 }
 
 /// The stage commands queued now that begin with one of `opcodes` ("$22 ").
