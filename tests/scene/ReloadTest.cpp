@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "scenario/GString.h"
 #include "scenario/ScnFile.h"
+#include "scene/StoryReload.h"
 #include "tests/scene/StageWorld.h"
 #include "tools/ScnPacker.h"
 
@@ -271,6 +274,48 @@ TEST(Reload, TheLineOnScreenIsNotMarkedReadByPlayingItAgain) {
   w.Press();                       // going on marks it read, as play does
   ASSERT_TRUE(UntilTap(w));
   EXPECT_TRUE(save.IsSkip(2));
+}
+
+TEST(Reload, TheComponentAppliesWhatChangedToTheSceneOnScreen) {
+  StageWorld w;
+  std::vector<std::string> remade;
+  auto& component = static_cast<StoryReload&>(w.world.createObject("StoryReload").addBehaviour(
+      std::make_unique<StoryReload>([&remade] { return std::exchange(remade, {}); })));
+  PutPart(w, 1, kOpening + "4\tA\ttwo\n9\t4\n");
+  PlayTo(w, 0);
+  const auto change = [&](std::vector<std::string> files) {
+    remade = std::move(files);
+    w.Frame();
+  };
+
+  // A new label table is read at once; so is a new menu file, by the menu panel on screen.
+  w.resources.putFile("Common/GStrings.txt", "A\t#FFFFFF\t#000000\tAkari\n", "GStrings.txt");
+  change({"Common/GStrings.txt"});
+  EXPECT_EQ(GString::GetInstance().CharName("A"), "Akari");
+  w.resources.putFile("lumoxImg/scn_jp/KPW_menu.txt", "menu#2\n", "KPW_menu.txt");
+  change({"lumoxImg/scn_jp/KPW_menu.txt"});
+  EXPECT_EQ(w.common().MenuBox->Def.Menu.size(), 2u);
+  EXPECT_EQ(w.common().MenuBox->FileName, "KPW_menu.txt");
+
+  // Another part's scenario changes nothing on screen.
+  PutPart(w, 2, "4\tA\televen\n9\t4\n");
+  change({ScnResourceName(2)});
+  EXPECT_TRUE(component.idle());
+  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
+
+  // The part on screen: the reload waits while the menu is open, without keeping the frames
+  // going, and is taken once the game can take it.
+  PutPart(w, 1, "1\t1,Room,room1\n4\t_\tuno\n4\tA\ttwo\n9\t4\n");
+  w.common().ClickMenuBtn();
+  change({ScnResourceName(1)});
+  EXPECT_TRUE(component.idle());
+  EXPECT_EQ(w.Serifu(), "one");
+  w.common().CloseMenuPanel();
+  EXPECT_FALSE(component.idle());
+  w.Frame();
+  EXPECT_TRUE(component.idle());
+  ASSERT_TRUE(UntilTap(w));
+  EXPECT_EQ(w.Serifu(), "uno");
 }
 
 }  // namespace
