@@ -59,10 +59,9 @@ struct FileWatch::Notifier {
 
   ~Notifier() {
     if (thread.joinable()) {
+      // An eventfd takes a first write whatever happens: it is what ends the thread's wait.
       const std::uint64_t one = 1;
-      if (::write(stop, &one, sizeof one) < 0) {
-        // The eventfd cannot refuse a first write; nothing else would end the thread.
-      }
+      [[maybe_unused]] const ssize_t written = ::write(stop, &one, sizeof one);
       thread.join();
     }
     if (inotify >= 0) ::close(inotify);
