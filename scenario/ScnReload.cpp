@@ -51,6 +51,30 @@ int FacesFrom(const ScnEngine::RunStart& began, int season, int ln,
   return began.ln;
 }
 
+/// Puts the faces the run found back on the stage, then places its face lines from `from` up to
+/// line ln as they read now, all without entrances.
+void PlaceRunFaces(ScnEngine& e, const ScnEngine::RunStart& began, int from, int ln) {
+  SvUnit& sv = e.Save->sv;
+  for (int p = 0; p < SvUnit::FaceCount; ++p) e.ClearFace1(p);
+  for (int p = 0; p < SvUnit::FaceCount && p < static_cast<int>(began.face.size()); ++p) {
+    const std::string& face = began.face[p];
+    const std::string look = p < static_cast<int>(began.flook.size()) ? began.flook[p] : "";
+    if (face.empty()) continue;
+    if (p == 0) {  // a record only
+      sv.SetFace(0, face);
+      sv.SetFlook(0, look);
+    } else {
+      e.SetFace(std::to_string(p) + "&" + face + look, false);
+    }
+  }
+  for (int k = from; k < ln; ++k) {
+    sv.Ln = k + 1;  // what messages about the line name
+    const scn::ScnLine& line = e.Statement(k);
+    scn::LogFindings(e, k, line.errors);
+    scn::PlaceFaces(e, std::get<scn::Faces>(line.statement), false);
+  }
+}
+
 }  // namespace
 
 bool ScnEngine::ReloadReady() const {
@@ -113,25 +137,7 @@ bool ScnEngine::Reload() {
   // The line is read again, not reached anew: marking read goes on from it as from a resumed one.
   Save->LastSkipLnum = 0;
   const RunStart began = from < ln ? Began : RunStart{};
-  if (from < ln) {
-    // The faces the run found, then its face lines as they read now, without entrances.
-    for (int p = 0; p < SvUnit::FaceCount; ++p) ClearFace1(p);
-    for (int p = 0; p < SvUnit::FaceCount; ++p) {
-      if (began.face[p].empty()) continue;
-      if (p == 0) {
-        sv.SetFace(0, began.face[0]);
-        sv.SetFlook(0, began.flook[0]);
-      } else {
-        SetFace(std::to_string(p) + "&" + began.face[p] + began.flook[p], false);
-      }
-    }
-    for (int k = from; k < ln; ++k) {
-      sv.Ln = k + 1;
-      const scn::ScnLine& line = Statement(k);
-      scn::LogFindings(*this, k, line.errors);
-      scn::PlaceFaces(*this, std::get<scn::Faces>(line.statement), false);
-    }
-  }
+  if (from < ln) PlaceRunFaces(*this, began, from, ln);
   sv.Ln = ln;
   KeepReadFlags = true;
   ScnStart();
