@@ -46,8 +46,9 @@ constexpr const char* kLoadingScene = "Loading";
 constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
     "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
-    "on, Escape for the menu, F11 or Alt+Enter for fullscreen (kept in the settings file);\n"
-    "close the window to quit.\n"
+    "on, Escape or a right click for the menu, Ctrl (held) or Tab to skip read lines, H or a\n"
+    "middle click to hide the window, F11 or Alt+Enter for fullscreen (kept in the settings\n"
+    "file); close the window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
@@ -248,6 +249,7 @@ std::unique_ptr<plat::Backend> createBackend(const Flags& flags, const plat::Set
   // The window comes back as the player left it.
   options.fullscreen = settings.fullscreen;
   options.fullscreenChanged = [](bool on) {
+    plat::playerSettings().fullscreen = on;
     plat::storeSetting("fullscreen", on ? "true" : "false");
   };
   std::string error;
@@ -322,7 +324,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
         "none); give --story DIR"};
   if (story) mountStory(resources, *story);
   // The content manager reads the URLs when it is created, which the splash or a scene does later.
-  const plat::Settings settings = plat::loadSettings(flags.settings);
+  const plat::Settings settings = plat::playerSettings() = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
   session->backend = createBackend(flags, settings);
   std::unique_ptr<plat::Backend>& backend = session->backend;
@@ -337,6 +339,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   PersistAsset::WebAssetPath = settings.serverUrl;
   MenuBox::WebUrl = settings.webUrl;
   PersistAsset::PersistentDataPath = dataDir->string();
+  Save::PicturesFolder = (*dataDir / "slots").string();
   // Downloaded bundles go in front of every other mount, before anything is read.
   PersistAsset::MountStoredBundles(*session->store, resources);
 
@@ -356,6 +359,8 @@ std::unique_ptr<Session> start(const Flags& flags) {
     WatchGameScene(*transcript, world);
   }
 
+  world.setFullscreenSwitch([&backend](bool on) { backend->setFullscreen(on); });
+  world.setScreenPicture([&backend](int width) { return backend->screenPicture(width); });
   const bool windowed = !flags.headless;
   // Headless runs and tests start no browser: the transcript records the address instead.
   world.setUrlOpener([&backend, &transcript, windowed](const std::string& address) {

@@ -30,6 +30,10 @@ Part PartOf(int season) {
   return {"ATOGAKI", "purple"};
 }
 
+/// Slot num's picture as a resource, and the in-memory file that holds it.
+std::string SlotPictureName(int num) { return "SlotPictures/" + std::to_string(num); }
+std::string SlotPictureFile(int num) { return SlotPictureName(num) + ".png"; }
+
 }  // namespace
 
 std::string MenuBox::WebUrl = plat::kDefaultWebUrl;
@@ -144,7 +148,11 @@ float MenuBox::BdyEngine(int num) {
       case MenuItem::Kind::Button: {
         plat::SceneObject* object = AddObj(MbButton);
         if (!object) break;
-        if (plat::Text* label = object->firstTextInChildren()) label->text = item.text;
+        if (plat::Text* label = object->firstTextInChildren()) {
+          label->text = item.text;
+          if (auto value = Draft.Shown(item.action, GString::GetInstance()))
+            label->text += "  " + *value;
+        }
         onClick(object, "", item.action);
         break;
       }
@@ -187,10 +195,22 @@ void MenuBox::Click(int num) {
       } else if (LastNum == 8) {
         SaveInto(TmpSvNum);
       } else {
-        Close();  // after page 15, and after any other page: nothing is left on screen
+        // The settings page keeps its draft; after any other page nothing is left on screen.
+        if (LastNum == 15 && Draft.Keep(plat::playerSettings()))
+          world().setFullscreen(plat::playerSettings().fullscreen);
+        Close();
       }
       break;
-    case 10: OpenPage(15); break;
+    case 10:
+      Draft.Begin(plat::playerSettings());
+      OpenPage(15);
+      break;
+    case kTextSpeedAction:
+    case kAutoDelayAction:
+    case kFullscreenAction:
+      Draft.Step(num);
+      OpenPage(LastNum);
+      break;
     case 12:
       // The title never stored the flags and may not have read them yet: read, clear, store.
       if (save->Skip.empty()) save->SkipInit();
@@ -293,8 +313,29 @@ void MenuBox::OpenSave(int arg) {
     const Part part = full ? PartOf(slot.Season) : Part{"", ""};
     text->text()->text = std::string("<size=28><color=") + part.color + ">" +
                          labels.Label(part.key).value_or("") + "</color></size> " + slot.SaveName;
+    const std::optional<std::string> picture = full ? save->Pictures.Load(n) : std::nullopt;
+    if (picture) ShowSlotPicture(*button, *text->text(), n, *picture);
+    else world().resources().removeFile(SlotPictureFile(n));
   }
   DispMenuPanel(true);
+}
+
+void MenuBox::ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
+                              const std::string& png) {
+  // The resources keep the bytes shown last: the same picture again keeps the drawn textures.
+  plat::Resources& resources = world().resources();
+  if (resources.loadFile(SlotPictureFile(num)) != png) resources.putFile(SlotPictureFile(num), png);
+  plat::SceneObject& shown = world().createObject("SvPicture", &button);
+  shown.rect.sizeDelta = {44, 66};
+  shown.rect.anchoredPosition = {-228, 0};
+  plat::Image& image = shown.addImage();
+  image.picture = SlotPictureName(num);
+  image.raycastTarget = false;
+  if (plat::SceneObject* label = button.findChild("Text")) {
+    label->rect.anchoredPosition.x += 50;
+    label->rect.sizeDelta.x -= 50;
+  }
+  text.text += "\n<size=18><color=grey>" + save->UnitsDt[num].GetSaveDateTime() + "</color></size>";
 }
 
 void MenuBox::SaveMdown(int num) {
@@ -392,7 +433,7 @@ bool MenuBox::Full(int num) const {
 void MenuBox::SaveInto(int num) {
   std::optional<SvUnit::SavePoint> at;
   if (Anim && Anim->Scenario) at = Anim->Scenario->CurrentSavePoint();
-  save->sv.DataSave(num, at);
+  save->sv.DataSave(num, at, ScreenAtOpen);
   LastSvLn = save->sv.Ln;
   TmpSvName = save->sv.SaveName;
   OpenPage(9);

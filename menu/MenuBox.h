@@ -11,10 +11,12 @@
 // panel still opens with its close button.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "menu/MenuDef.h"
+#include "menu/SettingsDraft.h"
 #include "platform/Scene.h"
 #include "stage/MenuPanelPort.h"
 
@@ -82,6 +84,13 @@ class MenuBox : public plat::Behaviour, public MenuPanelPort {
   plat::SceneObject* MenuPanel = nullptr;
   std::shared_ptr<const plat::Template> MbTitle, MbText, MbButton, MbOk, MbOkCancel, SaveBox;
   ::Save* save = nullptr;
+  /// What the settings page shows and changes until OK keeps it.
+  SettingsDraft Draft;
+  /// What the screen showed when the menu opened during play (PNG bytes): the picture a save
+  /// gives its slot.
+  std::optional<std::string> ScreenAtOpen;
+  /// How wide, in pixels, a slot's picture is taken.
+  static constexpr int SlotPictureWidth = 96;
 
  private:
   /// Opens a page from an action: builds it, places the panel and shows it (no resizing).
@@ -94,6 +103,9 @@ class MenuBox : public plat::Behaviour, public MenuPanelPort {
   void Arrange();
   /// Whether slot num is in range and holds a game.
   bool Full(int num) const;
+  /// Shows slot num's picture at the left of its box's button, and its save time under its name.
+  void ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
+                       const std::string& png);
   /// Saves the game into slot num, at the line the scene's play names, and confirms it.
   void SaveInto(int num);
   /// Sets the language and leaves for the loading scene, which fetches its content.

@@ -41,6 +41,7 @@ Keystream MakeKeystream(const std::array<int, 3>& cipher) {
 }  // namespace
 
 std::unique_ptr<Save> Save::instance_;
+std::string Save::PicturesFolder;
 
 Save& Save::Instance() {
   if (!instance_) {
@@ -59,6 +60,7 @@ Save& Save::Create(plat::KeyValueStore& store, SkipFlag::TextLoader loadText) {
 Save::Save(plat::KeyValueStore& store, SkipFlag::TextLoader loadText)
     : SysCipher{kSeed, kMultiplier, kAddend}, store_(&store), loadText_(std::move(loadText)) {
   plat::setDiagnosticLogEnabled(false);
+  Pictures.SetFolder(PicturesFolder);
   DataLoad();
   sv = SvUnit(*this);
   for (int n = 0; n < UnitLength; ++n) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "persist/SkipFlag.h"
+#include "persist/SlotPictures.h"
 #include "persist/SvUnit.h"
 
 namespace plat {
@@ -52,6 +53,11 @@ class Save {
   /// The read-line flag sets of scenario files 1 to 3; empty until the first `SkipInit`.
   std::vector<SkipFlag> Skip;
   int LastSkipLnum = 0;
+  /// The slots' pictures, in `PicturesFolder`.
+  SlotPictures Pictures;
+  /// Where the slots' pictures of every instance built from now on live ("": no pictures); the
+  /// application sets it to "slots" in the data folder.
+  static std::string PicturesFolder;
 
   /// Sets `Uid`; a value containing "#" would make the system record unreadable, so it is
   /// refused with a logged error (false).

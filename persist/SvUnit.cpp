@@ -130,7 +130,8 @@ std::string SvUnit::LoadString(std::string_view s) {
 
 std::string SvUnit::Key(int num) { return "KPW_num" + std::to_string(num); }
 
-void SvUnit::DataSave(int num, const std::optional<SavePoint>& at) {
+void SvUnit::DataSave(int num, const std::optional<SavePoint>& at,
+                      const std::optional<std::string>& picture) {
   if (!save || num < 0 || num >= ::Save::UnitLength) {
     plat::logError("SvUnit::DataSave: no slot " + std::to_string(num));
     return;
@@ -142,8 +143,10 @@ void SvUnit::DataSave(int num, const std::optional<SavePoint>& at) {
     Parms = at->Parms;
   }
   std::string s = SaveString();
+  save->Pictures.Stage(num, picture);
   save->Prefs().set(Key(num), s);
-  save->Prefs().commit();
+  if (save->Prefs().commit()) save->Pictures.Publish(num);
+  else save->Pictures.Drop(num);
   save->UnitsDt[num].LoadString(s);
   Ln = remembered;
   Parms = parms;
@@ -175,7 +178,9 @@ void SvUnit::Del(int num) {
   DateTime = 0;
   SaveName.clear();
   ClearParms();
-  if (save) save->Prefs().set(Key(num), SaveString());
+  if (!save) return;
+  save->Pictures.Remove(num);
+  save->Prefs().set(Key(num), SaveString());
 }
 
 int SvUnit::Lock(int num) {

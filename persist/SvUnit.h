@@ -85,12 +85,15 @@ class SvUnit {
   };
   /// Saves this (the current save record) into slot num and commits the store; during play with
   /// the line and parameters of `at` in place of its own. The record itself is left unchanged.
-  void DataSave(int num, const std::optional<SavePoint>& at = std::nullopt);
+  /// `picture` (PNG bytes) becomes the slot's picture in the same step; without one the slot
+  /// has none.
+  void DataSave(int num, const std::optional<SavePoint>& at = std::nullopt,
+                const std::optional<std::string>& picture = std::nullopt);
   /// Loads slot num from the store; returns `SaveName` or "".
   std::string DataLoad(int num);
   /// The time of saving in local time, "M/d HH:mm".
   std::string GetSaveDateTime() const;
-  /// Empties this record and stores it as slot num (not committed).
+  /// Empties this record and stores it as slot num (not committed); the slot's picture goes.
   void Del(int num);
   /// Toggles the lock of a full slot and stores it (not committed); returns the menu page to
   /// show next: 23 locked, 24 unlocked, 0 for an empty slot (nothing stored).

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Input.h"
@@ -46,6 +47,13 @@ class Backend {
   virtual bool focused() const = 0;
   /// Opens an address in the device's web browser; false (and a logged error) when it cannot.
   virtual bool openUrl(const std::string& address) = 0;
+  /// The last drawn frame scaled to `width` pixels wide, as PNG bytes; nothing without pixels.
+  virtual std::optional<std::string> screenPicture(int width) {
+    (void)width;
+    return std::nullopt;
+  }
+  /// Turns a window's fullscreen on or off, as F11 does; nothing without a window.
+  virtual void setFullscreen(bool on) { (void)on; }
   /// How many textures the backend holds now (a long run checks that they do not pile up).
   virtual std::size_t textureCount() const { return 0; }
 };

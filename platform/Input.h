@@ -29,12 +29,25 @@ struct InputSnapshot {
   bool rightDown = false;
   bool rightHeld = false;
   bool rightUp = false;
-  bool tapKeyDown = false;     ///< Space, Enter or Page Down went down: a tap on the screen.
-  bool backKeyDown = false;    ///< Escape (or a device's back key) went down.
-  std::vector<Touch> touches;  ///< Empty on a desktop mouse.
+  bool middleDown = false;         ///< The middle button went down.
+  bool tapKeyDown = false;         ///< Space, Enter or Page Down went down: a tap on the screen.
+  bool backKeyDown = false;        ///< Escape (or a device's back key) went down.
+  bool skipKeyHeld = false;        ///< A Ctrl key is held: skip while it is.
+  bool skipToggleKeyDown = false;  ///< Tab went down: the skip on or off.
+  bool hideKeyDown = false;        ///< H went down: hide the dialogue window.
+  bool autoKeyDown = false;        ///< A went down: auto-forward on or off.
+  bool backlogKeyDown = false;     ///< Page Up went down: open the backlog.
+  std::vector<Touch> touches;      ///< Empty on a desktop mouse.
   int screenWidth = 768;
   int screenHeight = 1148;
   PlatformKind platform = PlatformKind::Desktop;
+
+  /// Forgets this frame's presses and releases, keeping what is held.
+  void clearEdges() {
+    pointerDown = pointerUp = rightDown = rightUp = middleDown = false;
+    tapKeyDown = backKeyDown = skipToggleKeyDown = hideKeyDown = autoKeyDown = backlogKeyDown =
+        false;
+  }
 };
 
 }  // namespace plat

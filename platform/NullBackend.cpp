@@ -12,9 +12,7 @@ class NullBackend final : public Backend {
 
   bool pollInput(InputSnapshot& input) override {
     // No events ever arrive: only the edges of the last frame are spent.
-    input.pointerDown = input.pointerUp = false;
-    input.rightDown = input.rightUp = false;
-    input.tapKeyDown = input.backKeyDown = false;
+    input.clearEdges();
     input.touches.clear();
     input.screenWidth = options_.screenWidth;
     input.screenHeight = options_.screenHeight;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/Finger.h"
+#include "platform/Keys.h"
 #include "platform/RichText.h"
 #include "platform/World.h"
 
@@ -124,27 +125,44 @@ InputStep step(const json& line) {
         step.from = pointPair(value, "pinch");
       }
       ++actions;
-    } else if (key != "after" && key != "frames" && key != "seconds" && key != "to") {
+    } else if (key == "key") {
+      if (!value.is_string() || !knownKey(value.get_ref<const std::string&>()))
+        throw ScriptError{"\"key\" is one of " + knownKeyNames()};
+      step.action = InputStep::Action::Key;
+      step.key = value.get<std::string>();
+      step.fingers = 0;
+      ++actions;
+    } else if (key != "after" && key != "frames" && key != "seconds" && key != "to" &&
+               key != "button") {
       throw ScriptError{"unknown key \"" + key + "\""};
     }
   }
   if (actions != 1)
-    throw ScriptError{"a step has exactly one of \"tap\", \"hold\", \"drag\", \"pinch\""};
+    throw ScriptError{"a step has exactly one of \"tap\", \"hold\", \"drag\", \"pinch\", \"key\""};
   if (step.action == InputStep::Action::Pinch) {
     if (!line.contains("to")) throw ScriptError{"pinch: \"to\" is missing"};
     step.to = pointPair(line["to"], "to");
   } else if (line.contains("to")) {
     throw ScriptError{"\"to\" belongs to a pinch"};
   }
+  const bool isKey = step.action == InputStep::Action::Key;
   if (line.contains("seconds")) {
-    if (step.action != InputStep::Action::Hold) throw ScriptError{"\"seconds\" belongs to a hold"};
+    if (step.action != InputStep::Action::Hold && !isKey)
+      throw ScriptError{"\"seconds\" belongs to a hold or a key"};
     if (line.contains("frames"))
       throw ScriptError{"a hold lasts \"frames\" or \"seconds\", not both"};
     step.seconds = seconds(line["seconds"]);
   } else if (step.action == InputStep::Action::Tap) {
     if (line.contains("frames")) throw ScriptError{"a tap takes no \"frames\" (hold instead)"};
-  } else {
+  } else if (!isKey || line.contains("frames")) {
     step.frames = static_cast<int>(frameCount(line, "frames", 1));
+  }
+  if (line.contains("button")) {
+    const json& button = line["button"];
+    if (step.action != InputStep::Action::Tap) throw ScriptError{"\"button\" belongs to a tap"};
+    if (button == "right") step.button = InputStep::Button::Right;
+    else if (button == "middle") step.button = InputStep::Button::Middle;
+    else if (button != "left") throw ScriptError{"\"button\" is \"left\", \"right\" or \"middle\""};
   }
   if (line.contains("after")) step.after = static_cast<std::uint64_t>(frameCount(line, "after", 0));
   return step;
@@ -314,6 +332,41 @@ void ScriptedInput::play(InputSnapshot& input) {
   const bool pressing = elapsed_ == 0;
   const bool releasing = releaseDue(step);
   if (pressing) pressedNs_ = nowNs();
+  if (step.action == InputStep::Action::Key) {
+    foldKey(input, step.key,
+            pressing    ? KeyChange::Press
+            : releasing ? KeyChange::Release
+                        : KeyChange::Hold);
+  } else if (step.button != InputStep::Button::Left) {
+    clickOtherButton(input, step.button, start_[0], pressing, releasing);
+  } else {
+    moveFingers(input, step, pressing, releasing);
+  }
+  if (releasing) {
+    running_ = false;
+    ++next_;
+    endedAt_ = world().frameNumber() + 1;  // the frame this release is part of
+  } else {
+    ++elapsed_;
+  }
+}
+
+// A mouse's other buttons: no touch, and the primary pointer stays up.
+void ScriptedInput::clickOtherButton(InputSnapshot& input, InputStep::Button button, Vec2 at,
+                                     bool pressing, bool releasing) {
+  input.touches.clear();
+  input.pointerPosition = at;
+  if (button == InputStep::Button::Middle) {
+    input.middleDown = pressing;
+    return;
+  }
+  input.rightDown = pressing;
+  input.rightUp = releasing;
+  input.rightHeld = !releasing;
+}
+
+void ScriptedInput::moveFingers(InputSnapshot& input, const InputStep& step, bool pressing,
+                                bool releasing) {
   const float k = std::min(1.0f, static_cast<float>(elapsed_) / static_cast<float>(step.frames));
   input.touches.clear();
   for (int f = 0; f < step.fingers; ++f) {
@@ -334,13 +387,6 @@ void ScriptedInput::play(InputSnapshot& input) {
   if (pressing) pressPointer(input, last_[0]);
   else if (releasing) releasePointer(input, last_[0]);
   else movePointer(input, last_[0]);
-  if (releasing) {
-    running_ = false;
-    ++next_;
-    endedAt_ = world().frameNumber() + 1;  // the frame this release is part of
-  } else {
-    ++elapsed_;
-  }
 }
 
 void ScriptedInput::feed(InputSnapshot& input) {

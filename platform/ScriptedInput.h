@@ -3,10 +3,13 @@
 // as a finger would play it.
 //
 //   {"tap":T}                                 press and release the centre of T
+//   {"tap":T,"button":"right"|"middle"}       click there with that mouse button
 //   {"hold":T,"frames":N}                     press, hold N frames, release
 //   {"hold":T,"seconds":S}                    press, hold still S seconds of wall time, release
 //   {"drag":[P,Q],"frames":N}                 one finger from P to Q over N frames, then lift
 //   {"pinch":[P1,P2],"to":[Q1,Q2],"frames":N} two fingers from P1, P2 to Q1, Q2 over N frames
+//   {"key":K}                                 press and release the key SDL names K
+//   {"key":K,"frames":N} / {"key":K,"seconds":S}  press, hold as a hold does, release
 //
 // A drag or a pinch moves its fingers in each of its N frames, the last move at the end points,
 // and lifts them in the frame after. A hold on the clock is held as a person holds a finger
@@ -19,7 +22,8 @@
 // (the k-th shown object of that name, from 0, then a child path), or [x,y]; P and Q are [x,y].
 // Points are window pixels from the top left. A target that is not on screen when its step runs
 // ends the run: `failure()` gives a one-line reason naming the script file and line. Blank
-// lines are skipped. Main thread only.
+// lines are skipped. K is one of the keys the game acts on (platform/Keys.h), e.g. "Tab" or
+// "Left Ctrl". Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -46,16 +50,19 @@ struct InputTarget {
 };
 
 struct InputStep {
-  enum class Action { Tap, Hold, Drag, Pinch };
+  enum class Action { Tap, Hold, Drag, Pinch, Key };
   Action action = Action::Tap;
   std::optional<std::uint64_t> after;  ///< Frames after the previous step; none: when idle.
   int frames = 1;                      ///< Hold: frames from the press to the release. Drag,
                                        ///< pinch: frames of moves.
-  std::optional<double> seconds;       ///< Hold: seconds of wall time instead of frames.
-  std::array<InputTarget, 2> from;     ///< Tap, hold: from[0]. Drag: from[0]. Pinch: both.
-  std::array<InputTarget, 2> to;       ///< Drag: to[0]. Pinch: both.
-  int fingers = 1;
-  int line = 0;  ///< 1-based line of the script.
+  std::optional<double> seconds;       ///< Hold, key: seconds of wall time instead of frames.
+  std::string key;                     ///< Key: its name.
+  enum class Button { Left, Right, Middle };
+  Button button = Button::Left;     ///< Tap: the mouse button (left: the finger's press).
+  std::array<InputTarget, 2> from;  ///< Tap, hold: from[0]. Drag: from[0]. Pinch: both.
+  std::array<InputTarget, 2> to;    ///< Drag: to[0]. Pinch: both.
+  int fingers = 1;                  ///< None for a key.
+  int line = 0;                     ///< 1-based line of the script.
 };
 
 /// The steps of a script; on the first fault nothing, and "file:line: reason" in `error`.
@@ -87,6 +94,9 @@ class ScriptedInput : public Behaviour {
   bool begin(const InputStep& step);
   std::optional<Vec2> resolve(const InputTarget& target, std::string& missing) const;
   void play(InputSnapshot& input);
+  static void clickOtherButton(InputSnapshot& input, InputStep::Button button, Vec2 at,
+                               bool pressing, bool releasing);
+  void moveFingers(InputSnapshot& input, const InputStep& step, bool pressing, bool releasing);
   bool releaseDue(const InputStep& step) const;
   bool holdingOnTheClock() const;
 

@@ -1,8 +1,10 @@
 #include "platform/Settings.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -50,6 +52,13 @@ std::string pick(const std::optional<std::string>& flag, const char* envName,
   return fallback;
 }
 
+std::optional<int> wholeNumber(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 Settings parseSettingsText(std::string_view text, std::string_view fileName) {
@@ -78,6 +87,17 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
     } else if (name == "fullscreen") {
       if (value == "true" || value == "false") settings.fullscreen = value == "true";
       else logError(where + "fullscreen is \"true\" or \"false\", not \"" + value + "\"");
+    } else if (name == "text_speed") {
+      if (std::find(std::begin(kTextSpeeds), std::end(kTextSpeeds), value) != std::end(kTextSpeeds))
+        settings.textSpeed = value;
+      else logError(where + "text_speed is slow, normal, fast or instant, not \"" + value + "\"");
+    } else if (name == "auto_delay") {
+      const std::optional<int> ms = wholeNumber(value);
+      if (ms && *ms >= kMinAutoDelayMs && *ms <= kMaxAutoDelayMs) settings.autoDelayMs = *ms;
+      else
+        logError(where + "auto_delay is a whole number of milliseconds from " +
+                 std::to_string(kMinAutoDelayMs) + " to " + std::to_string(kMaxAutoDelayMs) +
+                 ", not \"" + value + "\"");
     } else {
       logError(where + "unknown setting \"" + std::string(name) + "\"");
     }
@@ -174,6 +194,13 @@ Settings loadSettings(const SettingsFlags& flags) {
       pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
   settings.fullscreen = fromFile.fullscreen;
+  settings.textSpeed = fromFile.textSpeed;
+  settings.autoDelayMs = fromFile.autoDelayMs;
+  return settings;
+}
+
+Settings& playerSettings() {
+  static Settings settings;
   return settings;
 }
 

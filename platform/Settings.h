@@ -6,8 +6,10 @@
 // (KAMISHIBAI_SERVER_URL, KAMISHIBAI_WEB_URL), the settings file "kamishibai/settings.conf" in
 // the XDG config home, then the built-in default, which points at `kamishibai-tool serve` on
 // 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
-// "fullscreen" = "true" or "false", which the player writes when the player toggles it); "#"
-// starts a comment line. A bad line is logged as "file:line: reason" and skipped.
+// "fullscreen" = "true" or "false", which the player writes when the player toggles it;
+// "text_speed" = slow, normal, fast or instant and "auto_delay" = the auto-forward's base delay in
+// milliseconds, which the settings page writes); "#" starts a comment line. A bad line is logged
+// as "file:line: reason" and skipped.
 
 #include <filesystem>
 #include <optional>
@@ -16,10 +18,17 @@
 
 namespace plat {
 
+/// The text speeds, slowest first; "normal" is one character per stage tick.
+inline constexpr const char* kTextSpeeds[] = {"slow", "normal", "fast", "instant"};
+inline constexpr int kDefaultAutoDelayMs = 1500;
+inline constexpr int kMinAutoDelayMs = 100, kMaxAutoDelayMs = 60000;
+
 struct Settings {
   std::string serverUrl;  ///< Ends with "/".
   std::string webUrl;
-  bool fullscreen = false;  ///< The window starts fullscreen.
+  bool fullscreen = false;           ///< The window starts fullscreen.
+  std::string textSpeed = "normal";  ///< One of `kTextSpeeds`.
+  int autoDelayMs = kDefaultAutoDelayMs;
 };
 
 struct SettingsFlags {
@@ -32,6 +41,8 @@ inline constexpr const char* kDefaultWebUrl = "http://127.0.0.1:8080/";
 
 /// Settings from flags, environment, settings file and defaults.
 Settings loadSettings(const SettingsFlags& flags);
+/// The settings the player runs with: set at start-up, changed by the settings page.
+Settings& playerSettings();
 /// The settings a settings file's text gives (empty strings for those it leaves out).
 Settings parseSettingsText(std::string_view text, std::string_view fileName);
 /// The settings file's text with `name` set to `value`: its last "name = ..." line (the one that

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,22 @@ class World {
   bool openUrl(const std::string& address) const { return urlOpener_ && urlOpener_(address); }
   void setUrlOpener(std::function<bool(const std::string&)> opener) {
     urlOpener_ = std::move(opener);
+  }
+  /// Turns the window's fullscreen on or off through what the application plugs in (nothing
+  /// without a window).
+  void setFullscreen(bool on) const {
+    if (fullscreenSwitch_) fullscreenSwitch_(on);
+  }
+  void setFullscreenSwitch(std::function<void(bool)> change) {
+    fullscreenSwitch_ = std::move(change);
+  }
+  /// The last drawn frame, `width` pixels wide, as PNG bytes, through what the application plugs
+  /// in; nothing when nothing is drawn.
+  std::optional<std::string> screenPicture(int width) const {
+    return screenPicture_ ? screenPicture_(width) : std::nullopt;
+  }
+  void setScreenPicture(std::function<std::optional<std::string>(int)> take) {
+    screenPicture_ = std::move(take);
   }
 
   // Scenes.
@@ -189,6 +206,8 @@ class World {
   HttpClient* http_ = nullptr;
   std::vector<std::function<void()>> pollers_;
   std::function<bool(const std::string&)> urlOpener_;
+  std::function<void(bool)> fullscreenSwitch_;
+  std::function<std::optional<std::string>(int)> screenPicture_;
   std::string sceneName_;
   std::string pendingScene_;
   std::vector<std::unique_ptr<SceneObject>> roots_;

@@ -62,6 +62,7 @@ void Common::update(float dt) {
     Anim->Update();
   }
   const plat::InputSnapshot& in = world().input();
+  if (Keys.Update(in)) return;
   // A tap key taps the screen where no control is, whatever a press selected before. A press
   // that selected a button is no tap, even when the button's click in this same frame (a quick
   // click after an idle wait) took the button and so the selection away.
@@ -96,6 +97,10 @@ void Common::DispMenuBtn(bool show) {
 }
 
 void Common::ClickMenuBtn() {
+  // The screen before the menu covers it: what a save made from this menu shows of its slot.
+  if (MenuBox)
+    MenuBox->ScreenAtOpen =
+        GameMain ? world().screenPicture(::MenuBox::SlotPictureWidth) : std::nullopt;
   DispMenuBtn(false);
   DispSelect(false);
   Scene->ClickMenuBefore();

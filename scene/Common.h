@@ -18,6 +18,7 @@
 
 #include "content/LangChange.h"
 #include "platform/Scene.h"
+#include "scene/PlayerKeys.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
 #include "stage/DriverPort.h"
@@ -80,6 +81,8 @@ class Common : public plat::Behaviour, public DriverPort {
   std::vector<plat::SceneObject*> SelList;
   std::shared_ptr<const plat::Template> BtnSel;
   std::shared_ptr<const plat::Template> BtnSelDark;
+  /// The skip keys, the right click and the hidden window.
+  PlayerKeys Keys{*this};
 
  private:
   std::optional<LangChange> langChange_;

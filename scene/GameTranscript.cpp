@@ -109,6 +109,8 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
   }
   nlohmann::ordered_json event{{"page", box->LastNum}, {"texts", nlohmann::ordered_json::array()}};
   nlohmann::ordered_json badges = nlohmann::ordered_json::array();
+  nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
+  bool pictured = false;
   std::vector<const plat::SceneObject*> objects;
   for (const plat::SceneObject* object : box->MenuList) {
     if (object->destroyed()) continue;
@@ -117,8 +119,12 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
     if (object->name() != "SaveBox") continue;
     const plat::SceneObject* order = object->findChild("SvOrder");
     badges.push_back(order && order->activeSelf() && order->image() ? order->image()->picture : "");
+    const plat::SceneObject* picture = object->findChild("Button/SvPicture");
+    pictured |= picture && picture->image();
+    pictures.push_back(picture && picture->image() ? picture->image()->picture : "");
   }
   if (!badges.empty()) event["badges"] = std::move(badges);
+  if (pictured) event["pictures"] = std::move(pictures);
   // A page built anew, or the same objects showing something else, is a change.
   if (!watch.shown || objects != watch.objects || event != watch.event)
     transcript.write("menu", event);
@@ -156,16 +162,27 @@ void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerW
                               {"alpha", Decimal(alpha)}});
 }
 
+/// {"ev":"hidden","on":…} when the player hides the dialogue window or shows it again.
+void WatchHidden(plat::Transcript& transcript, const plat::World& world, bool& hidden) {
+  const plat::SceneObject* camera = world.find("Main Camera");
+  const Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  const bool now = driver && driver->Keys.Hidden();
+  if (now != hidden) transcript.write("hidden", {{"on", now}});
+  hidden = now;
+}
+
 }  // namespace
 
 void WatchGameScene(plat::Transcript& transcript, plat::World& world) {
   auto watch = std::make_shared<Watch>();
   auto menu = std::make_shared<MenuWatch>();
   auto viewer = std::make_shared<ViewerWatch>();
-  transcript.addObserver([&world, watch, menu, viewer](plat::Transcript& out) {
+  auto hidden = std::make_shared<bool>(false);
+  transcript.addObserver([&world, watch, menu, viewer, hidden](plat::Transcript& out) {
     WatchLine(out, world, *watch);
     WatchChoices(out, world, *watch);
     WatchMenu(out, world, *menu);
     WatchViewer(out, world, *viewer);
+    WatchHidden(out, world, *hidden);
   });
 }

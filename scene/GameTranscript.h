@@ -6,9 +6,12 @@
 //   {"ev":"menu","page":N,"texts":[...]} at the end of a frame in which the menu panel's page
 //     changed: `LastNum` and the shown text elements of the page's objects, depth first in
 //     creation order, tags kept; the save and load screen adds "badges", the picture each slot's
-//     "SvOrder" shows ("" when hidden); {"ev":"menu","page":-1} when the shown panel hides;
+//     "SvOrder" shows ("" when hidden), and once a slot shows a picture "pictures", the picture
+//     each slot box shows ("" for none); {"ev":"menu","page":-1} when the shown panel hides;
 //   {"ev":"viewer","scale":...,"x":...,"y":...,"alpha":...} at the end of a frame in which the
-//     making viewer's zoom, the picture's anchored position or the back button's alpha changed.
+//     making viewer's zoom, the picture's anchored position or the back button's alpha changed;
+//   {"ev":"hidden","on":true|false} when the player hides the dialogue window and the buttons
+//     (H, a middle click) or shows them again.
 // A line is written once: the button coming back after the menu closed over the same text does
 // not repeat it. Game code knows nothing of this. Main thread only.
 

@@ -22,6 +22,7 @@
 #include "platform/sdl/FontSet.h"
 #include "platform/sdl/FrameDrawer.h"
 #include "platform/sdl/ParticleField.h"
+#include "platform/sdl/ScreenPicture.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/TextPainter.h"
 
@@ -208,6 +209,15 @@ class SdlBackend final : public Backend {
   }
 
   bool focused() const override { return events_.focused(); }
+
+  std::optional<std::string> screenPicture(int width) override {
+    return drawer_ ? screenPicturePng(renderer_, width) : std::nullopt;
+  }
+
+  void setFullscreen(bool on) override {
+    if (window_ && on != ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0))
+      toggleFullscreen();
+  }
 
   std::size_t textureCount() const override { return drawer_ ? drawer_->textureCount() : 0; }
 

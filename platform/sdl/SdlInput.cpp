@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Keys.h"
+
 namespace plat {
 
 Vec2 SdlInput::toScreen(float x, float y, float pixelScale) const {
@@ -14,9 +16,7 @@ void SdlInput::beginFrame(int screenWidth, int screenHeight) {
   InputSnapshot& input = input_;
   input.screenWidth = screenWidth;
   input.screenHeight = screenHeight;
-  input.pointerDown = input.pointerUp = false;
-  input.rightDown = input.rightUp = false;
-  input.tapKeyDown = input.backKeyDown = false;
+  input.clearEdges();
   std::erase_if(input.touches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -60,21 +60,17 @@ void SdlInput::apply(const SDL_Event& e, float pixelScale) {
       } else if (e.button.button == SDL_BUTTON_RIGHT) {
         (down ? input.rightDown : input.rightUp) = true;
         input.rightHeld = down;
+      } else if (e.button.button == SDL_BUTTON_MIDDLE && down) {
+        input.middleDown = true;
       }
       break;
     }
     case SDL_KEYDOWN:
+    case SDL_KEYUP:
       // A held key repeats; only the first press counts, as one tap is one press of a finger.
       if (e.key.repeat) break;
-      switch (e.key.keysym.sym) {
-        case SDLK_SPACE:
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_PAGEDOWN: input.tapKeyDown = true; break;
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK: input.backKeyDown = true; break;
-        default: break;
-      }
+      foldKey(input, SDL_GetKeyName(e.key.keysym.sym),
+              e.type == SDL_KEYDOWN ? KeyChange::Press : KeyChange::Release);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -1,7 +1,7 @@
 #pragma once
 // Folds SDL events into the input snapshot of a frame: the primary pointer (mouse or the touch
-// SDL turns into one), the right button, touches with their phases, the keys that stand for a
-// tap (Space, Enter, Page Down) and for going back (Escape), and the window's state.
+// SDL turns into one), the right and middle buttons, touches with their phases, the keys the game
+// acts on (platform/Keys.h), and the window's state.
 // Positions are converted to screen pixels with the origin at the lower left. Main thread only.
 
 #include <SDL2/SDL.h>

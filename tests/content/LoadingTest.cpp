@@ -1,13 +1,13 @@
 // The loading scene over real downloads from 127.0.0.1: every fault ends on the failure text
 // with OK and everything in place as it was; the texts, the bar, the stall watch and the focus.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "DownloadFixture.h"
+#include "StoreLock.h"
 
 namespace {
 
@@ -16,28 +16,6 @@ using namespace std::chrono_literals;
 
 // Frames run at this many times the wall clock, so the 15 s stall watch takes half a second.
 constexpr float kTimeScale = 30;
-
-/// A second connection to the store's file holding its write lock, as another process would:
-/// every commit meanwhile fails once the busy timeout is out.
-class StoreLock {
- public:
-  explicit StoreLock(const std::string& path) {
-    sqlite3_open(path.c_str(), &db_);
-    locked_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  ~StoreLock() { release(); }
-  bool locked() const { return locked_; }
-  void release() {
-    if (!db_) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool locked_ = false;
-};
 
 /// The list lines of the rig's fresh bundles, under `suffix` and `stamp`.
 std::string ListOf(Rig& r, const std::string& suffix, int stamp) {

@@ -92,6 +92,34 @@ TEST_F(SettingsTest, FullscreenIsReadFromTheFileAndKeptInIt) {
                         "settings.conf:1: fullscreen is \"true\" or \"false\", not \"yes\""});
 }
 
+TEST_F(SettingsTest, TextSpeedAndAutoDelayAreReadFromTheFile) {
+  EXPECT_EQ(plat::loadSettings({}).textSpeed, "normal");
+  EXPECT_EQ(plat::loadSettings({}).autoDelayMs, 1500);
+  writeFile("text_speed = instant\nauto_delay = 4000\n");
+  EXPECT_EQ(plat::loadSettings({}).textSpeed, "instant");
+  EXPECT_EQ(plat::loadSettings({}).autoDelayMs, 4000);
+  // A bad value keeps the default.
+  const std::pair<const char*, const char*> cases[] = {
+      {"text_speed = Fast", "text_speed is slow, normal, fast or instant, not \"Fast\""},
+      {"auto_delay = 99", "auto_delay is a whole number of milliseconds from 100 to 60000"},
+      {"auto_delay = 60001", "from 100 to 60000, not \"60001\""},
+      {"auto_delay = 1.5", "not \"1.5\""},
+      {"auto_delay = 2000ms", "not \"2000ms\""},
+      {"auto_delay = 99999999999", "not \"99999999999\""},
+  };
+  for (const auto& [line, reason] : cases) {
+    std::vector<std::string> errors;
+    plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
+    const auto settings = plat::parseSettingsText(std::string(line) + "\n", "s.conf");
+    plat::setLogObserver(nullptr);
+    EXPECT_EQ(settings.textSpeed, "normal") << line;
+    EXPECT_EQ(settings.autoDelayMs, 1500) << line;
+    ASSERT_EQ(errors.size(), 1u) << line;
+    EXPECT_TRUE(errors[0].starts_with("s.conf:1: ")) << errors[0];
+    EXPECT_NE(errors[0].find(reason), std::string::npos) << errors[0];
+  }
+}
+
 TEST(Settings, ASettingIsWrittenOverTheLineThatCountsOrAdded) {
   const struct {
     const char* text;

@@ -21,11 +21,15 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
       "{\"hold\":[10,20.5],\"frames\":30}\n"
       "{\"drag\":[[0,0],[100,50]],\"frames\":10}\n"
       "{\"pinch\":[[1,2],[3,4]],\"to\":[[5,6],[7,8]],\"frames\":4,\"after\":0}\n"
-      "{\"hold\":\"@SaveBox[0]/Button\",\"seconds\":2.5}\n";
+      "{\"hold\":\"@SaveBox[0]/Button\",\"seconds\":2.5}\n"
+      "{\"key\":\"Tab\"}\n"
+      "{\"tap\":[1,2],\"button\":\"right\"}\n"
+      "{\"key\":\"Left Ctrl\",\"frames\":40}\n"
+      "{\"key\":\"Right Ctrl\",\"seconds\":1,\"after\":3}\n";
   std::string error;
   const auto steps = plat::parseInputScript(text, "s.jsonl", error);
   ASSERT_TRUE(steps) << error;
-  ASSERT_EQ(steps->size(), 6u);
+  ASSERT_EQ(steps->size(), 10u);
   const auto& s = *steps;
   EXPECT_EQ(s[0].action, InputStep::Action::Tap);
   EXPECT_EQ(s[0].from[0].kind, InputTarget::Kind::Text);
@@ -49,6 +53,16 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
   EXPECT_FALSE(s[4].seconds);
   EXPECT_EQ(s[5].action, InputStep::Action::Hold);
   EXPECT_EQ(s[5].seconds, 2.5);
+  EXPECT_EQ(s[6].action, InputStep::Action::Key);
+  EXPECT_EQ(s[6].key, "Tab");
+  EXPECT_EQ(s[6].frames, 1);
+  EXPECT_EQ(s[6].fingers, 0);
+  EXPECT_EQ(s[6].button, InputStep::Button::Left);
+  EXPECT_EQ(s[7].button, InputStep::Button::Right);
+  EXPECT_EQ(s[8].key, "Left Ctrl");
+  EXPECT_EQ(s[8].frames, 40);
+  EXPECT_EQ(s[9].seconds, 1.0);
+  EXPECT_EQ(s[9].after, 3u);
 }
 
 TEST(InputScript, AFaultyStepNamesItsLine) {
@@ -81,6 +95,14 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
       {"{\"hold\":\"a\",\"seconds\":0}", "\"seconds\" must be a number of seconds above 0"},
       {"{\"hold\":\"a\",\"seconds\":\"3\"}", "\"seconds\" must be a number"},
       {"{\"hold\":\"a\",\"seconds\":1e9}", "at most 16000"},
+      {"{\"key\":\"Q\"}", "\"key\" is one of \"Space\", \"Return\""},
+      {"{\"key\":\"tab\"}", "\"key\" is one of"},
+      {"{\"key\":9}", "\"key\" is one of"},
+      {"{\"key\":\"Tab\",\"frames\":0}", "\"frames\" must be a whole number of frames from 1"},
+      {"{\"key\":\"Tab\",\"to\":[[1,2],[3,4]]}", "\"to\" belongs to a pinch"},
+      {"{\"key\":\"Tab\",\"tap\":\"a\"}", "s:1: a step has exactly one of"},
+      {"{\"tap\":\"a\",\"button\":\"side\"}", "\"button\" is \"left\", \"right\" or \"middle\""},
+      {"{\"key\":\"Tab\",\"button\":\"right\"}", "\"button\" belongs to a tap"},
   };
   for (auto [line, reason] : cases) {
     std::string error;

@@ -50,12 +50,14 @@ struct Playback {
 /// Plays until idle (with a frame cap, so a hang still ends), with a fixed frame time unless
 /// `onTheClock`. Resources that `args` mount win over the test story, which wins over the
 /// built-in ones.
+/// `environment` ("NAME=value ...") is set for the player alone.
 inline Playback Play(const std::string& args, const std::filesystem::path& dataDir,
-                     bool onTheClock = false) {
+                     bool onTheClock = false, const std::string& environment = "") {
   TempFolder scratch;
   const std::filesystem::path errors = scratch.root / "stderr.txt";
   const std::string command =
-      std::string(KS_BIN_DIR) + "/kamishibai --headless " + (onTheClock ? "" : "--dt 0.0167 ") +
+      (environment.empty() ? "" : "env " + environment + " ") + std::string(KS_BIN_DIR) +
+      "/kamishibai --headless " + (onTheClock ? "" : "--dt 0.0167 ") +
       "--until-idle --frames 100000 --transcript - --data-dir " + dataDir.string() + " " + args +
       " --resources " + PackedStory().string() + " 2>" + errors.string();
   Playback run;

@@ -131,6 +131,50 @@ TEST(Input, TapKeysAndTheBackKeyLastOneFrameAndIgnoreRepeats) {
   EXPECT_FALSE(s.tapKeyDown || s.backKeyDown);
 }
 
+SDL_Event keyEvent(Uint32 type, SDL_Keycode key) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.keysym.sym = key;
+  return e;
+}
+
+TEST(Input, TheGamesOtherKeysActOnTheirPressAndCtrlWhileHeld) {
+  plat::SdlInput in;
+  const plat::InputSnapshot& s = in.snapshot();
+  using Flag = bool plat::InputSnapshot::*;
+  const std::pair<SDL_Keycode, Flag> cases[] = {
+      {SDLK_TAB, &plat::InputSnapshot::skipToggleKeyDown},
+      {SDLK_h, &plat::InputSnapshot::hideKeyDown},
+      {SDLK_a, &plat::InputSnapshot::autoKeyDown},
+      {SDLK_PAGEUP, &plat::InputSnapshot::backlogKeyDown},
+  };
+  for (const auto& [key, flag] : cases) {
+    in.beginFrame(100, 200);
+    in.apply(keyEvent(SDL_KEYDOWN, key), 1);
+    EXPECT_TRUE(s.*flag) << SDL_GetKeyName(key);
+    EXPECT_FALSE(s.tapKeyDown || s.backKeyDown || s.skipKeyHeld) << SDL_GetKeyName(key);
+    in.beginFrame(100, 200);
+    EXPECT_FALSE(s.*flag) << SDL_GetKeyName(key) << " lasts one frame";
+    in.apply(keyEvent(SDL_KEYUP, key), 1);
+  }
+  for (SDL_Keycode ctrl : {SDLK_LCTRL, SDLK_RCTRL}) {
+    in.beginFrame(100, 200);
+    in.apply(keyEvent(SDL_KEYDOWN, ctrl), 1);
+    in.beginFrame(100, 200);
+    EXPECT_TRUE(s.skipKeyHeld) << SDL_GetKeyName(ctrl) << " counts while held";
+    in.apply(keyEvent(SDL_KEYUP, ctrl), 1);
+    EXPECT_FALSE(s.skipKeyHeld) << SDL_GetKeyName(ctrl);
+  }
+  in.beginFrame(100, 200);
+  SDL_Event middle{};
+  middle.type = SDL_MOUSEBUTTONDOWN;
+  middle.button.button = SDL_BUTTON_MIDDLE;
+  in.apply(middle, 1);
+  EXPECT_TRUE(s.middleDown && !s.pointerDown && !s.rightDown);
+  in.beginFrame(100, 200);
+  EXPECT_FALSE(s.middleDown);
+}
+
 TEST(Input, MinimisedOrHiddenWindowLosesTheFocus) {
   plat::SdlInput in;
   SDL_Event e{};

@@ -1,0 +1,77 @@
+// A slot's picture through the player: written with the save, shown on the save page with the
+// slot's time, removed with the slot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "Player.h"
+
+namespace {
+
+using playtest::Events;
+using playtest::TempFolder;
+
+/// The last save page the run showed.
+nlohmann::json LastSavePage(const playtest::Playback& run) {
+  nlohmann::json page;
+  for (const auto& menu : Events(run, "menu"))
+    if (menu["page"] == 7) page = menu;
+  return page;
+}
+
+TEST(SlotPicture, ASaveWritesItShowsAndDeletingTheSlotRemovesIt) {
+  TempFolder data, scratch;
+  const auto steps = data.root / "steps.jsonl";
+  std::ofstream(steps) << "{\"tap\":\"@NxtBtn\"}\n"
+                          "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
+                          "{\"tap\":\"@SaveBox[2]/Button\"}\n{\"tap\":\"@CloseBtn\"}\n"
+                          "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n";
+  // The offscreen renderer draws, so there is a screen to take a picture of.
+  const std::string args = "--scene Game --exec-scn -1 --screenshot " +
+                           (scratch.root / "shot.png").string() + " --input " + steps.string();
+  const auto saved = playtest::Play(args, data.root);
+  ASSERT_EQ(saved.status, 0) << saved.errors;
+  const std::filesystem::path picture = data.root / "slots" / "2.png";
+  ASSERT_TRUE(std::filesystem::exists(picture));
+  EXPECT_EQ(playtest::ReadFile(picture).substr(1, 3), "PNG");
+  const auto page = LastSavePage(saved);
+  ASSERT_TRUE(page.contains("pictures")) << page.dump();
+  EXPECT_EQ(page["pictures"][2], "SlotPictures/2");
+  EXPECT_EQ(page["pictures"][0], "") << "an empty slot shows none";
+  const std::string slot = page["texts"][7];  // title, text, then number and name per slot
+  EXPECT_NE(slot.find("\n<size=18><color=grey>"), std::string::npos) << slot;
+
+  // A later run shows it from the file; holding the slot and deleting it removes the picture.
+  std::ofstream(steps) << "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
+                          "{\"hold\":\"@SaveBox[2]/Button\",\"frames\":150}\n"
+                          "{\"tap\":\"削除する\"}\n{\"tap\":\"OK\"}\n{\"tap\":\"@CloseBtn\"}\n"
+                          "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n";
+  const auto deleted = playtest::Play(args, data.root);
+  ASSERT_EQ(deleted.status, 0) << deleted.errors;
+  const auto pages = Events(deleted, "menu");
+  const auto first =
+      std::find_if(pages.begin(), pages.end(), [](auto& p) { return p["page"] == 7; });
+  ASSERT_NE(first, pages.end());
+  EXPECT_EQ((*first)["pictures"][2], "SlotPictures/2") << first->dump();
+  EXPECT_FALSE(std::filesystem::exists(picture));
+  EXPECT_FALSE(LastSavePage(deleted).contains("pictures"));
+}
+
+TEST(SlotPicture, WithoutARendererASaveHasNoPictureAndTheSlotShowsAsBefore) {
+  TempFolder data;
+  const auto steps = data.root / "steps.jsonl";
+  std::ofstream(steps) << "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
+                          "{\"tap\":\"@SaveBox[0]/Button\"}\n{\"tap\":\"@CloseBtn\"}\n"
+                          "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n";
+  const auto run =
+      playtest::Play("--scene Game --exec-scn -1 --input " + steps.string(), data.root);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(std::filesystem::exists(data.root / "slots" / "0.png"));
+  const auto page = LastSavePage(run);
+  EXPECT_FALSE(page.contains("pictures"));
+  EXPECT_EQ(page["texts"][3].get<std::string>().find('\n'), std::string::npos);
+}
+
+}  // namespace
