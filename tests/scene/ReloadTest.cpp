@@ -279,8 +279,10 @@ TEST(Reload, TheLineOnScreenIsNotMarkedReadByPlayingItAgain) {
 TEST(Reload, TheComponentAppliesWhatChangedToTheSceneOnScreen) {
   StageWorld w;
   std::vector<std::string> remade;
-  auto& component = static_cast<StoryReload&>(w.world.createObject("StoryReload").addBehaviour(
-      std::make_unique<StoryReload>([&remade] { return std::exchange(remade, {}); })));
+  auto& component = static_cast<StoryReload&>(
+      w.world.createObject("StoryReload").addBehaviour(std::make_unique<StoryReload>([&remade] {
+        return std::exchange(remade, {});
+      })));
   PutPart(w, 1, kOpening + "4\tA\ttwo\n9\t4\n");
   PlayTo(w, 0);
   const auto change = [&](std::vector<std::string> files) {
