@@ -245,6 +245,14 @@ void MenuBox::Click(int num) {
       httpAccsess("support", num == 23 ? tag : tag + ";stat=err");
       break;
     }
+    case kBacklogAction:
+      Close();
+      if (Anim && Anim->Driver) Anim->Driver->OpenBacklog();
+      break;
+    case kAutoForwardAction:
+      Close();
+      if (Anim && Anim->Driver) Anim->Driver->ToggleAuto();
+      break;
     case 30: ChangeLang("jp"); break;
     case 31: ChangeLang("en"); break;
     case 32: ChangeLang("th"); break;

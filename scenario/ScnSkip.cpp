@@ -15,7 +15,9 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnReveal.h"
 #include "scenario/ScnSteps.h"
 #include "stage/AnimEngine.h"
 #include "stage/DriverPort.h"
@@ -93,6 +95,13 @@ class Skip {
     return ln;
   }
 
+  /// Hands the lines passed to the scene (its backlog), but those from the resume line on,
+  /// which play shows again.
+  void ReportShown(int resume) {
+    while (!shown_.empty() && shown_.back().ln >= resume) shown_.pop_back();
+    for (const Passed& p : shown_) e_.Driver->LinePassed(p.speaker, p.text, p.continues);
+  }
+
   /// Puts the parameters back as they were before the resume line's tokens, which the
   /// interpreter applies again when it replays that line.
   void RestoreParms(int resume) const {
@@ -111,6 +120,21 @@ class Skip {
     int order = 0;
     std::array<int, SvUnit::ParmCount> parms{};
   };
+
+  /// A dialogue line passed, as its window would have shown it.
+  struct Passed {
+    int ln = 0;
+    std::string speaker, text;
+    bool continues = false;
+  };
+
+  void Shown(int ln, const scn::Dialogue& line) {
+    const GString& table = GString::GetInstance();
+    const bool continues = line.kind == scn::Dialogue::Kind::Continuation;
+    const bool named = line.kind == scn::Dialogue::Kind::Speaker && !line.name.empty();
+    shown_.push_back(
+        {ln, named ? table.CharName(line.name) : "", scn::ShownText(line, table), continues});
+  }
 
   void Remember(int ln) {
     recent_[passed_ % recent_.size()] = {ln, passed_, sv_.Parms};
@@ -155,6 +179,7 @@ class Skip {
   std::optional<int> Pass(int ln, const scn::Dialogue& line) {
     if (line.bad) return std::nullopt;
     Remember(ln);
+    Shown(ln, line);
     if (line.directive) scn::ApplyDirective(e_, *line.directive);
     for (const scn::Token& token : line.tokens) {
       switch (static_cast<ScnEngine::EfCmd>(token.code)) {
@@ -221,6 +246,7 @@ class Skip {
   // Resuming steps back at most three lines (a choice's question, two continuations).
   std::array<Before, 4> recent_{};
   int passed_ = 0;
+  std::vector<Passed> shown_;
   bool malformed_ = false;                              ///< The skip stopped at a malformed line.
   const std::vector<std::string>* commands_ = nullptr;  ///< Of the line being passed.
 };
@@ -240,6 +266,7 @@ void ScnEngine::Skipping() {
   const int stop = skip.Run(Save->sv.Ln);
   skip.PlaceBackground();
   Save->sv.Ln = skip.ResumeLine(stop);
+  skip.ReportShown(Save->sv.Ln);
   skip.RestoreParms(Save->sv.Ln);
   IsSkipOk = 0;
 }

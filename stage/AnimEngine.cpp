@@ -1,5 +1,7 @@
 #include "stage/AnimEngine.h"
 
+#include <algorithm>
+
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
@@ -7,6 +9,7 @@
 #include "stage/GameObjects.h"
 #include "stage/MenuPanelPort.h"
 #include "stage/ScenarioPort.h"
+#include "stage/TextPace.h"
 
 namespace {
 
@@ -178,13 +181,18 @@ void AnimEngine::PlayText(const std::string& chunk) {
     return;
   }
   Scn += chunk;
-  if (FastReveal()) {
-    for (int more = 0; more < 2 && sIdx < static_cast<int>(cmd.size()) && IsTextChunk(cmd[sIdx]);
-         ++more) {
-      Scn += cmd[sIdx];
-      ++sIdx;
-    }
+  // Fast reveal shows three chunks a tick, or more when the text speed shows more.
+  const TextSpeed pace = PlayerTextSpeed();
+  const int speed = ChunksPerTick(pace);
+  const bool fast = FastReveal();
+  const int chunks = speed == 0 ? 0 : fast ? std::max(3, speed) : speed;
+  for (int more = 1; (chunks == 0 || more < chunks) && sIdx < static_cast<int>(cmd.size()) &&
+                     IsTextChunk(cmd[sIdx]);
+       ++more) {
+    Scn += cmd[sIdx];
+    ++sIdx;
   }
+  if (!fast) wait = IdleTicksAfterChunk(pace);
   if (GameMain->serifu) GameMain->serifu->text = Scn;
 }
 

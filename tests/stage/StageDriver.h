@@ -29,6 +29,11 @@ struct FakePorts : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
   void DispMenuBtn(bool show) override { Call("DispMenuBtn", show); }
   void SelectBtn(const std::vector<std::string>&) override { calls.push_back("SelectBtn"); }
   void CloseMenuPanel() override { calls.push_back("CloseMenuPanel"); }
+  void LinePassed(const std::string& speaker, const std::string& text, bool) override {
+    calls.push_back("LinePassed " + speaker + " " + text);
+  }
+  void OpenBacklog() override { calls.push_back("OpenBacklog"); }
+  void ToggleAuto() override { calls.push_back("ToggleAuto"); }
   void DispNxtBtn(bool show) override { Call("DispNxtBtn", show); }
   void DispSkip(bool show) override { Call("DispSkip", show); }
   void ContinueAt(int ln) override { calls.push_back("ContinueAt " + std::to_string(ln)); }
