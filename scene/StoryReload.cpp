@@ -11,6 +11,7 @@
 #include "scenario/ScnFile.h"
 #include "scene/Common.h"
 #include "scene/GameMain.h"
+#include "scene/ReadingAids.h"
 
 namespace {
 
@@ -33,8 +34,13 @@ GameMain* StoryReload::Game() const {
 void StoryReload::update(float) {
   if (const std::vector<std::string> remade = source_(); !remade.empty()) Apply(remade);
   if (!pending_) return;
-  GameMain* game = Game();
+  Common* driver = Driver();
+  GameMain* game = driver ? driver->GameMain : nullptr;
+  const auto waiting = [game] { return game->NxtBtn && game->NxtBtn->activeSelf(); };
+  const bool shown = game && waiting();
   pending_ = game && !game->Reload();
+  // The line on screen plays again: the backlog takes its new reveal in place of the old one.
+  if (shown && !waiting() && driver->Aids) driver->Aids->ShowAgain();
 }
 
 bool StoryReload::idle() const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -318,6 +319,9 @@ TEST(Reload, TheComponentAppliesWhatChangedToTheSceneOnScreen) {
   EXPECT_TRUE(component.idle());
   ASSERT_TRUE(UntilTap(w));
   EXPECT_EQ(w.Serifu(), "uno");
+  // The backlog holds the line once, as it reads now.
+  w.Frame();
+  EXPECT_EQ(w.common().Aids->Log.Lines(), (std::deque<BacklogLine>{{"", "uno"}}));
 }
 
 }  // namespace
