@@ -1,16 +1,17 @@
 // Dialogue presentation: a dialogue text becomes one text chunk per character (labels expanded),
-// pauses after punctuation and the effects of its bracket tokens, ending with the wait for the
-// player; the name box is shown at the speaker's stage position.
-#include <cmath>
+// pauses after punctuation and the effects of its bracket tokens (their units are in
+// StatementToken.cpp), ending with the wait for the player; the name box is shown at the
+// speaker's stage position.
 #include <string>
 
 #include "persist/Save.h"
 #include "platform/Log.h"
-#include "platform/World.h"
+#include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnReveal.h"
 #include "scenario/ScnSteps.h"
+#include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
 #include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
@@ -49,30 +50,9 @@ class Presentation : public scn::RevealSteps {
   }
 
   bool Token(const scn::Token& token) override {
-    switch (static_cast<ScnEngine::EfCmd>(token.code)) {
-      case ScnEngine::EfCmd::Flag: scn::SetFlag(e_, token); return true;
-      case ScnEngine::EfCmd::Param:
-      case ScnEngine::EfCmd::H: return scn::ChangeParam(e_, token, true, why_);
-      case ScnEngine::EfCmd::Wait: Wait(token.ticks); return true;
-      case ScnEngine::EfCmd::M:
-        if (auto p = scn::SpeechMarkAt(e_, token, ln_)) {
-          anim_.Add("$7 " + std::to_string(ScnEngine::FaceX[*p]) + " " + token.what + " " +
-                    token.who);
-        }
-        return true;
-      case ScnEngine::EfCmd::N:
-        e_.IsSkipOk = -1;
-        e_.Driver->DispMenuBtn(false);
-        e_.DispSkip(false);
-        return true;
-      case ScnEngine::EfCmd::SysF: scn::SetSysFlag(e_, token); return true;
-      default: anim_.Add("$" + token.inner); return true;
-    }
-  }
-
-  void Wait(float ticks) {
-    if (e_.World->input().platform == plat::PlatformKind::Ios) ticks /= 2;
-    anim_.Add("#" + std::to_string(static_cast<int>(std::trunc(ticks))));
+    scn::TokenPlay run{e_, anim_, ln_, {}};
+    if (scn::TokenFor(token.code).play(run, token)) return true;
+    return Fail(std::move(run.why));
   }
 
   ScnEngine& e_;

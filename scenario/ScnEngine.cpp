@@ -18,6 +18,18 @@ ScnEngine::ScnEngine()
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
+bool ScnEngine::HasPicture(const std::string& name) {
+  if (!Res) return true;
+  if (picturesGeneration_ != Res->generation()) {
+    pictures_.clear();
+    picturesGeneration_ = Res->generation();
+  }
+  auto known = pictures_.find(name);
+  if (known == pictures_.end())
+    known = pictures_.emplace(name, Res->exists(name, plat::ResourceKind::Picture)).first;
+  return known->second;
+}
+
 SvUnit::SavePoint ScnEngine::CurrentSavePoint() {
   // The interpreter has already moved past the line on screen; a choice on screen saves the line
   // before the choice line, so that resuming leads into the choice again.

@@ -12,10 +12,12 @@
 // synchronously inside a tap handler, a stage tick or the scene's start. Main thread only.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "persist/SvUnit.h"
@@ -92,6 +94,10 @@ class ScnEngine : public StagePositions, public ScenarioPort {
   /// Line ln of `text` read into its statement (ln within `text`). Each line is read once and
   /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
   const scn::ScnLine& Statement(int ln);
+
+  /// Whether the loader finds picture `name` (true without resources), remembered until the
+  /// resources change: the lines a skip passes name the same pictures again and again.
+  bool HasPicture(const std::string& name);
 
   // Play from the game controller (ScnSession.cpp).
   /// Starts what `Save.ExecScn` names: a new part (−1, −2, −3) or a resumed slot (0 to 9). A part
@@ -196,6 +202,10 @@ class ScnEngine : public StagePositions, public ScenarioPort {
     scn::ScnLine line;
   };
   std::vector<ReadStatement> statements_;
+
+  /// The pictures `HasPicture` looked up, for the resources' generation they were found in.
+  std::unordered_map<std::string, bool> pictures_;
+  std::uint64_t picturesGeneration_ = 0;
 
   /// y of the e and m layers by character key; keys without an entry use 0.
   const std::map<std::string, int, std::less<>> EmY;

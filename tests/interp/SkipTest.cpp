@@ -73,6 +73,21 @@ TEST(Skip, ErrorsNameTheLineBeingPassed) {
   }
 }
 
+TEST(Skip, AMissingPictureIsReportedEachTimeUntilItIsThere) {
+  InterpWorld w;
+  w.MarkRead({0, 1, 2});
+  LogCapture log;
+  const Lines lines = {"4\t_\ta", "3\t1&Qnone", "4\t_\tb"};
+  w.Skip(lines, 0);
+  // The second skip puts the face it found on stage back first, and then passes its line.
+  w.Skip(lines, 0);
+  EXPECT_EQ(log.errorsContaining("face picture \"lumoxImg/Qnone\" not found"), 3) << log.text();
+  w.resources.putFile("lumoxImg/Qnone.svg", "<svg/>");
+  w.Skip(lines, 0);
+  EXPECT_EQ(log.errorsContaining("face picture \"lumoxImg/Qnone\" not found"), 3) << log.text();
+  EXPECT_EQ(w.Face(1).image()->picture, "lumoxImg/Qnone");
+}
+
 TEST(Skip, NoSkipTokenStopsAtItsLine) {
   InterpWorld w;
   w.MarkRead({0, 1, 2, 3});
