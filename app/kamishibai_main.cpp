@@ -30,13 +30,11 @@
 #include "platform/World.h"
 #include "platform/sdl/MixerDevice.h"
 #include "platform/sdl/SdlBackend.h"
-#include "scenario/GString.h"
 #include "scene/Autoplay.h"
-#include "scene/Common.h"
 #include "scene/GameContext.h"
-#include "scene/GameMain.h"
 #include "scene/GameTranscript.h"
 #include "scene/SplashAnim.h"
+#include "scene/StoryReload.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryWatch.h"
 
@@ -56,7 +54,8 @@ constexpr const char* kUsage =
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
-    "  --watch                   with --story: reload it when a file changes\n"
+    "  --watch                   reload the story folder when a file changes (without\n"
+    "                            --story: the built-in story's sources, in a build tree)\n"
     "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
     "  --headless                no window; draw offscreen\n"
     "  --screen WxH              screen (window) size in pixels\n"
@@ -199,7 +198,6 @@ Flags parseFlags(int argc, char** argv) {
       throw StartupError{"unknown option \"" + std::string(arg) + "\""};
     }
   }
-  if (f.watch && !f.story) throw StartupError{"--watch: reloads a story folder; give --story DIR"};
   f.backend.headless = f.headless;
   return f;
 }
@@ -273,47 +271,14 @@ void mountStory(plat::Resources& resources, const std::string& dir) {
   }
 }
 
-/// The scene driver of the title or game scene on screen.
-Common* driverOnScreen(plat::World& world) {
-  plat::SceneObject* camera = world.find("Main Camera");
-  return camera ? camera->behaviour<Common>() : nullptr;
-}
-
-/// The game scene's controller while the game scene is on screen.
-GameMain* gameOnScreen(plat::World& world) {
-  Common* driver = driverOnScreen(world);
-  return driver ? driver->GameMain : nullptr;
-}
-
-/// `--watch`: every frame, the watch looks at the story folder (at most twice a second). A
-/// changed label table or menu file is read again; a changed scenario of the part on screen reloads
-/// the game at its line as soon as the game waits for a tap.
-void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir) {
-  auto watch = std::make_shared<StoryWatch>(resources, dir);
-  world.addFramePoller([&world, &resources, watch, reloadPending = false]() mutable {
-    if (std::optional<StoryWatch::Change> change = watch->Poll()) {
-      for (const LintFinding& f : change->findings)
-        plat::logAt(f.error ? plat::LogLevel::Error : plat::LogLevel::Warning, f.file, f.line,
-                    f.message);
-      if (change->Packed("GStrings.txt"))
-        if (auto table = resources.load("Common/GStrings", plat::ResourceKind::Text))
-          GString::Create(*table, "GStrings.txt");
-      if (Common* driver = driverOnScreen(world);
-          driver && driver->MenuBox && change->Packed("KPW_menu.txt"))
-        if (auto menu = resources.load(MenuDef::ResourceName, plat::ResourceKind::Text))
-          driver->MenuBox->Def = MenuDef::Parse(*menu);
-      // A halted game goes on from its line once any scenario is fixed: the fix of a file
-      // switch may be in the file it leads to.
-      if (GameMain* game = gameOnScreen(world))
-        for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
-          if (change->Packed(ScnSourceName(fileNumber)) &&
-              (game->Halted() || fileNumber == Save::Instance().sv.Season + 1))
-            reloadPending = true;
-    }
-    if (reloadPending) {
-      GameMain* game = gameOnScreen(world);
-      reloadPending = game && !game->Reload();
-    }
+/// `--watch`: the story folder's changes, packed again as they come in, reach the scene on screen
+/// through its live-reload component. A change wakes a loop that sleeps while the game idles.
+void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir,
+                plat::Backend& backend) {
+  auto watch = std::make_shared<StoryWatch>(resources, dir, [&backend] { backend.wake(); });
+  addSurvivor<StoryReload>(world, "StoryReload", [watch] {
+    const std::optional<StoryWatch::Change> change = watch->Poll();
+    return change ? change->Remade() : std::vector<std::string>{};
   });
 }
 
@@ -347,7 +312,13 @@ std::unique_ptr<Session> start(const Flags& flags) {
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   }
   if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
-  if (flags.story) mountStory(resources, *flags.story);
+  // Watching without a story folder plays the built-in story from the sources it was built from.
+  std::optional<std::string> story = flags.story;
+  if (flags.watch && !story && !(story = plat::Resources::builtInStorySources()))
+    throw StartupError{
+        "--watch: no sources of the built-in story beside this player (an installed copy has "
+        "none); give --story DIR"};
+  if (story) mountStory(resources, *story);
   // The content manager reads the URLs when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::playerSettings() = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
@@ -376,7 +347,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
     plat::playerSettings().volumes.mute = mute;
     plat::storeSetting("mute", mute ? "true" : "false");
   });
-  if (flags.watch) watchStory(world, resources, *flags.story);
+  if (flags.watch) watchStory(world, resources, *story, *backend);
 
   std::unique_ptr<plat::Transcript>& transcript = context.transcript;
   if (flags.transcript) {
@@ -423,6 +394,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
   plat::LoopOptions loop = flags.loop;
   loop.windowed = windowed;
   loop.pacedByHost = plat::kHostPacesFrames;
+  loop.wakeable = flags.watch;
   plat::MainLoop& mainLoop = context.StartLoop(loop);
   plat::endLoopsOnSignals();
   plat::ScriptedInput*& script = session->script;

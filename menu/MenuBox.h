@@ -37,6 +37,9 @@ class MenuBox : public plat::Behaviour, public MenuPanelPort {
   /// Start-up: reads the menu file, binds the panel, the close button and the templates, and
   /// hides the panel.
   void start() override;
+  /// Reads the menu file into `Def` (again, after a live reload changed it); a missing file is
+  /// logged and leaves no page.
+  void ReadDef();
 
   /// Shows page num in a panel set back to 720 × 200.
   void OpenMenu(int num);

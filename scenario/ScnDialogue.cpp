@@ -73,6 +73,7 @@ void ScnEngine::ScnNewLine(std::string arg) {
 }
 
 void ScnEngine::Present(const scn::Dialogue& d, int ln) {
+  LineBase = Anim->Scn;
   Presentation presentation(*this, ln);
   if (!presentation.Queue(d)) scn::Halt(*this, ln, presentation.why());
 }

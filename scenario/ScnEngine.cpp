@@ -76,28 +76,33 @@ bool ScnEngine::ReadScenario(int s) {
   const int ln = Save->sv.Ln;
   const int lastSkipLnum = Save->LastSkipLnum;
   Save->ChangeSeason(s);
-
-  const int fileNumber = s + 1;
-  const std::string name = ScnResourceName(fileNumber);
-  const std::string shown = Res ? Res->displayName(name) : name;
-  const auto fail = [&](const std::string& why) {
-    plat::logAt(plat::LogLevel::Error, shown, 1, why);
+  std::optional<std::vector<std::string>> lines = FileLines(s + 1);
+  if (!lines) {
     Save->sv.Season = season;
     Save->sv.Ln = ln;
     Save->LastSkipLnum = lastSkipLnum;
     return false;
-  };
+  }
+  text = std::move(*lines);
+  Resuming = false;
+  if (!KeepReadFlags) Save->SkipInit();
+  return true;
+}
+
+std::optional<std::vector<std::string>> ScnEngine::FileLines(int fileNumber) {
+  const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = Res ? Res->displayName(name) : name;
   const std::optional<std::string> resource =
       Res ? Res->load(name, plat::ResourceKind::Text) : std::nullopt;
-  if (!resource) return fail("the scenario file is missing");
-  std::string error;
-  std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
-  if (!decoded) return fail(error);
+  std::string error = "the scenario file is missing";
+  const std::optional<ScnDecoded> decoded =
+      resource ? DecodeScnFile(*resource, fileNumber, error) : std::nullopt;
+  if (!decoded) {
+    plat::logAt(plat::LogLevel::Error, shown, 1, error);
+    return std::nullopt;
+  }
   if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
-  text = SplitLines(plat::wellFormedUtf8(decoded->bytes));
-  Resuming = false;
-  if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
-  return true;
+  return SplitLines(plat::wellFormedUtf8(decoded->bytes));
 }
 
 void ScnEngine::ScnJump(int arg) {

@@ -119,6 +119,7 @@ void ScnEngine::ScnStart() {
     return;
   }
   Halted.reset();
+  NoteRunStart();
   Run(*this).Go();
 }
 

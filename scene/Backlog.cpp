@@ -28,3 +28,7 @@ void Backlog::Add(BacklogLine line) {
   lines_.push_back(std::move(line));
   if (lines_.size() > Capacity) lines_.pop_front();
 }
+
+void Backlog::TakeBackShown() {
+  if (!lines_.empty() && !lines_.back().choice) lines_.pop_back();
+}

@@ -31,6 +31,9 @@ class Backlog {
   void Passed(const std::string& speaker, const std::string& text, bool continues);
   /// A choice taken, by the label on its button.
   void Chosen(const std::string& label);
+  /// The line shown last is to be revealed again (a live reload): it goes, and its new reveal is
+  /// recorded in its place.
+  void TakeBackShown();
 
   const std::deque<BacklogLine>& Lines() const { return lines_; }
 

@@ -44,6 +44,11 @@ void ReadingAids::WatchLine() {
   waiting_ = waiting;
 }
 
+void ReadingAids::ShowAgain() {
+  Log.TakeBackShown();
+  lineChanged_ = true;
+}
+
 void ReadingAids::OpenBacklog() {
   if (MenuOpen()) return;
   Page.Open(Log);

@@ -34,6 +34,9 @@ class ReadingAids {
   /// Opens the backlog page over the game.
   void OpenBacklog();
   void SetAuto(bool on);
+  /// The line on screen is revealed again (a live reload): the backlog records the new reveal in
+  /// place of the one it has, even when the text is the same.
+  void ShowAgain();
 
   ::Backlog Log;
   BacklogPage Page;

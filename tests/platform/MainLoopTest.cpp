@@ -37,6 +37,7 @@ class FakeBackend : public plat::Backend {
     return static_cast<int>(shots.size()) - 1 != failingShot;
   }
   void waitForEvents(float seconds) override { waits.push_back(seconds); }
+  void wake() override {}
   bool focused() const override { return blurFromPoll < 0 || polls < blurFromPoll; }
   bool openUrl(const std::string&) override { return false; }
 };
@@ -158,6 +159,7 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
     bool fixedDt, windowed, fed;
     Held held;
     std::vector<float> waits;  // 0 stands for a paced wait: the rest of a frame at most.
+    bool wakeable = false;
   };
   const Case cases[] = {
       {true, false, false, Held::No, {}},
@@ -171,6 +173,9 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
       {false, true, false, Held::ByBackend, {0, 0, 0}},
       {false, false, true, Held::BySource, {0, 0, 0}},
       {true, false, true, Held::BySource, {}},
+      // A run that something outside may wake (a file watch) sleeps while idle, and only then.
+      {true, false, false, Held::No, {0.5f, 0.5f}, true},
+      {true, false, true, Held::BySource, {}, true},
   };
   for (const Case& c : cases) {
     LoopWorld t;
@@ -179,6 +184,7 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
     plat::LoopOptions options = fixed(4);
     if (!c.fixedDt) options.fixedDt.reset();
     options.windowed = c.windowed;
+    options.wakeable = c.wakeable;
     plat::MainLoop loop(t.world, t.backend, options);
     if (c.fed)
       loop.setInputSource([&c](plat::InputSnapshot& input) {
@@ -186,7 +192,8 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
       });
     loop.run();
     const std::string label = std::to_string(c.fixedDt) + std::to_string(c.windowed) +
-                              std::to_string(c.fed) + std::to_string(static_cast<int>(c.held));
+                              std::to_string(c.fed) + std::to_string(static_cast<int>(c.held)) +
+                              std::to_string(c.wakeable);
     ASSERT_EQ(t.backend.waits.size(), c.waits.size()) << label;
     for (std::size_t i = 0; i < c.waits.size(); ++i) {
       if (c.waits[i] > 0) EXPECT_EQ(t.backend.waits[i], c.waits[i]) << label << " " << i;
