@@ -66,7 +66,7 @@ constexpr const char* kUsage =
     "  --frames N                stop after N frames\n"
     "  --until-idle              stop when the game waits for input autoplay will not give\n"
     "  --autoplay[=POLICY]       tap through; choices by first, last, random:SEED or a list\n"
-    "  --input FILE              scripted input (JSON Lines of tap, hold, drag, pinch)\n"
+    "  --input FILE              scripted input (JSON Lines of tap, hold, drag, pinch, key)\n"
     "  --transcript FILE|-       JSON Lines of what the game shows\n"
     "  --screenshot FILE.png     write the screen at exit\n"
     "  --screenshot-every N DIR  write a screenshot every N frames into DIR\n"
