@@ -19,7 +19,6 @@
 #include "platform/Files.h"
 #include "platform/FloatChars.h"
 #include "platform/FrameDriver.h"
-#include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/MainLoop.h"
@@ -29,13 +28,11 @@
 #include "platform/Transcript.h"
 #include "platform/World.h"
 #include "platform/sdl/SdlBackend.h"
-#include "scenario/GString.h"
 #include "scene/Autoplay.h"
-#include "scene/Common.h"
-#include "scene/GameMain.h"
+#include "scene/GameContext.h"
 #include "scene/GameTranscript.h"
-#include "scene/Scripts.h"
 #include "scene/SplashAnim.h"
+#include "scene/StoryReload.h"
 #include "tools/StoryFolder.h"
 #include "tools/StoryWatch.h"
 
@@ -49,12 +46,14 @@ constexpr const char* kUsage =
     "usage: kamishibai [options]\n"
     "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
     "on, Escape or a right click for the menu, Ctrl (held) or Tab to skip read lines, H or a\n"
-    "middle click to hide the window, F11 or Alt+Enter for fullscreen (kept in the settings\n"
-    "file); close the window to quit.\n"
+    "middle click to hide the window, the wheel up or Page Up for the backlog, A for\n"
+    "auto-forward, F11 or Alt+Enter for fullscreen (kept in the settings file); close the\n"
+    "window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
-    "  --watch                   with --story: reload it when a file changes\n"
+    "  --watch                   reload the story folder when a file changes (without\n"
+    "                            --story: the built-in story's sources, in a build tree)\n"
     "  --data-dir DIR            where saves and downloads live (default: XDG data home)\n"
     "  --headless                no window; draw offscreen\n"
     "  --screen WxH              screen (window) size in pixels\n"
@@ -66,7 +65,7 @@ constexpr const char* kUsage =
     "  --frames N                stop after N frames\n"
     "  --until-idle              stop when the game waits for input autoplay will not give\n"
     "  --autoplay[=POLICY]       tap through; choices by first, last, random:SEED or a list\n"
-    "  --input FILE              scripted input (JSON Lines of tap, hold, drag, pinch, key)\n"
+    "  --input FILE              scripted input (JSON Lines: tap, hold, drag, pinch, key, wheel)\n"
     "  --transcript FILE|-       JSON Lines of what the game shows\n"
     "  --screenshot FILE.png     write the screen at exit\n"
     "  --screenshot-every N DIR  write a screenshot every N frames into DIR\n"
@@ -197,7 +196,6 @@ Flags parseFlags(int argc, char** argv) {
       throw StartupError{"unknown option \"" + std::string(arg) + "\""};
     }
   }
-  if (f.watch && !f.story) throw StartupError{"--watch: reloads a story folder; give --story DIR"};
   f.backend.headless = f.headless;
   return f;
 }
@@ -271,61 +269,21 @@ void mountStory(plat::Resources& resources, const std::string& dir) {
   }
 }
 
-/// The scene driver of the title or game scene on screen.
-Common* driverOnScreen(plat::World& world) {
-  plat::SceneObject* camera = world.find("Main Camera");
-  return camera ? camera->behaviour<Common>() : nullptr;
-}
-
-/// The game scene's controller while the game scene is on screen.
-GameMain* gameOnScreen(plat::World& world) {
-  Common* driver = driverOnScreen(world);
-  return driver ? driver->GameMain : nullptr;
-}
-
-/// `--watch`: every frame, the watch looks at the story folder (at most twice a second). A
-/// changed label table or menu file is read again; a changed scenario of the part on screen reloads
-/// the game at its line as soon as the game waits for a tap.
-void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir) {
-  auto watch = std::make_shared<StoryWatch>(resources, dir);
-  world.addFramePoller([&world, &resources, watch, reloadPending = false]() mutable {
-    if (std::optional<StoryWatch::Change> change = watch->Poll()) {
-      for (const LintFinding& f : change->findings)
-        plat::logAt(f.error ? plat::LogLevel::Error : plat::LogLevel::Warning, f.file, f.line,
-                    f.message);
-      if (change->Packed("GStrings.txt"))
-        if (auto table = resources.load("Common/GStrings", plat::ResourceKind::Text))
-          GString::Create(*table, "GStrings.txt");
-      if (Common* driver = driverOnScreen(world);
-          driver && driver->MenuBox && change->Packed("KPW_menu.txt"))
-        if (auto menu = resources.load(MenuDef::ResourceName, plat::ResourceKind::Text))
-          driver->MenuBox->Def = MenuDef::Parse(*menu);
-      // A halted game goes on from its line once any scenario is fixed: the fix of a file
-      // switch may be in the file it leads to.
-      if (GameMain* game = gameOnScreen(world))
-        for (int fileNumber = 1; fileNumber <= 3; ++fileNumber)
-          if (change->Packed(ScnSourceName(fileNumber)) &&
-              (game->Halted() || fileNumber == Save::Instance().sv.Season + 1))
-            reloadPending = true;
-    }
-    if (reloadPending) {
-      GameMain* game = gameOnScreen(world);
-      reloadPending = game && !game->Reload();
-    }
+/// `--watch`: the story folder's changes, packed again as they come in, reach the scene on screen
+/// through its live-reload component. A change wakes a loop that sleeps while the game idles.
+void watchStory(plat::World& world, plat::Resources& resources, const std::string& dir,
+                plat::Backend& backend) {
+  auto watch = std::make_shared<StoryWatch>(resources, dir, [&backend] { backend.wake(); });
+  addSurvivor<StoryReload>(world, "StoryReload", [watch] {
+    const std::optional<StoryWatch::Change> change = watch->Poll();
+    return change ? change->Remade() : std::vector<std::string>{};
   });
 }
 
-/// Everything a run holds, on the heap: in a page the frames run after `run` has returned.
-/// Members end in the reverse order: the HTTP client outlives the world (components may end their
-/// transfers as it ends), the loop goes first.
+/// Everything a run holds, on the heap: in a page the frames run after `run` has returned. The
+/// scripted input is a component of the context's world and ends with it.
 struct Session {
-  plat::Resources resources;
-  std::unique_ptr<plat::Backend> backend;
-  std::unique_ptr<plat::KeyValueStore> store;
-  plat::HttpClient http;
-  std::optional<plat::World> world;
-  std::unique_ptr<plat::Transcript> transcript;
-  std::optional<plat::MainLoop> loop;
+  GameContext context;
   plat::ScriptedInput* script = nullptr;
 };
 
@@ -338,7 +296,8 @@ std::unique_ptr<Session> start(const Flags& flags) {
   checkScreenshotFolders(flags.loop);
 
   auto session = std::make_unique<Session>();
-  plat::Resources& resources = session->resources;
+  GameContext& context = session->context;
+  plat::Resources& resources = context.resources;
   // Earlier --resources flags win, the built-in resources come last.
   for (const auto& mount : flags.resources) {
     // A path that is not there is the usual mistake: say so in one line rather than two.
@@ -351,36 +310,37 @@ std::unique_ptr<Session> start(const Flags& flags) {
     if (!resources.mount(mount)) throw StartupError{"cannot mount resources \"" + mount + "\""};
   }
   if (!resources.mountBuiltIn()) throw StartupError{"cannot mount the built-in resources"};
-  if (flags.story) mountStory(resources, *flags.story);
+  // Watching without a story folder plays the built-in story from the sources it was built from.
+  std::optional<std::string> story = flags.story;
+  if (flags.watch && !story && !(story = plat::Resources::builtInStorySources()))
+    throw StartupError{
+        "--watch: no sources of the built-in story beside this player (an installed copy has "
+        "none); give --story DIR"};
+  if (story) mountStory(resources, *story);
   // The content manager reads the URLs when it is created, which the splash or a scene does later.
   const plat::Settings settings = plat::playerSettings() = plat::loadSettings(flags.settings);
   // Before the data folder: a run that cannot show anything leaves nothing behind.
-  session->backend = createBackend(flags, settings);
-  std::unique_ptr<plat::Backend>& backend = session->backend;
+  context.backend = createBackend(flags, settings);
+  std::unique_ptr<plat::Backend>& backend = context.backend;
 
   const std::optional<std::filesystem::path> dataDir = plat::dataDirectory(flags.dataDir);
   if (!dataDir)
     throw StartupError{
         "no data folder: neither XDG_DATA_HOME nor HOME is an absolute path; give --data-dir DIR"};
   std::string storeError;
-  session->store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
-  if (!session->store) throw StartupError{"cannot open the data store: " + storeError};
-  PersistAsset::WebAssetPath = settings.serverUrl;
-  MenuBox::WebUrl = settings.webUrl;
-  PersistAsset::PersistentDataPath = dataDir->string();
-  Save::PicturesFolder = (*dataDir / "slots").string();
+  context.store = plat::KeyValueStore::openInFolder(*dataDir, &storeError);
+  if (!context.store) throw StartupError{"cannot open the data store: " + storeError};
+  context.SetSettings({.serverUrl = settings.serverUrl,
+                       .webUrl = settings.webUrl,
+                       .dataPath = dataDir->string(),
+                       .slotPicturesPath = (*dataDir / "slots").string()});
   // Downloaded bundles go in front of every other mount, before anything is read.
-  PersistAsset::MountStoredBundles(*session->store, resources);
+  PersistAsset::MountStoredBundles(*context.store, resources);
 
-  plat::HttpClient& http = session->http;
-  plat::World& world = session->world.emplace(resources);
-  world.setStore(session->store.get());
-  world.setHttp(&http);
-  world.addFramePoller([&http] { http.poll(); });
-  RegisterGameScripts(world.scripts());
-  if (flags.watch) watchStory(world, resources, *flags.story);
+  plat::World& world = context.BuildWorld();
+  if (flags.watch) watchStory(world, resources, *story, *backend);
 
-  std::unique_ptr<plat::Transcript>& transcript = session->transcript;
+  std::unique_ptr<plat::Transcript>& transcript = context.transcript;
   if (flags.transcript) {
     transcript = plat::Transcript::open(world, *flags.transcript);
     if (!transcript)
@@ -425,7 +385,8 @@ std::unique_ptr<Session> start(const Flags& flags) {
   plat::LoopOptions loop = flags.loop;
   loop.windowed = windowed;
   loop.pacedByHost = plat::kHostPacesFrames;
-  plat::MainLoop& mainLoop = session->loop.emplace(world, *backend, loop);
+  loop.wakeable = flags.watch;
+  plat::MainLoop& mainLoop = context.StartLoop(loop);
   plat::endLoopsOnSignals();
   plat::ScriptedInput*& script = session->script;
   if (flags.input) {
@@ -455,7 +416,7 @@ std::unique_ptr<Session> start(const Flags& flags) {
 
 /// After the last frame: the exit screenshot, then the game ends and stores what it holds.
 int finish(std::unique_ptr<Session> session) {
-  const plat::LoopResult result = session->loop->finish();
+  const plat::LoopResult result = session->context.loop().finish();
   const std::string failure = session->script ? session->script->failure() : "";
   session.reset();
   if (!failure.empty()) {
@@ -478,7 +439,7 @@ int run(const Flags& flags) {
   auto session = std::make_shared<std::unique_ptr<Session>>(start(flags));
   // A headless run on a fixed frame time goes as fast as it can, in a page as on a desktop.
   const bool fast = flags.headless && flags.loop.fixedDt.has_value();
-  return plat::driveFrames({[session] { return (*session)->loop->step(); },
+  return plat::driveFrames({[session] { return (*session)->context.loop().step(); },
                             [session] { return finish(std::move(*session)); }},
                            fast);
 }

@@ -1,25 +1,17 @@
 #pragma once
-// What the download benchmarks share: a world with the content bundle manager over an in-memory
-// store and an HTTP client polled every frame, reading the server list of `base`.
+// What the download benchmarks share: the test kit's game world with the content bundle manager,
+// reading the server list of `base`.
 
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "content/PersistAsset.h"
-#include "platform/HttpClient.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "tests/common/GameWorld.h"
 
-struct DownloadWorld {
-  DownloadWorld(const std::string& base, const std::string& data) {
-    PersistAsset::WebAssetPath = base;
-    PersistAsset::PersistentDataPath = data;
-    world.setStore(store.get());
-    world.setHttp(&http);
-    world.addFramePoller([this] { http.poll(); });
-  }
+struct DownloadWorld : kstest::GameWorld {
+  DownloadWorld(const std::string& base, const std::string& data)
+      : GameWorld({.serverUrl = base, .dataPath = data}) {}
   /// One frame of 1/60 s of game time, after `pause` of wall time.
   void frame(std::chrono::microseconds pause) {
     std::this_thread::sleep_for(pause);
@@ -35,10 +27,4 @@ struct DownloadWorld {
     return listed;
   }
   PersistAsset& manager() { return PersistAsset::instance(world); }
-
-  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
-  plat::HttpClient http;
-  plat::Resources resources;
-  plat::World world{resources};
-  plat::InputSnapshot input;
 };

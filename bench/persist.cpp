@@ -12,6 +12,7 @@
 #include "persist/Save.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
+#include "scene/GameContext.h"
 #include "tests/common/RawHttpServer.h"
 
 namespace {
@@ -20,8 +21,9 @@ namespace {
 void BM_ThousandSlotSavesWithCommit(benchmark::State& state) {
   char tmpl[] = "/tmp/ks-bench-XXXXXX";
   std::filesystem::path dir = mkdtemp(tmpl);
-  auto store = plat::KeyValueStore::openInFolder(dir);
-  Save& save = Save::Create(*store);
+  GameContext context;
+  context.store = plat::KeyValueStore::openInFolder(dir);
+  Save& save = Save::Create(*context.store);
   save.sv.SaveName = "Bench";
   for (auto _ : state) {
     for (int i = 0; i < 1000; ++i) {
@@ -30,7 +32,7 @@ void BM_ThousandSlotSavesWithCommit(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * 1000);
-  store.reset();
+  context.store.reset();
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ThousandSlotSavesWithCommit)->Unit(benchmark::kMillisecond);
@@ -40,8 +42,9 @@ void BM_IsSkipOver9000Lines(benchmark::State& state) {
   std::string lnum;
   for (int ln = 0; ln < 9000; ++ln) lnum += std::to_string(ln) + "\n";
   lnum += "9999\n";
-  auto store = plat::KeyValueStore::inMemory();
-  Save& save = Save::Create(*store);
+  GameContext context;
+  context.store = plat::KeyValueStore::inMemory();
+  Save& save = Save::Create(*context.store);
   save.Skip.assign(3, SkipFlag::FromText(lnum, "bench_lnum"));
   save.ChangeSeason(0);
   for (int ln = 0; ln < 9000; ln += 2) save.IsSkipSet(ln);

@@ -6,27 +6,18 @@
 
 #include "persist/Save.h"
 #include "platform/Backend.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/MoveMaking.h"
-#include "scene/Scripts.h"
+#include "tests/common/GameWorld.h"
 
 namespace {
 
-struct ViewerScreen {
-  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
-  plat::Resources resources;
-  plat::World world{resources};
-  std::unique_ptr<plat::Backend> backend;
-  plat::InputSnapshot input;
+struct ViewerScreen : kstest::GameWorld {
+  std::unique_ptr<plat::Backend>& backend = context.backend;
 
   ViewerScreen() {
     resources.mount(KS_ASSETS_DIR);
-    world.setStore(store.get());
     Save::Create(*store).ExecScn = 1;
-    RegisterGameScripts(world.scripts());
     plat::BackendOptions options;
     options.headless = true;
     options.screenWidth = 1080;

@@ -7,7 +7,7 @@
 #include "platform/World.h"
 #include "scenario/GString.h"
 
-Loading::Loading() : Lang2Int{{"jp", 1}, {"en", 2}, {"th", 3}} {}
+Loading::Loading(Save& save) : save(&save), Lang2Int{{"jp", 1}, {"en", 2}, {"th", 3}} {}
 
 std::string Loading::SizeText(std::uint64_t totalBytes) {
   const std::uint64_t mib = totalBytes >> 20;
@@ -56,7 +56,6 @@ void Loading::start() {
   ProgressBar->setActive(false);
   MessTxt = Mess->text() ? Mess->text() : &Mess->addText();
   Hime = &Bind("HimeIMG");
-  save = &Save::Instance();
 
   switch (Bundle->task) {
     case PersistAsset::Task::FirstDl:

@@ -43,7 +43,8 @@ class Loading : public plat::Behaviour {
   static constexpr const char* FinishedText =
       "ダウンロードが終了しました。\n「OK」ボタンを押してください。";
 
-  Loading();
+  /// `save` is the system data the language change stages its language and slots in.
+  explicit Loading(Save& save);
 
   /// A total size in bytes as the prompt shows it: whole MiB with the pattern "#.0" (12.0, .0).
   static std::string SizeText(std::uint64_t totalBytes);

@@ -22,6 +22,7 @@ struct Written {
 
 // Opens the store, reads the flags, saves slot 0 from a loaded slot and writes everything back.
 Written OpenAndSave(plat::KeyValueStore& store, const std::string& lnum) {
+  Save::Owner owner;
   Save& save = Save::Create(store, [&](const std::string&) { return lnum; });
   save.SkipInit();
   save.ChangeSeason(0);

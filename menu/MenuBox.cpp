@@ -38,19 +38,23 @@ std::string SlotPictureFile(int num) { return SlotPictureName(num) + ".png"; }
 
 std::string MenuBox::WebUrl = plat::kDefaultWebUrl;
 
-void MenuBox::start() {
-  plat::World& w = world();
+void MenuBox::ReadDef() {
+  const plat::Resources& resources = world().resources();
   const std::optional<std::string> text =
-      w.resources().load(MenuDef::ResourceName, plat::ResourceKind::Text);
+      resources.load(MenuDef::ResourceName, plat::ResourceKind::Text);
   // Messages name the file as lint does: its source in a story folder, else the file found.
-  FileName = w.resources().displayName(
-      w.resources().resolve(MenuDef::ResourceName, plat::ResourceKind::Text).value_or(""));
+  FileName = resources.displayName(
+      resources.resolve(MenuDef::ResourceName, plat::ResourceKind::Text).value_or(""));
   if (!text) {
     FileName = MenuDef::ResourceName;
     plat::logAt(plat::LogLevel::Error, FileName, 1, "the menu file is missing");
   }
   Def = MenuDef::Parse(text.value_or(""));
-  save = &Save::Instance();
+}
+
+void MenuBox::start() {
+  plat::World& w = world();
+  ReadDef();
   LastSvLn = -1;
   MenuPanel = &owner();
   MbTitle = w.loadTemplate("Prefabs/MbTitle");
@@ -240,6 +244,14 @@ void MenuBox::Click(int num) {
       httpAccsess("support", num == 23 ? tag : tag + ";stat=err");
       break;
     }
+    case kBacklogAction:
+      Close();
+      if (Anim && Anim->Driver) Anim->Driver->OpenBacklog();
+      break;
+    case kAutoForwardAction:
+      Close();
+      if (Anim && Anim->Driver) Anim->Driver->ToggleAuto();
+      break;
     case 30: ChangeLang("jp"); break;
     case 31: ChangeLang("en"); break;
     case 32: ChangeLang("th"); break;

@@ -27,11 +27,19 @@ struct Template;
 class AnimEngine;
 class Save;
 
+/// Menu actions of the game scene's page beyond the game's own: the backlog page and
+/// auto-forward on or off. The title scene's menu only closes for them.
+inline constexpr int kBacklogAction = 45;
+inline constexpr int kAutoForwardAction = 46;
+
 class MenuBox : public plat::Behaviour, public MenuPanelPort {
  public:
   /// Start-up: reads the menu file, binds the panel, the close button and the templates, and
   /// hides the panel.
   void start() override;
+  /// Reads the menu file into `Def` (again, after a live reload changed it); a missing file is
+  /// logged and leaves no page.
+  void ReadDef();
 
   /// Shows page num in a panel set back to 720 × 200.
   void OpenMenu(int num);

@@ -1,7 +1,6 @@
 #include "persist/Save.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "persist/Records.h"
 #include "platform/KeyValueStore.h"
@@ -40,21 +39,20 @@ Keystream MakeKeystream(const std::array<int, 3>& cipher) {
 
 }  // namespace
 
-std::unique_ptr<Save> Save::instance_;
 std::string Save::PicturesFolder;
 
 Save& Save::Instance() {
-  if (!instance_) {
-    plat::logError("Save::Instance called before Save::Create");
-    std::abort();
-  }
-  return *instance_;
+  Owner::InstanceOwner* owner = Owner::live();
+  if (!owner || !owner->instance) plat::failInvariant("Save::Instance called before Save::Create");
+  return *owner->instance;
 }
 
 Save& Save::Create(plat::KeyValueStore& store, SkipFlag::TextLoader loadText) {
-  instance_.reset();
-  instance_.reset(new Save(store, std::move(loadText)));
-  return *instance_;
+  Owner::InstanceOwner* owner = Owner::live();
+  if (!owner) plat::failInvariant("Save::Create without a live game context to hold it");
+  owner->instance.reset();
+  owner->instance.reset(new Save(store, std::move(loadText)));
+  return *owner->instance;
 }
 
 Save::Save(plat::KeyValueStore& store, SkipFlag::TextLoader loadText)

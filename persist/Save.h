@@ -2,8 +2,9 @@
 // The system data store: system variables and flags, the user identifier, the current save
 // record, the ten save slots and the read-line flags, kept in the key-value store.
 //
-// One instance per process: `Create` builds it over a store (the application's, or an in-memory
-// one in tests, replacing any earlier instance) and `Instance` returns it. Construction reads the
+// One instance per process, held by the live `Save::Owner` (the game context's): `Create` builds it
+// over a store (the application's, or an in-memory one in tests, replacing any earlier instance)
+// and `Instance` returns it; it ends with its owner. Construction reads the
 // system record "KPW_System" and the ten slot records; from then on memory is the master copy and
 // `DataSave` writes it through. A malformed stored record is treated as absent and the defaults
 // stay. Main thread only.
@@ -18,6 +19,7 @@
 #include "persist/SkipFlag.h"
 #include "persist/SlotPictures.h"
 #include "persist/SvUnit.h"
+#include "platform/InstanceOwner.h"
 
 namespace plat {
 class KeyValueStore;
@@ -34,10 +36,19 @@ class Save {
   static constexpr const char* SystemKey = "KPW_System";
   static constexpr const char* SkipKey = "KPW_Skip";
 
+  /// Holds the instance; one at a time (a second one alive stops the process).
+  struct Owner : plat::InstanceOwner<Save> {
+    Owner()
+        : InstanceOwner(
+              "a second owner of the system data (Save) while one is live: build one game "
+              "context at a time") {}
+  };
+
   /// The instance built by the last `Create` (a programming error before the first one).
   static Save& Instance();
-  /// Builds the instance over `store`, replacing an earlier one. `loadText` reads the
-  /// line-number files of the read-line flags; without it every flag set has no entries.
+  /// Builds the instance over `store` in the live owner, replacing an earlier one (a programming
+  /// error without a live owner). `loadText` reads the line-number files of the read-line flags;
+  /// without it every flag set has no entries.
   static Save& Create(plat::KeyValueStore& store, SkipFlag::TextLoader loadText = {});
 
   Save(const Save&) = delete;
@@ -95,5 +106,4 @@ class Save {
 
   plat::KeyValueStore* store_;
   SkipFlag::TextLoader loadText_;
-  static std::unique_ptr<Save> instance_;
 };

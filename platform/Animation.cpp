@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -14,6 +15,11 @@ void Animator::play(std::string_view stateName) {
   time = 0;
   playing = true;
   ++plays;
+}
+
+void Animator::finish(std::string_view stateName) {
+  play(stateName);
+  time = std::numeric_limits<float>::infinity();
 }
 
 void Animator::setController(std::string resourceName) {
@@ -81,7 +87,7 @@ bool run(const AnimationClip& clip, SceneObject& root, float& time, float dt) {
   time += dt;
   bool more = true;
   float at = time;
-  if (clip.loop && clip.duration > 0) {
+  if (clip.loop && clip.duration > 0 && std::isfinite(time)) {
     at = std::fmod(time, clip.duration);
   } else if (time >= clip.duration) {
     at = clip.duration;

@@ -1,9 +1,10 @@
 #pragma once
-// What the main loop needs from a window system: input, drawing, screenshots, sleeping.
+// What the main loop needs from a window system: input, drawing, screenshots, sleeping. `wake`
+// is the one call another thread may make.
 //
 // The SDL backend (platform/sdl) draws in a window or, headless, through the software renderer
 // into an offscreen surface, so both give the same pixels. The null backend draws nothing and is
-// what unit tests and benchmarks of game logic run on. Main thread only.
+// what unit tests and benchmarks of game logic run on. Main thread only, but for `wake`.
 
 #include <cstddef>
 #include <functional>
@@ -38,8 +39,10 @@ class Backend {
   virtual bool render(const World& world) = 0;
   /// Writes what the screen shows now as a PNG file; false (and a logged error) on failure.
   virtual bool screenshot(const World& world, const std::string& pngPath) = 0;
-  /// Sleeps until an event arrives or `seconds` pass; headless no event comes, so it sleeps.
+  /// Sleeps until an event arrives, `wake` is called or `seconds` pass.
   virtual void waitForEvents(float seconds) = 0;
+  /// Ends the `waitForEvents` under way, or the next one, at once. Any thread may call it.
+  virtual void wake() = 0;
   /// Whether the application window has the focus (always true headless).
   virtual bool focused() const = 0;
   /// Opens an address in the device's web browser; false (and a logged error) when it cannot.

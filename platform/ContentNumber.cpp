@@ -22,6 +22,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::optional<int> ReadInt(std::string_view text) {
+  // Most numbers are a few plain digits: no blanks, sign or range to check.
+  if (!text.empty() && text.size() < 10 && IsDigit(text.front()) && IsDigit(text.back())) {
+    int value = 0;
+    for (char c : text) {
+      if (!IsDigit(c)) return std::nullopt;
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }
   text = TrimBlanks(text);
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

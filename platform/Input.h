@@ -37,7 +37,10 @@ struct InputSnapshot {
   bool hideKeyDown = false;        ///< H went down: hide the dialogue window.
   bool autoKeyDown = false;        ///< A went down: auto-forward on or off.
   bool backlogKeyDown = false;     ///< Page Up went down: open the backlog.
-  std::vector<Touch> touches;      ///< Empty on a desktop mouse.
+  bool lineUpKeyDown = false;      ///< The up arrow went down: a list scrolls up a row.
+  bool lineDownKeyDown = false;    ///< The down arrow went down: a list scrolls down a row.
+  int wheel = 0;  ///< Mouse wheel notches turned this frame: up (away from the player) > 0.
+  std::vector<Touch> touches;  ///< Empty on a desktop mouse.
   int screenWidth = 768;
   int screenHeight = 1148;
   PlatformKind platform = PlatformKind::Desktop;
@@ -46,7 +49,8 @@ struct InputSnapshot {
   void clearEdges() {
     pointerDown = pointerUp = rightDown = rightUp = middleDown = false;
     tapKeyDown = backKeyDown = skipToggleKeyDown = hideKeyDown = autoKeyDown = backlogKeyDown =
-        false;
+        lineUpKeyDown = lineDownKeyDown = false;
+    wheel = 0;
   }
 };
 

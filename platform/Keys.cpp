@@ -5,7 +5,7 @@
 namespace plat {
 namespace {
 
-enum class Meaning { Tap, Back, Skip, SkipToggle, Hide, Auto, Backlog };
+enum class Meaning { Tap, Back, Skip, SkipToggle, Hide, Auto, Backlog, LineUp, LineDown };
 
 struct KeyMeaning {
   std::string_view name;  ///< As SDL names the key.
@@ -19,6 +19,7 @@ constexpr std::array kKeys{
     KeyMeaning{"Left Ctrl", Meaning::Skip},   KeyMeaning{"Right Ctrl", Meaning::Skip},
     KeyMeaning{"Tab", Meaning::SkipToggle},   KeyMeaning{"H", Meaning::Hide},
     KeyMeaning{"A", Meaning::Auto},           KeyMeaning{"PageUp", Meaning::Backlog},
+    KeyMeaning{"Up", Meaning::LineUp},        KeyMeaning{"Down", Meaning::LineDown},
 };
 
 const KeyMeaning* find(std::string_view name) {
@@ -56,6 +57,8 @@ void foldKey(InputSnapshot& input, std::string_view name, KeyChange change) {
     case Meaning::Hide: input.hideKeyDown = true; break;
     case Meaning::Auto: input.autoKeyDown = true; break;
     case Meaning::Backlog: input.backlogKeyDown = true; break;
+    case Meaning::LineUp: input.lineUpKeyDown = true; break;
+    case Meaning::LineDown: input.lineDownKeyDown = true; break;
     case Meaning::Skip: break;
   }
 }

@@ -74,11 +74,13 @@ void MainLoop::pace(std::int64_t frameStartedNs, bool idle) {
   if (options_.pacedByHost) return;
   const float frame = options_.fixedDt.value_or(kPacedFrame);
   const float spent = static_cast<float>(nowNs() - frameStartedNs) * 1e-9f;
-  // A fixed frame time without a window is a reproducible run: as fast as it can go. Only the
+  // A fixed frame time without a window is a reproducible run: as fast as it can go (idle, one
+  // that something outside may wake waits for it, as the frames would change nothing). Only the
   // network runs on the wall clock: while a transfer is under way, such a run may not outpace
   // it, or its timeouts (a stall watch counting frame time) would come early.
   if (options_.fixedDt && !options_.windowed) {
-    if (world_.http() && world_.http()->running() > 0)
+    if (idle && options_.wakeable) backend_.waitForEvents(kIdleSleep);
+    else if (world_.http() && world_.http()->running() > 0)
       std::this_thread::sleep_for(std::chrono::duration<float>(std::max(0.0f, frame - spent)));
     return;
   }

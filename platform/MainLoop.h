@@ -2,10 +2,11 @@
 // The frame loop: backend input → (scripted input) → focus → world frame → render → screenshots.
 //
 // With a fixed `dt` every frame lasts exactly that long, so a headless run is reproducible to the
-// frame and runs as fast as it can; otherwise frames last what the clock says (at most a third of
-// a second). A window, and any run on the clock, paces its frames and sleeps in the backend while
-// the world is idle and no pointer is down (a pointer held still sends no events, yet the game
-// may be timing its press). A screenshot that cannot be written ends the run. Main thread only.
+// frame and runs as fast as it can (while busy, if the run is wakeable); otherwise frames last what
+// the clock says (at most a third of a second). A window, and any run on the clock, paces its
+// frames and sleeps in the backend while the world is idle and no pointer is down (a pointer held
+// still sends no events, yet the game may be timing its press). A screenshot that cannot be written
+// ends the run. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,9 @@ struct LoopOptions {
   std::uint64_t screenshotEvery = 0;       ///< `--screenshot-every N DIR`.
   std::string screenshotDir;               ///< Must exist: the loop creates no folder.
   bool pacedByHost = false;                ///< A page's frame callback paces: never wait.
+  /// Something outside may wake an idle run (`--watch`): a fixed `dt` without a window then
+  /// sleeps while idle, as a window does, instead of spinning through frames with nothing to do.
+  bool wakeable = false;
 };
 
 enum class LoopEnd { Quit, WindowClosed, Signal, Frames, Idle, ScreenshotFailed };

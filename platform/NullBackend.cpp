@@ -1,9 +1,7 @@
 // The backend that draws nothing: game-logic tests, benchmarks and runs without a renderer.
-#include <chrono>
-#include <thread>
-
 #include "platform/Backend.h"
 #include "platform/Log.h"
+#include "platform/Sleeper.h"
 
 namespace plat {
 namespace {
@@ -26,9 +24,8 @@ class NullBackend final : public Backend {
     logError("screenshot \"" + pngPath + "\": nothing is drawn without a renderer");
     return false;
   }
-  void waitForEvents(float seconds) override {
-    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<float>(seconds));
-  }
+  void waitForEvents(float seconds) override { sleeper_.sleepFor(seconds); }
+  void wake() override { sleeper_.wake(); }
   bool focused() const override { return true; }
   bool openUrl(const std::string& address) override {
     logError("cannot open \"" + address + "\": there is no browser without a window system");
@@ -37,6 +34,7 @@ class NullBackend final : public Backend {
 
  private:
   BackendOptions options_;
+  Sleeper sleeper_;
 };
 
 }  // namespace

@@ -172,6 +172,15 @@ std::string Resources::builtInDir() {
   return (program.parent_path() / KS_DATA_FROM_BIN).lexically_normal().string();
 }
 
+std::optional<std::string> Resources::builtInStorySources() {
+  std::string text;
+  if (!readWholeFile(builtInDir() + "/story-source.txt", text)) return std::nullopt;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::error_code ec;
+  if (text.empty() || !std::filesystem::is_directory(text, ec)) return std::nullopt;
+  return text;
+}
+
 bool Resources::mountBuiltIn() {
   const std::string dir = builtInDir();
   // While the tool builds the built-in story (and lints it over the rest), its folder is not

@@ -57,6 +57,10 @@ class Resources {
   /// The folder of the built-in resources, "share/kamishibai" beside the folder of the running
   /// program's binary ("bin"), where the build lays them out and an installation puts them.
   static std::string builtInDir();
+  /// The folder of the sources the built-in story was built from, which a build tree names in
+  /// "story-source.txt" beside the built-in story; nothing for an installed copy (which has none)
+  /// or when that folder is gone.
+  static std::optional<std::string> builtInStorySources();
   /// Mounts a folder in front of every mount, now and later (behind folders pinned before).
   bool pinInFront(const std::string& path);
   /// False when the path is not mounted or is still in use (a file of it is open).

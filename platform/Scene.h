@@ -99,6 +99,9 @@ struct Animator {
   /// Plays `stateName` from its start (on this frame's animation step). A name the controller
   /// lacks logs one error and leaves the objects as they are.
   void play(std::string_view stateName);
+  /// Shows the last frame of `stateName` on this frame's animation step, as a play of it that has
+  /// run to its end (a looping state too stops there).
+  void finish(std::string_view stateName);
   /// Replaces the controller by another resource; the current state stops.
   void setController(std::string resourceName);
 };

@@ -19,6 +19,7 @@ using nlohmann::json;
 constexpr std::int64_t kMaxFrames = 1'000'000;  // about four and a half hours at 60 frames a second
 constexpr double kMaxSeconds = 16'000;          // about as long as the most frames
 constexpr double kMaxPixel = 1'000'000;
+constexpr int kMaxNotches = 1000;
 
 struct ScriptError {
   std::string reason;
@@ -133,13 +134,24 @@ InputStep step(const json& line) {
       step.key = value.get<std::string>();
       step.fingers = 0;
       ++actions;
+    } else if (key == "wheel") {
+      if (!value.is_number_integer() || value.get<std::int64_t>() == 0 ||
+          std::abs(value.get<std::int64_t>()) > kMaxNotches)
+        throw ScriptError{"\"wheel\" must be a whole number of notches from -" +
+                          std::to_string(kMaxNotches) + " to " + std::to_string(kMaxNotches) +
+                          ", not 0"};
+      step.action = InputStep::Action::Wheel;
+      step.notches = static_cast<int>(value.get<std::int64_t>());
+      step.fingers = 0;
+      ++actions;
     } else if (key != "after" && key != "frames" && key != "seconds" && key != "to" &&
                key != "button") {
       throw ScriptError{"unknown key \"" + key + "\""};
     }
   }
   if (actions != 1)
-    throw ScriptError{"a step has exactly one of \"tap\", \"hold\", \"drag\", \"pinch\", \"key\""};
+    throw ScriptError{
+        "a step has exactly one of \"tap\", \"hold\", \"drag\", \"pinch\", \"key\", \"wheel\""};
   if (step.action == InputStep::Action::Pinch) {
     if (!line.contains("to")) throw ScriptError{"pinch: \"to\" is missing"};
     step.to = pointPair(line["to"], "to");
@@ -155,6 +167,8 @@ InputStep step(const json& line) {
     step.seconds = seconds(line["seconds"]);
   } else if (step.action == InputStep::Action::Tap) {
     if (line.contains("frames")) throw ScriptError{"a tap takes no \"frames\" (hold instead)"};
+  } else if (step.action == InputStep::Action::Wheel) {
+    if (line.contains("frames")) throw ScriptError{"a wheel step takes no \"frames\""};
   } else if (!isKey || line.contains("frames")) {
     step.frames = static_cast<int>(frameCount(line, "frames", 1));
   }
@@ -332,9 +346,12 @@ bool ScriptedInput::releaseDue(const InputStep& step) const {
 void ScriptedInput::play(InputSnapshot& input) {
   const InputStep& step = steps_[next_];
   const bool pressing = elapsed_ == 0;
-  const bool releasing = releaseDue(step);
+  // The wheel turns in one frame: it is done as soon as it starts.
+  const bool releasing = step.action == InputStep::Action::Wheel || releaseDue(step);
   if (pressing) pressedNs_ = nowNs();
-  if (step.action == InputStep::Action::Key) {
+  if (step.action == InputStep::Action::Wheel) {
+    input.wheel += step.notches;
+  } else if (step.action == InputStep::Action::Key) {
     foldKey(input, step.key,
             pressing    ? KeyChange::Press
             : releasing ? KeyChange::Release

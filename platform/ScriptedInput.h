@@ -10,6 +10,8 @@
 //   {"pinch":[P1,P2],"to":[Q1,Q2],"frames":N} two fingers from P1, P2 to Q1, Q2 over N frames
 //   {"key":K}                                 press and release the key SDL names K
 //   {"key":K,"frames":N} / {"key":K,"seconds":S}  press, hold as a hold does, release
+//   {"wheel":N}                               turn the mouse wheel N notches in one frame
+//                                             (up, away from the player, when N > 0)
 //
 // A drag or a pinch moves its fingers in each of its N frames, the last move at the end points,
 // and lifts them in the frame after. A hold on the clock is held as a person holds a finger
@@ -50,7 +52,7 @@ struct InputTarget {
 };
 
 struct InputStep {
-  enum class Action { Tap, Hold, Drag, Pinch, Key };
+  enum class Action { Tap, Hold, Drag, Pinch, Key, Wheel };
   Action action = Action::Tap;
   std::optional<std::uint64_t> after;  ///< Frames after the previous step; none: when idle.
   int frames = 1;                      ///< Hold: frames from the press to the release. Drag,
@@ -61,7 +63,8 @@ struct InputStep {
   Button button = Button::Left;     ///< Tap: the mouse button (left: the finger's press).
   std::array<InputTarget, 2> from;  ///< Tap, hold: from[0]. Drag: from[0]. Pinch: both.
   std::array<InputTarget, 2> to;    ///< Drag: to[0]. Pinch: both.
-  int fingers = 1;                  ///< None for a key.
+  int fingers = 1;                  ///< None for a key or the wheel.
+  int notches = 0;                  ///< Wheel: up > 0, down < 0.
   int line = 0;                     ///< 1-based line of the script.
 };
 

@@ -29,8 +29,6 @@ plat::Color ReadColor(std::string_view text, bool* ok) {
 
 }  // namespace
 
-std::unique_ptr<GString> GString::instance;
-
 GChars::GChars(std::string talk, std::string scn, std::string mn)
     : TalkColor(ReadColor(talk, nullptr)),
       ScnColor(ReadColor(scn, nullptr)),
@@ -77,7 +75,14 @@ std::unique_ptr<GString> GString::Parse(std::string_view text, std::vector<GStri
   return table;
 }
 
+std::unique_ptr<GString>& GString::Slot() {
+  Owner::InstanceOwner* owner = Owner::live();
+  if (!owner) plat::failInvariant("the character table used without a live game context");
+  return owner->instance;
+}
+
 GString& GString::Create(std::string_view text, std::string_view fileName) {
+  std::unique_ptr<GString>& instance = Slot();
   std::vector<GStringIssue> issues;
   instance = Parse(text, &issues);
   for (const GStringIssue& issue : issues)
@@ -87,6 +92,7 @@ GString& GString::Create(std::string_view text, std::string_view fileName) {
 }
 
 GString::GString(plat::Resources& resources) {
+  std::unique_ptr<GString>& instance = Slot();
   if (instance) return;
   const std::optional<std::string> text = resources.load(kResourceName, plat::ResourceKind::Text);
   if (!text) {
@@ -101,6 +107,7 @@ GString::GString(plat::Resources& resources) {
 }
 
 GString& GString::GetInstance() {
+  std::unique_ptr<GString>& instance = Slot();
   if (!instance) instance = std::unique_ptr<GString>(new GString());
   return *instance;
 }

@@ -4,7 +4,8 @@
 // The first section lists characters (key, name colour, text colour, name; tab-separated) up to
 // the first empty line; the rest are labels (key, text). A colour that does not parse becomes
 // opaque white with one warning naming the key. A table without the fallback entry "?" still
-// answers `GetChar`, with a built-in white entry, and logs one error. Main thread only; the table
+// answers `GetChar`, with a built-in white entry, and logs one error. The process-wide table lives
+// in the live `GString::Owner` (the game context's) and ends with it. Main thread only; the table
 // is read-only once built.
 
 #include <map>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/InstanceOwner.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
 
@@ -46,11 +48,21 @@ struct GStringIssue {
 
 class GString {
  public:
+  /// Holds the process-wide table; one at a time (a second one alive stops the process).
+  struct Owner : plat::InstanceOwner<GString> {
+    Owner()
+        : InstanceOwner(
+              "a second owner of the character table (GString) while one is live: build one "
+              "game context at a time") {}
+  };
+
   /// Builds the process-wide table from "Common/GStrings" the first time; later does nothing.
   explicit GString(plat::Resources& resources);
-  /// The table; an empty one when nothing built it yet.
+  /// The table; an empty one when nothing built it yet (a programming error without a live
+  /// owner).
   static GString& GetInstance();
-  /// Builds the process-wide table from a text, replacing any earlier one (tests and tools).
+  /// Builds the process-wide table from a text, replacing any earlier one (a language change,
+  /// a reloaded story, tests).
   static GString& Create(std::string_view text, std::string_view fileName = "Common/GStrings");
 
   /// Reads a table text; problems go to `issues` (nothing is logged).
@@ -72,7 +84,8 @@ class GString {
 
  private:
   GString() = default;
-  static std::unique_ptr<GString> instance;
+  /// The live owner's slot (a programming error without one).
+  static std::unique_ptr<GString>& Slot();
   std::map<std::string, GChars, std::less<>> builtIn_;
   bool reportedNoFallback_ = false;
   /// What messages call the table's file ("Common/GStrings.txt", or "GStrings.txt" from a story).

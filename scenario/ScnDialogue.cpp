@@ -1,24 +1,26 @@
 // Dialogue presentation: a dialogue text becomes one text chunk per character (labels expanded),
-// pauses after punctuation and the effects of its bracket tokens, ending with the wait for the
-// player; the name box is shown at the speaker's stage position.
-#include <cmath>
+// pauses after punctuation and the effects of its bracket tokens (their units are in
+// StatementToken.cpp), ending with the wait for the player; the name box is shown at the
+// speaker's stage position.
 #include <string>
 
 #include "persist/Save.h"
 #include "platform/Log.h"
-#include "platform/Utf8.h"
-#include "platform/World.h"
+#include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnReveal.h"
 #include "scenario/ScnSteps.h"
+#include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
 #include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
+#include "stage/TextPace.h"
 
 namespace {
 
 /// Queues one dialogue text for the engine; stops at the first malformed token.
-class Presentation {
+class Presentation : public scn::RevealSteps {
  public:
   Presentation(ScnEngine& e, int ln) : e_(e), anim_(*e.Anim), game_(*e.GameMain), ln_(ln) {}
 
@@ -26,41 +28,17 @@ class Presentation {
   bool Queue(const scn::Dialogue& d) {
     if (d.directive) scn::ApplyDirective(e_, *d.directive);
     if (game_.UrokoImg && game_.serifu) game_.UrokoImg->color = game_.serifu->color;
-    GString& table = GString::GetInstance();
-    const std::string& arg = d.text;
-    const std::size_t end = d.bad ? d.badAt : arg.size();
-    auto token = d.tokens.begin();
-    for (std::size_t i = 0; i < end;) {
-      if (token != d.tokens.end() && token->at == i) {
-        if (!Token(*token)) return false;
-        i = token->end;
-        ++token;
-        continue;
-      }
-      const plat::CodePoint cp = plat::utf8At(arg, i);
-      const bool lineBreak = cp.value == U'#';
-      // "#" breaks the line; a broken byte shows as U+FFFD.
-      const std::string chunk = lineBreak               ? std::string("\n")
-                                : cp.value == U'\uFFFD' ? std::string("\uFFFD")
-                                                        : arg.substr(i, cp.size);
-      if (auto label = table.Label(chunk)) {
-        for (std::size_t k = 0; k < label->size();) {
-          const std::size_t size = plat::utf8At(*label, k).size;
-          anim_.Add(label->substr(k, size));
-          k += size;
-        }
-      } else {
-        anim_.Add(chunk);
-      }
-      i += cp.size;
-      // The last character of the text never pauses.
-      if (auto pause = e_.MWait.find(cp.value); pause != e_.MWait.end() && i < arg.size()) {
-        anim_.Add("#" + std::to_string(pause->second));
-      }
-    }
+    if (!scn::WalkReveal(d, GString::GetInstance(), e_.MWait, *this)) return false;
     if (d.bad) return Fail(d.bad->reason);
     anim_.Add("$0 -1");
     return true;
+  }
+
+  void Chunk(std::string chunk) override { anim_.Add(std::move(chunk)); }
+
+  void Pause(int ticks) override {
+    const int paced = PauseTicks(PlayerTextSpeed(), ticks);
+    if (paced > 0) anim_.Add("#" + std::to_string(paced));
   }
 
   const std::string& why() const { return why_; }
@@ -71,31 +49,10 @@ class Presentation {
     return false;
   }
 
-  bool Token(const scn::Token& token) {
-    switch (static_cast<ScnEngine::EfCmd>(token.code)) {
-      case ScnEngine::EfCmd::Flag: scn::SetFlag(e_, token); return true;
-      case ScnEngine::EfCmd::Param:
-      case ScnEngine::EfCmd::H: return scn::ChangeParam(e_, token, true, why_);
-      case ScnEngine::EfCmd::Wait: Wait(token.ticks); return true;
-      case ScnEngine::EfCmd::M:
-        if (auto p = scn::SpeechMarkAt(e_, token, ln_)) {
-          anim_.Add("$7 " + std::to_string(ScnEngine::FaceX[*p]) + " " + token.what + " " +
-                    token.who);
-        }
-        return true;
-      case ScnEngine::EfCmd::N:
-        e_.IsSkipOk = -1;
-        e_.Driver->DispMenuBtn(false);
-        e_.DispSkip(false);
-        return true;
-      case ScnEngine::EfCmd::SysF: scn::SetSysFlag(e_, token); return true;
-      default: anim_.Add("$" + token.inner); return true;
-    }
-  }
-
-  void Wait(float ticks) {
-    if (e_.World->input().platform == plat::PlatformKind::Ios) ticks /= 2;
-    anim_.Add("#" + std::to_string(static_cast<int>(std::trunc(ticks))));
+  bool Token(const scn::Token& token) override {
+    scn::TokenPlay run{e_, anim_, ln_, {}};
+    if (scn::TokenFor(token.code).play(run, token)) return true;
+    return Fail(std::move(run.why));
   }
 
   ScnEngine& e_;
@@ -116,6 +73,7 @@ void ScnEngine::ScnNewLine(std::string arg) {
 }
 
 void ScnEngine::Present(const scn::Dialogue& d, int ln) {
+  LineBase = Anim->Scn;
   Presentation presentation(*this, ln);
   if (!presentation.Queue(d)) scn::Halt(*this, ln, presentation.why());
 }

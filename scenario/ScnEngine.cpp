@@ -18,6 +18,18 @@ ScnEngine::ScnEngine()
             {U'\u2015', 7},  {U'\uFF01', 11}, {U'\uFF1F', 15}, {U'\u2661', 20}},
       EmY{{"A", 93}, {"B", 228}, {"C", 338}, {"H", 106}} {}
 
+bool ScnEngine::HasPicture(const std::string& name) {
+  if (!Res) return true;
+  if (picturesGeneration_ != Res->generation()) {
+    pictures_.clear();
+    picturesGeneration_ = Res->generation();
+  }
+  auto known = pictures_.find(name);
+  if (known == pictures_.end())
+    known = pictures_.emplace(name, Res->exists(name, plat::ResourceKind::Picture)).first;
+  return known->second;
+}
+
 SvUnit::SavePoint ScnEngine::CurrentSavePoint() {
   // The interpreter has already moved past the line on screen; a choice on screen saves the line
   // before the choice line, so that resuming leads into the choice again.
@@ -47,13 +59,13 @@ ScnEngine::~ScnEngine() {
   if (Anim && Anim->Scenario == this) Anim->Scenario = nullptr;
 }
 
-void ScnEngine::Init(AnimEngine& anim) {
+void ScnEngine::Init(AnimEngine& anim, ::Save& save) {
   Anim = &anim;
   anim.Scenario = this;
   Driver = anim.Driver;
   World = anim.World;
   GameMain = anim.GameMain;
-  Save = &::Save::Instance();
+  Save = &save;
   if (Res == nullptr && World) Res = &World->resources();
 }
 
@@ -64,28 +76,33 @@ bool ScnEngine::ReadScenario(int s) {
   const int ln = Save->sv.Ln;
   const int lastSkipLnum = Save->LastSkipLnum;
   Save->ChangeSeason(s);
-
-  const int fileNumber = s + 1;
-  const std::string name = ScnResourceName(fileNumber);
-  const std::string shown = Res ? Res->displayName(name) : name;
-  const auto fail = [&](const std::string& why) {
-    plat::logAt(plat::LogLevel::Error, shown, 1, why);
+  std::optional<std::vector<std::string>> lines = FileLines(s + 1);
+  if (!lines) {
     Save->sv.Season = season;
     Save->sv.Ln = ln;
     Save->LastSkipLnum = lastSkipLnum;
     return false;
-  };
+  }
+  text = std::move(*lines);
+  Resuming = false;
+  if (!KeepReadFlags) Save->SkipInit();
+  return true;
+}
+
+std::optional<std::vector<std::string>> ScnEngine::FileLines(int fileNumber) {
+  const std::string name = ScnResourceName(fileNumber);
+  const std::string shown = Res ? Res->displayName(name) : name;
   const std::optional<std::string> resource =
       Res ? Res->load(name, plat::ResourceKind::Text) : std::nullopt;
-  if (!resource) return fail("the scenario file is missing");
-  std::string error;
-  std::optional<ScnDecoded> decoded = DecodeScnFile(*resource, fileNumber, error);
-  if (!decoded) return fail(error);
+  std::string error = "the scenario file is missing";
+  const std::optional<ScnDecoded> decoded =
+      resource ? DecodeScnFile(*resource, fileNumber, error) : std::nullopt;
+  if (!decoded) {
+    plat::logAt(plat::LogLevel::Error, shown, 1, error);
+    return std::nullopt;
+  }
   if (decoded->zeroFilled) plat::logAt(plat::LogLevel::Warning, shown, 1, kZeroFilledWarning);
-  text = SplitLines(plat::wellFormedUtf8(decoded->bytes));
-  Resuming = false;
-  if (!std::exchange(KeepReadFlags, false)) Save->SkipInit();
-  return true;
+  return SplitLines(plat::wellFormedUtf8(decoded->bytes));
 }
 
 void ScnEngine::ScnJump(int arg) {

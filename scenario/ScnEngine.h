@@ -12,10 +12,12 @@
 // synchronously inside a tap handler, a stage tick or the scene's start. Main thread only.
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "persist/SvUnit.h"
@@ -60,7 +62,7 @@ class ScnEngine : public StagePositions, public ScenarioPort {
 
   /// Binds the stage command engine, the scene objects and the driver it was given, and the
   /// system data store, and fills the stage's scenario port with this engine.
-  void Init(AnimEngine& anim);
+  void Init(AnimEngine& anim, ::Save& save);
   /// Reads the resources through `resources` instead of the driver's world (tools and tests).
   void UseResources(plat::Resources& resources) { Res = &resources; }
 
@@ -68,10 +70,34 @@ class ScnEngine : public StagePositions, public ScenarioPort {
   /// file is missing or corrupt; the save record's part, line and last line seen are then put
   /// back and `text` keeps its lines.
   bool ReadScenario(int s);
+  /// The lines of scenario file `fileNumber` (1 to 3) as play reads them; nothing, with the error
+  /// logged naming the file, when it is missing or corrupt.
+  std::optional<std::vector<std::string>> FileLines(int fileNumber);
+
+  // Live reload (ScnReload.cpp).
+  /// Whether a reload can be taken now: the game waits for a tap, or, halted at a line, what the
+  /// halt left playing has played.
+  bool ReloadReady() const;
+  /// A live reload after the scenario file of the part on screen changed. The game goes on at
+  /// the same line index (the last line that waits for a tap when the file got shorter) with the
+  /// stage as it stands: only that line is played again, after the face lines that led into it
+  /// (placed again without their entrances) and with the parameters from before its tokens, so
+  /// its text is revealed anew and an edit of its stage commands shows. Nothing is played again
+  /// when neither changed. A game halted at a line goes on from that line, in its part. False
+  /// when not `ReloadReady`, and the caller asks again later. When the file does not decode or
+  /// the line is malformed now, logs it with file and line and the game stays. Writes nothing to
+  /// the store and marks no line read.
+  bool Reload();
+  /// Notes in `Began` where a run of the interpreter begins.
+  void NoteRunStart();
 
   /// Line ln of `text` read into its statement (ln within `text`). Each line is read once and
   /// kept until `text` changes there, so a jump back or a second skip reads nothing again.
   const scn::ScnLine& Statement(int ln);
+
+  /// Whether the loader finds picture `name` (true without resources), remembered until the
+  /// resources change: the lines a skip passes name the same pictures again and again.
+  bool HasPicture(const std::string& name);
 
   // Play from the game controller (ScnSession.cpp).
   /// Starts what `Save.ExecScn` names: a new part (−1, −2, −3) or a resumed slot (0 to 9). A part
@@ -149,9 +175,20 @@ class ScnEngine : public StagePositions, public ScenarioPort {
     int ln = 0;
   };
   std::optional<HaltPoint> Halted;
-  /// Set by a live reload of the part on screen: the next file switch neither stores nor reloads
-  /// the read-line flags, so that a reload writes nothing to the store.
+  /// Set while a live reload plays: a file switch neither stores nor reloads the read-line
+  /// flags, so that a reload writes nothing to the store.
   bool KeepReadFlags = false;
+  /// The dialogue text that line `LineParmsLn`'s reveal goes on from ("" but for a line that
+  /// goes on below the one before), for a reload that reveals the line again.
+  std::string LineBase;
+  /// Where the last run began (−1 in the lines that resume a save) and the faces it found there:
+  /// a reload places the face lines from there to the line on screen again.
+  struct RunStart {
+    int season = -1;
+    int ln = -1;
+    std::vector<std::string> face, flook;
+  };
+  RunStart Began;
 
   // The line patterns (`regTab` … `regJmpIf`) live with the line reader, scn::LinePatterns().
 
@@ -165,6 +202,10 @@ class ScnEngine : public StagePositions, public ScenarioPort {
     scn::ScnLine line;
   };
   std::vector<ReadStatement> statements_;
+
+  /// The pictures `HasPicture` looked up, for the resources' generation they were found in.
+  std::unordered_map<std::string, bool> pictures_;
+  std::uint64_t picturesGeneration_ = 0;
 
   /// y of the e and m layers by character key; keys without an entry use 0.
   const std::map<std::string, int, std::less<>> EmY;

@@ -110,7 +110,7 @@ class FaceLine {
   /// A picture the face line names; a missing one is the line's error, though the face still
   /// takes its place (showing nothing).
   std::string Checked(const char* what, std::string picture) {
-    if (e_.Res && !e_.Res->exists(picture, plat::ResourceKind::Picture))
+    if (!e_.HasPicture(picture))
       scn::Error(e_, sv_.Ln - 1, std::string(what) + " picture \"" + picture + "\" not found");
     return picture;
   }

@@ -4,15 +4,12 @@
 #include <limits>
 
 #include "persist/Save.h"
-#include "platform/ContentNumber.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/Scene.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnFile.h"
-#include "stage/AnimEngine.h"
-#include "stage/BgRecord.h"
 #include "stage/DriverPort.h"
 #include "stage/GameObjects.h"
 
@@ -130,52 +127,6 @@ std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln) {
     return std::nullopt;
   }
   return p;
-}
-
-void Rebuild(ScnEngine& e, std::string_view command, int ln) {
-  if (!command.starts_with('$')) return;  // waits and text chunks leave nothing behind
-  // Nor do the curtain's moves and the eye-catch, most of what a scene change queues.
-  const bool curtain = command.size() == 5 && command.starts_with("$22 ") && command[4] >= '0' &&
-                       command[4] <= '9' && command[4] != '6' && command[4] != '7';
-  if (curtain || command == "$21" || command.starts_with("$21 ")) return;
-  const CommandFields read(command.substr(1));
-  const std::span<const std::string_view> fields = read.All();
-  auto op = ks::ReadInt(fields[0]);
-  if (!op) return;
-  const auto fail = [&](std::string_view why) {
-    Error(e, ln, "stage command \"" + std::string(command) + "\": " + std::string(why));
-  };
-  if (IsBgOpcode(*op)) {
-    auto backdrop = ReadBgCommand(fields);
-    if (auto* why = std::get_if<std::string>(&backdrop)) return fail(*why);
-    if (!ApplyBgRecord(std::get<BgCommand>(backdrop), e.Save->sv.Bg, e.Anim->Scroll_x))
-      fail("the page leaves the range of an integer");
-    return;
-  }
-  switch (*op) {
-    case 5: {
-      // The speaker's face takes the expression, placed without entrance.
-      const int p = fields.size() > 1 ? e.TalkIchi(std::string(fields[1])) : -1;
-      if (p < 0 || p > 5) return fail("the speaker stands at no stage position");
-      if (fields.size() < 3) return fail("argument 2 is missing");
-      e.Save->sv.SetFlook(p, std::string(fields[2]));
-      std::vector<std::string> errors;
-      PlaceFaces(e, ReadFaces(std::to_string(p) + "&" + std::string(fields[2]), errors), false);
-      return;
-    }
-    case 6: {
-      // The fixed exits name their faces themselves, whoever the command names.
-      const auto sub = fields.size() > 2 ? ks::ReadInt(fields[2]) : std::nullopt;
-      if (sub == 3) e.ClearFace1(1);
-      if (sub == 4) e.ClearFace1(2);
-      return;
-    }
-    case 43:
-      // The exit of the centre face empties its place.
-      if (fields.size() > 1 && ks::ReadInt(fields[1])) e.ClearFace1(3);
-      return;
-    default: return;
-  }
 }
 
 }  // namespace scn

@@ -1,11 +1,7 @@
 #pragma once
-// Steps that the interpreter, the dialogue presentation, the face placement and the fast skip
-// share: where a message about a line points, halting a run, the stage commands each line type
-// queues, and the effects of face items, tokens and stage commands on the save record.
-//
-// Play queues a line's stage commands (`ScnLine::commands`); the skip applies what the same
-// commands leave in the save record and on the stage, without pictures that the skip's stop
-// replaces and without tweens. So play and skip cannot disagree on what a line leaves behind.
+// Steps that the interpreter, the dialogue presentation, the face placement, the fast skip and
+// the lines' units (StatementUnit.h) share: where a message about a line points, halting a run,
+// and the effects of face items and tokens on the save record.
 
 #include <optional>
 #include <string>
@@ -61,10 +57,5 @@ bool ChangeParam(ScnEngine& e, const Token& token, bool logChange, std::string& 
 void SetSysFlag(ScnEngine& e, const Token& token);
 /// The stage position of the speech mark token's speaker, or nothing (with the error logged).
 std::optional<int> SpeechMarkAt(ScnEngine& e, const Token& token, int ln);
-
-/// What a stage command ("$" opcode and arguments) leaves in the save record, for the skip:
-/// the background record and the scroll page, expressions and exits of faces. A malformed
-/// command is logged as the stage tick logs it, naming line ln.
-void Rebuild(ScnEngine& e, std::string_view command, int ln);
 
 }  // namespace scn

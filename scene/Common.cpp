@@ -8,6 +8,7 @@
 #include "scenario/GString.h"
 #include "scenario/ScnLine.h"
 #include "scene/GameMain.h"
+#include "scene/ReadingAids.h"
 #include "scene/TitleScript.h"
 
 Common::~Common() = default;
@@ -19,16 +20,18 @@ void Common::start() {
   vpos = std::make_unique<::Vpos>(w);
   vpos->SetCanvasSize();
   Anim = std::make_unique<AnimEngine>();
+  // The scene's controllers and its menu keep the system data the live context holds.
+  ::Save& save = ::Save::Instance();
   if (SceneNum != 0) {
-    auto game = std::make_unique<::GameMain>(*this, *Anim);
+    auto game = std::make_unique<::GameMain>(*this, *Anim, save);
     GameMain = game.get();
     Scene = std::move(game);
   } else {
-    auto title = std::make_unique<::TitleScript>(*this, *Anim);
+    auto title = std::make_unique<::TitleScript>(*this, *Anim, save);
     TitleScript = title.get();
     Scene = std::move(title);
   }
-  Anim->Init(w, GameMain, *this);
+  Anim->Init(w, GameMain, *this, save);
   langChange_.emplace(w);
   Anim->Content = &*langChange_;
 
@@ -46,12 +49,14 @@ void Common::start() {
   if (MenuBox) {
     MenuBox->Anim = Anim.get();
     Anim->MenuPanel = MenuBox;
+    MenuBox->save = &save;
   } else {
     plat::logError("Common: the scene has no menu panel \"MenuPanel\"");
   }
   BtnSel = w.loadTemplate("Prefabs/BtnSel");
   BtnSelDark = w.loadTemplate("Prefabs/BtnSelDark");
   GString{w.resources()};  // builds the process-wide table the first time only
+  if (GameMain) Aids = std::make_unique<ReadingAids>(*this);
   Scene->Start();
 }
 
@@ -62,6 +67,8 @@ void Common::update(float dt) {
     Anim->Update();
   }
   const plat::InputSnapshot& in = world().input();
+  // The open backlog takes the frame's input before the desktop's keys and the taps.
+  if (Aids && Aids->Update(dt, in)) return;
   if (Keys.Update(in)) return;
   // A tap key taps the screen where no control is, whatever a press selected before. A press
   // that selected a button is no tap, even when the button's click in this same frame (a quick
@@ -90,13 +97,30 @@ void Common::onDisable() {
 }
 
 // A press being timed needs its ticks on time, though the pointer that holds it sends nothing.
-bool Common::idle() const { return !Anim || (Anim->Drained() && !Anim->TimingPress()); }
+bool Common::idle() const {
+  return !Anim || (Anim->Drained() && !Anim->TimingPress() && !(Aids && Aids->Busy()));
+}
 
 void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);
 }
 
+void Common::LinePassed(const std::string& speaker, const std::string& text, bool continues) {
+  if (Aids) Aids->Log.Passed(speaker, text, continues);
+}
+
+std::size_t Common::LinesKept() const { return Aids ? Backlog::Capacity : 0; }
+
+void Common::OpenBacklog() {
+  if (Aids) Aids->OpenBacklog();
+}
+
+void Common::ToggleAuto() {
+  if (Aids) Aids->SetAuto(!Aids->Auto.On());
+}
+
 void Common::ClickMenuBtn() {
+  if (Aids) Aids->SetAuto(false);
   // The screen before the menu covers it: what a save made from this menu shows of its slot.
   if (MenuBox)
     MenuBox->ScreenAtOpen =
@@ -126,6 +150,8 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
     else plat::logError("choice \"" + entry + "\": not a label, \"&\" and an integer");
   }
   if (choices.empty()) return;
+  // Auto-forward never takes a choice for the player.
+  if (Aids) Aids->SetAuto(false);
   // The column is centred on y = 105 with 94 between neighbours; x is the button's index.
   const int n = static_cast<int>(choices.size());
   const int top = (94 * n - 94) / 2 + 105;
@@ -139,7 +165,10 @@ void Common::SelectBtn(const std::vector<std::string>& jmps) {
     if (plat::Text* label = button.firstTextInChildren()) label->text = choice.label;
     if (button.button()) {
       const int num = choice.num;
-      button.button()->addListener([this, num] { SelBtnClick(num); });
+      button.button()->addListener([this, num, label = choice.label] {
+        if (Aids) Aids->Log.Chosen(label);
+        SelBtnClick(num);
+      });
     } else {
       plat::logError("Common: the choice button template has no button");
     }

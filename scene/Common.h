@@ -19,6 +19,7 @@
 #include "content/LangChange.h"
 #include "platform/Scene.h"
 #include "scene/PlayerKeys.h"
+#include "scene/ReadingAids.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
 #include "stage/DriverPort.h"
@@ -66,6 +67,12 @@ class Common : public plat::Behaviour, public DriverPort {
   /// Click handler behind every choice button.
   void SelBtnClick(int num);
 
+  // The backlog and auto-forward of the game scene; nothing in the title scene.
+  void LinePassed(const std::string& speaker, const std::string& text, bool continues) override;
+  std::size_t LinesKept() const override;
+  void OpenBacklog() override;
+  void ToggleAuto() override;
+
   static constexpr float IntervalSec = AnimEngine::IntervalSec;
 
   int SceneNum = 0;
@@ -83,6 +90,8 @@ class Common : public plat::Behaviour, public DriverPort {
   std::shared_ptr<const plat::Template> BtnSelDark;
   /// The skip keys, the right click and the hidden window.
   PlayerKeys Keys{*this};
+  /// The game scene's backlog and auto-forward; none in the title scene.
+  std::unique_ptr<ReadingAids> Aids;
 
  private:
   std::optional<LangChange> langChange_;

@@ -19,7 +19,7 @@ class ScnEngine;
 
 class GameMain : public SceneBase, public GameObjects {
  public:
-  GameMain(::Common& cs, ::AnimEngine& ae);
+  GameMain(::Common& cs, ::AnimEngine& ae, ::Save& save);
   ~GameMain() override;
 
   void Start() override;
@@ -37,14 +37,10 @@ class GameMain : public SceneBase, public GameObjects {
   /// Skip button: fast-forwards over read lines.
   void ClickSkipBtn();
 
-  /// A live reload after the scenario file of the part on screen changed: the game goes on at
-  /// the same line index (the last line that waits for a tap when the file got shorter) as a
-  /// resumed slot does, with the parameters from before that line's tokens. A game halted at a
-  /// line goes on from that line, in its part. Only while the game waits for a tap, or, halted,
-  /// once the queue has played and while the menu is closed; false otherwise, and the caller
-  /// asks again later. When the file does not decode or the line is malformed now, logs it with
-  /// file and line and the game stays. Writes nothing to the store.
+  /// A live reload: the scenario engine's, while the menu is closed (see `ScnEngine::Reload`).
   bool Reload();
+  /// Whether `Reload` would be taken now.
+  bool ReloadReady() const;
   /// Whether the last run halted at a line: a reload then goes on from that line.
   bool Halted() const;
 
@@ -53,4 +49,7 @@ class GameMain : public SceneBase, public GameObjects {
   bool IsNxtBtnDisped = false;
   /// Whether the skip button was showing when the menu opened; closing the menu shows it again.
   bool IsSkipDisped = false;
+
+ private:
+  bool MenuOpen() const;
 };

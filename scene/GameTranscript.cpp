@@ -30,6 +30,12 @@ struct MenuWatch {
   nlohmann::ordered_json event;
 };
 
+/// What the backlog and auto-forward events last reported.
+struct ReadingWatch {
+  bool pageShown = false;
+  bool autoOn = false;
+};
+
 /// What the viewer event reports; a new viewer (a new scene) starts with nothing reported.
 struct ViewerWatch {
   const MoveMaking* viewer = nullptr;
@@ -133,6 +139,26 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
   watch.event = std::move(event);
 }
 
+void WatchReading(plat::Transcript& transcript, const plat::World& world, ReadingWatch& watch) {
+  const plat::SceneObject* camera = world.find("Main Camera");
+  const Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  const ReadingAids* aids = driver ? driver->Aids.get() : nullptr;
+  const bool autoOn = aids && aids->Auto.On();
+  if (autoOn != watch.autoOn) transcript.write("auto", {{"on", autoOn}});
+  watch.autoOn = autoOn;
+  const bool shown = aids && aids->Page.IsOpen();
+  if (shown && !watch.pageShown) {
+    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+    for (const BacklogLine& line : aids->Log.Lines()) {
+      nlohmann::ordered_json entry{{"speaker", line.speaker}, {"text", line.text}};
+      if (line.choice) entry["choice"] = true;
+      lines.push_back(std::move(entry));
+    }
+    transcript.write("backlog", {{"lines", std::move(lines)}});
+  }
+  watch.pageShown = shown;
+}
+
 // A float as the shortest decimal that reads back as that float (2.85, not 2.8499999046325684).
 double Decimal(float v) {
   char text[32];
@@ -177,12 +203,14 @@ void WatchGameScene(plat::Transcript& transcript, plat::World& world) {
   auto watch = std::make_shared<Watch>();
   auto menu = std::make_shared<MenuWatch>();
   auto viewer = std::make_shared<ViewerWatch>();
+  auto reading = std::make_shared<ReadingWatch>();
   auto hidden = std::make_shared<bool>(false);
-  transcript.addObserver([&world, watch, menu, viewer, hidden](plat::Transcript& out) {
+  transcript.addObserver([&world, watch, menu, viewer, reading, hidden](plat::Transcript& out) {
     WatchLine(out, world, *watch);
     WatchChoices(out, world, *watch);
     WatchMenu(out, world, *menu);
     WatchViewer(out, world, *viewer);
+    WatchReading(out, world, *reading);
     WatchHidden(out, world, *hidden);
   });
 }

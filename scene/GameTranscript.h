@@ -11,7 +11,11 @@
 //   {"ev":"viewer","scale":...,"x":...,"y":...,"alpha":...} at the end of a frame in which the
 //     making viewer's zoom, the picture's anchored position or the back button's alpha changed;
 //   {"ev":"hidden","on":true|false} when the player hides the dialogue window and the buttons
-//     (H, a middle click) or shows them again.
+//     (H, a middle click) or shows them again;
+//   {"ev":"backlog","lines":[{"speaker":...,"text":...},...]} when the backlog page opens: its
+//     lines oldest first, a choice taken with "choice":true;
+//   {"ev":"auto","on":true|false} when auto-forward turns on or off (off too when the game scene
+//     it was on in ends).
 // A line is written once: the button coming back after the menu closed over the same text does
 // not repeat it. Game code knows nothing of this. Main thread only.
 

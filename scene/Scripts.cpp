@@ -7,6 +7,7 @@
 #include "content/Loading.h"
 #include "content/PersistAsset.h"
 #include "menu/MenuBox.h"
+#include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scene/Common.h"
@@ -37,5 +38,6 @@ void RegisterGameScripts(plat::ScriptRegistry& registry) {
   registry.add("PersistAsset", [](const std::string&) { return std::make_unique<PersistAsset>(); });
   registry.add("SplashAnim", [](const std::string&) { return std::make_unique<SplashAnim>(); });
   registry.add("MoveMaking", [](const std::string&) { return std::make_unique<MoveMaking>(); });
-  registry.add("Loading", [](const std::string&) { return std::make_unique<Loading>(); });
+  registry.add("Loading",
+               [](const std::string&) { return std::make_unique<Loading>(Save::Instance()); });
 }

@@ -35,7 +35,8 @@ bool AnySlotFull(const Save& save) {
 
 }  // namespace
 
-TitleScript::TitleScript(::Common& cs, ::AnimEngine& ae) : SceneBase(cs, ae) {
+TitleScript::TitleScript(::Common& cs, ::AnimEngine& ae, ::Save& save)
+    : SceneBase(cs, ae), Save(&save) {
   plat::World& world = cs.world();
   PFLogo[0] = Bind(world, "KPW_Title");
   Show(PFLogo[0], false);
@@ -50,7 +51,6 @@ TitleScript::~TitleScript() {
 
 void TitleScript::Start() {
   Common.SceneNum = 0;
-  Save = &::Save::Instance();
   for (const char* command : {"$22 1", "#30", "$22 0", "#10", "$22 9"}) Anim.Add(command);
 }
 

@@ -29,7 +29,7 @@ class TitleScript : public SceneBase, public TitlePort {
                                                       "TITLE_SEL3", "TITLE_SEL4", "TITLE_SEL5"};
 
   /// Binds the logo and the touch prompt and hides both, and fills the stage's title port.
-  TitleScript(::Common& cs, ::AnimEngine& ae);
+  TitleScript(::Common& cs, ::AnimEngine& ae, ::Save& save);
   /// Leaves the stage's title port empty again.
   ~TitleScript() override;
 

@@ -1,5 +1,7 @@
 #include "stage/AnimEngine.h"
 
+#include <algorithm>
+
 #include "persist/Save.h"
 #include "platform/ContentNumber.h"
 #include "platform/Log.h"
@@ -7,6 +9,7 @@
 #include "stage/GameObjects.h"
 #include "stage/MenuPanelPort.h"
 #include "stage/ScenarioPort.h"
+#include "stage/TextPace.h"
 
 namespace {
 
@@ -37,20 +40,18 @@ bool IsDeferredWait(std::string_view entry) {
 // ---------------------------------------------------------------------------------------------
 // Command fields
 
-AnimEngine::CmdFields::CmdFields(std::string command, const Origin* from)
-    : text_(std::move(command)), from_(from) {
-  const CommandFields split(std::string_view(text_).substr(1));  // after the "$"
-  fields_.assign(split.All().begin(), split.All().end());
-}
+AnimEngine::CmdFields::CmdFields(std::string_view command, const Origin* from)
+    : text_(command), fields_(command.substr(1)), op_(ks::ReadInt(fields_.All()[0])), from_(from) {}
 
 void AnimEngine::CmdFields::Fail(std::string_view reason) const {
-  const std::string message = "stage command \"" + text_ + "\": " + std::string(reason);
+  const std::string message =
+      "stage command \"" + std::string(text_) + "\": " + std::string(reason);
   if (from_) plat::logAt(plat::LogLevel::Error, from_->file, from_->line, message);
   else plat::logError(message);
 }
 
 std::optional<std::string_view> AnimEngine::CmdFields::Str(std::size_t k) const {
-  if (k < fields_.size()) return fields_[k];
+  if (k < size()) return All()[k];
   Fail("argument " + std::to_string(k) + " is missing");
   return std::nullopt;
 }
@@ -76,10 +77,11 @@ std::optional<float> AnimEngine::CmdFields::Decimal(std::size_t k) const {
 
 AnimEngine::AnimEngine() { ClearCmd(); }
 
-void AnimEngine::Init(plat::World& world, GameObjects* game, DriverPort& driver) {
+void AnimEngine::Init(plat::World& world, GameObjects* game, DriverPort& driver, ::Save& save) {
   World = &world;
   GameMain = game;
   Driver = &driver;
+  Save = &save;
   Bg = world.find("Bg");
   Curtain = world.find("Curtain");
   if (!Bg) plat::logError("AnimEngine: the scene has no object \"Bg\"");
@@ -156,7 +158,7 @@ void AnimEngine::PlayEntry() {
   } else if (IsTextChunk(entry)) {
     PlayText(entry);
   } else if (entry.front() == '$') {
-    Dispatch(std::move(entry));
+    Dispatch(entry, from_ ? &*from_ : nullptr, false);
   } else {
     PlayWait(entry);
   }
@@ -178,13 +180,18 @@ void AnimEngine::PlayText(const std::string& chunk) {
     return;
   }
   Scn += chunk;
-  if (FastReveal()) {
-    for (int more = 0; more < 2 && sIdx < static_cast<int>(cmd.size()) && IsTextChunk(cmd[sIdx]);
-         ++more) {
-      Scn += cmd[sIdx];
-      ++sIdx;
-    }
+  // Fast reveal shows three chunks a tick, or more when the text speed shows more.
+  const TextSpeed pace = PlayerTextSpeed();
+  const int speed = ChunksPerTick(pace);
+  const bool fast = FastReveal();
+  const int chunks = speed == 0 ? 0 : fast ? std::max(3, speed) : speed;
+  for (int more = 1; (chunks == 0 || more < chunks) && sIdx < static_cast<int>(cmd.size()) &&
+                     IsTextChunk(cmd[sIdx]);
+       ++more) {
+    Scn += cmd[sIdx];
+    ++sIdx;
   }
+  if (!fast) wait = IdleTicksAfterChunk(pace);
   if (GameMain->serifu) GameMain->serifu->text = Scn;
 }
 
@@ -200,46 +207,60 @@ bool AnimEngine::DeferredWaitQueued() const {
 // Opcode dispatch
 
 const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
+  using A = AnimEngine;
   static const std::array<Opcode, 47> table = [] {
     std::array<Opcode, 47> t{};
-    t[0] = {&AnimEngine::Op0Continue, true};
-    t[3] = {&AnimEngine::Op3Heart, false};
-    t[5] = {&AnimEngine::Op5Expression, true};
-    t[6] = {&AnimEngine::Op6FaceMotion, true};
-    t[7] = {&AnimEngine::Op7SpeechMark, false};
-    t[8] = {&AnimEngine::Op8NameBox, true};
-    t[12] = {&AnimEngine::Op12HimeB1, true};
-    t[17] = {&AnimEngine::Op17Bobon, true};
-    t[20] = {&AnimEngine::Op20Background, true};
-    t[21] = {&AnimEngine::Op21EyeCatch, true};
-    t[22] = {&AnimEngine::Op22Curtain, false};  // its title sub-opcodes serve the title scene
-    t[23] = {&AnimEngine::Op23LoadScene, false};
-    t[24] = {&AnimEngine::Op24Mosaic, true};
-    t[26] = {&AnimEngine::Op26WideBg, true};
-    t[27] = {&AnimEngine::Op27Layout, true};
-    t[28] = {&AnimEngine::Op28Pan, true};
-    t[42] = {&AnimEngine::Op42FaceIn, true};
-    t[43] = {&AnimEngine::Op43FaceOut, true};
-    t[44] = {&AnimEngine::Op44FaceSlideY, true};
-    t[45] = {&AnimEngine::Op45FaceRise, true};
-    t[46] = {&AnimEngine::Op46DwnFaceIn, true};
+    t[0] = {&A::Op0Continue, nullptr, true};
+    t[3] = {&A::Op3Heart, nullptr, false};
+    t[5] = {&A::Op5Expression, &A::Rec5Expression, true};
+    t[6] = {&A::Op6FaceMotion, &A::Rec6FaceExit, true};
+    t[7] = {&A::Op7SpeechMark, nullptr, false};
+    t[8] = {&A::Op8NameBox, nullptr, true};
+    t[12] = {&A::Op12HimeB1, nullptr, true};
+    t[17] = {&A::Op17Bobon, nullptr, true};
+    t[20] = {&A::Op20Background, &A::RecBackdrop, true};
+    // The eye-catch lasts only while a chapter card plays.
+    t[21] = {&A::Op21EyeCatch, nullptr, true};
+    // Its title sub-opcodes serve the title scene.
+    t[22] = {&A::Op22Curtain, &A::Rec22Curtain, false};
+    t[23] = {&A::Op23LoadScene, nullptr, false};
+    t[24] = {&A::Op24Mosaic, &A::RecBackdrop, true};
+    t[26] = {&A::Op26WideBg, &A::RecBackdrop, true};
+    t[27] = {&A::Op27Layout, &A::RecBackdrop, true};
+    t[28] = {&A::Op28Pan, &A::RecBackdrop, true};
+    // Entrances and motions end where the face's placement puts it.
+    t[42] = {&A::Op42FaceIn, nullptr, true};
+    t[43] = {&A::Op43FaceOut, &A::Rec43FaceOut, true};
+    t[44] = {&A::Op44FaceSlideY, nullptr, true};
+    t[45] = {&A::Op45FaceRise, nullptr, true};
+    t[46] = {&A::Op46DwnFaceIn, nullptr, true};
     return t;
   }();
   return table;
 }
 
-void AnimEngine::Dispatch(std::string entry) {
-  CmdFields f(std::move(entry), from_ ? &*from_ : nullptr);
-  auto opcode = f.Int(0);
-  if (!opcode) return;
+void AnimEngine::Dispatch(std::string_view entry, const Origin* from, bool recordOnly) {
+  CmdFields f(entry, from);
+  const std::optional<int> opcode = f.Opcode();
+  if (!opcode) {
+    f.Fail("opcode is not an integer");
+    return;
+  }
   if (*opcode < 0 || *opcode >= static_cast<int>(OpcodeTable().size())) return;
   const Opcode& op = OpcodeTable()[*opcode];
-  if (!op.handler) return;
+  const Handler handler = recordOnly ? op.record : op.handler;
+  if (!handler) return;
   if (op.needsGame && !(GameMain && Scenario)) {
     f.Fail("this scene has no game controller");
     return;
   }
-  (this->*op.handler)(f);
+  (this->*handler)(f);
+}
+
+void AnimEngine::RecordOnly(std::string_view command, const Origin& from) {
+  // Waits and text chunks leave nothing behind.
+  if (command.size() < 2 || command.front() != '$') return;
+  Dispatch(command, &from, true);
 }
 
 void AnimEngine::Op0Continue(const CmdFields& f) {
@@ -258,7 +279,10 @@ void AnimEngine::Op0Continue(const CmdFields& f) {
   Scenario->DispNxtBtn(true);
 }
 
-void AnimEngine::Op5Expression(const CmdFields& f) {
+void AnimEngine::Op5Expression(const CmdFields& f) { Expression(f, true); }
+void AnimEngine::Rec5Expression(const CmdFields& f) { Expression(f, false); }
+
+void AnimEngine::Expression(const CmdFields& f, bool entrance) {
   auto who = f.Str(1);
   if (!who) return;
   int p = Scenario->TalkIchi(std::string(*who));
@@ -268,8 +292,8 @@ void AnimEngine::Op5Expression(const CmdFields& f) {
   }
   auto code = f.Str(2);
   if (!code) return;
-  Save::Instance().sv.SetFlook(p, std::string(*code));
-  Scenario->SetFace(std::to_string(p) + "&" + std::string(*code), true);
+  Save->sv.SetFlook(p, std::string(*code));
+  Scenario->SetFace(std::to_string(p) + "&" + std::string(*code), entrance);
 }
 
 // The speech mark has no object in the game scene: the command has no effect.

@@ -34,27 +34,29 @@ class DriverPort;
 class MenuPanelPort;
 class ScenarioPort;
 class TitlePort;
+class Save;
 
 class AnimEngine {
  public:
   enum class BgState { CLEAR = 0, GRAY = 1, BLACK = 2 };
 
-  /// The fields of one opcode command: field 0 is the opcode, then its arguments. The views
-  /// point into `text`, a copy of the command taken out of the queue.
   /// The scenario line a command came from, for the messages about it.
   struct Origin {
     std::string file;
     int line = 0;
   };
 
+  /// The fields of one opcode command: field 0 is the opcode, then its arguments. The views
+  /// point into the command's text, which the caller keeps while the command is handled (a copy
+  /// of the command taken out of the queue, which handlers may append to).
   class CmdFields {
    public:
-    explicit CmdFields(std::string command, const Origin* from = nullptr);
+    explicit CmdFields(std::string_view command, const Origin* from = nullptr);
     CmdFields(const CmdFields&) = delete;
     CmdFields& operator=(const CmdFields&) = delete;
 
-    const std::string& text() const { return text_; }
-    std::size_t size() const { return fields_.size(); }
+    std::string_view text() const { return text_; }
+    std::size_t size() const { return fields_.All().size(); }
     /// Field k as written, or nothing (logged as malformed) when the command has fewer fields.
     std::optional<std::string_view> Str(std::size_t k) const;
     /// Field k as an integer, or nothing (logged as malformed) when missing or not a number.
@@ -64,11 +66,14 @@ class AnimEngine {
     /// Logs this command as malformed with a reason.
     void Fail(std::string_view reason) const;
     /// Every field, the opcode first.
-    std::span<const std::string_view> All() const { return fields_; }
+    std::span<const std::string_view> All() const { return fields_.All(); }
+    /// Field 0 as an integer, or nothing (not logged).
+    std::optional<int> Opcode() const { return op_; }
 
    private:
-    std::string text_;
-    std::vector<std::string_view> fields_;
+    std::string_view text_;
+    CommandFields fields_;
+    std::optional<int> op_;
     const Origin* from_;
   };
 
@@ -79,13 +84,20 @@ class AnimEngine {
   AnimEngine(const AnimEngine&) = delete;
   AnimEngine& operator=(const AnimEngine&) = delete;
 
-  /// Binds the scene's world, the game scene's objects (none in other scenes), the scene driver
-  /// and the stage objects "Bg" and "Curtain". The other ports are filled by their receivers.
-  void Init(plat::World& world, GameObjects* game, DriverPort& driver);
+  /// Binds the scene's world, the game scene's objects (none in other scenes), the scene driver,
+  /// the system data the stage records its pictures in and the stage objects "Bg" and "Curtain".
+  /// The other ports are filled by their receivers.
+  void Init(plat::World& world, GameObjects* game, DriverPort& driver, ::Save& save);
   /// Appends one stage command at the end of the queue.
   void Add(std::string arg);
   /// Empties the queue and the revealed text and drops a running wait (tweens keep running).
   void ClearCmd();
+  /// Leaves what stage command `command` ("$" opcode and arguments) leaves once it has played, in
+  /// the save record and on the stage, without playing it: no pictures loaded, no tweens, no
+  /// waits, no buttons. The fast skip passes the commands of its lines through here; a command
+  /// that leaves nothing lasting (and a wait or text chunk) changes nothing. A malformed one is
+  /// logged naming `from`, as the stage tick logs it.
+  void RecordOnly(std::string_view command, const Origin& from);
   /// The scenario line (file and line from 1) that the commands added from now on come from:
   /// a malformed one is logged naming it.
   void From(const std::string& file, int line);
@@ -129,6 +141,8 @@ class AnimEngine {
   TitlePort* Title = nullptr;
   MenuPanelPort* MenuPanel = nullptr;
   ContentPort* Content = nullptr;
+  /// The system data the stage records its pictures and faces in.
+  ::Save* Save = nullptr;
   int wait = 0;
   int sIdx = 0;
   int MosCnt = 0;
@@ -161,8 +175,10 @@ class AnimEngine {
   std::optional<Origin> from_;  ///< Where the entry being played came from.
 
   using Handler = void (AnimEngine::*)(const CmdFields&);
+  /// One opcode: how it plays, and what of it `RecordOnly` leaves (nothing when null).
   struct Opcode {
     Handler handler = nullptr;
+    Handler record = nullptr;
     bool needsGame = false;  ///< Acts on the game scene's objects.
   };
   static const std::array<Opcode, 47>& OpcodeTable();
@@ -172,12 +188,24 @@ class AnimEngine {
   void PlayEntry();
   void PlayWait(const std::string& entry);
   void PlayText(const std::string& chunk);
-  void Dispatch(std::string entry);
+  void Dispatch(std::string_view entry, const Origin* from, bool recordOnly);
   /// A backdrop command of the background record, written into the record; nothing (logged)
   /// when malformed.
   std::optional<BgCommand> Backdrop(const CmdFields& f);
+  /// The same in two steps: read, then written into the record.
+  std::optional<BgCommand> ReadBackdrop(const CmdFields& f);
+  bool WriteBackdrop(const CmdFields& f, const BgCommand& c);
   bool FastReveal() const;
   bool DeferredWaitQueued() const;
+
+  /// The curtain sub-opcode of a command 22 that fits this scene, written into the record.
+  std::optional<int> CurtainSub(const CmdFields& f);
+  /// Opcode 22 as played, or as `RecordOnly` leaves it.
+  void Curtain22(const CmdFields& f, bool played);
+  /// Opcode 5: the speaker's face takes an expression, with its entrance or without.
+  void Expression(const CmdFields& f, bool entrance);
+  /// The face at stage position p leaves at once, as its exit leaves it.
+  void FaceGone(int p);
 
   // Opcodes played here.
   void Op0Continue(const CmdFields& f);
@@ -202,4 +230,10 @@ class AnimEngine {
   void Op44FaceSlideY(const CmdFields& f);
   void Op45FaceRise(const CmdFields& f);
   void Op46DwnFaceIn(const CmdFields& f);
+  // What the opcodes that leave something lasting leave, for `RecordOnly`.
+  void Rec5Expression(const CmdFields& f);
+  void Rec6FaceExit(const CmdFields& f);
+  void RecBackdrop(const CmdFields& f);
+  void Rec22Curtain(const CmdFields& f);
+  void Rec43FaceOut(const CmdFields& f);
 };

@@ -40,8 +40,6 @@ constexpr plat::Vec2 kOldDayAway{0, -1200};
 // The mosaic waits above the screen.
 constexpr plat::Vec2 kMosaicAway{0, 800};
 
-BgInfo& Record() { return Save::Instance().sv.Bg; }
-
 /// The object, or nothing with an error logged when the scene lacks it.
 plat::SceneObject* Present(plat::SceneObject* object, std::string_view name) {
   if (!object) plat::logError("AnimEngine: the scene has no object \"" + std::string(name) + "\"");
@@ -116,12 +114,12 @@ constexpr float kScrollSeconds = 1.5f;
 // Pictures and layouts
 
 void AnimEngine::BgChg(const std::string& bgName) {
-  Record().BgName = bgName;
+  Save->sv.Bg.BgName = bgName;
   SetPicture(Bg, "Bg", "lumoxImg/bg/" + bgName);
 }
 
 void AnimEngine::SkyChg(const std::string& skyName) {
-  Record().SkyName = skyName;
+  Save->sv.Bg.SkyName = skyName;
   SetPicture(GameMain ? GameMain->Sky : nullptr, "Sky", "lumoxImg/bg/" + skyName);
 }
 
@@ -151,7 +149,7 @@ void AnimEngine::ClearOverlays() {
 }
 
 void AnimEngine::ShowBgRecord(int page) {
-  const BgInfo& bg = Record();
+  const BgInfo& bg = Save->sv.Bg;
   // The names are copied: the changes write them into the record they are read from.
   BgChg(std::string(bg.BgName));
   const std::optional<BgPlacement> place = PlaceFor(bg, page);
@@ -163,17 +161,24 @@ void AnimEngine::ShowBgRecord(int page) {
 }
 
 std::optional<BgCommand> AnimEngine::Backdrop(const CmdFields& f) {
-  auto read = ReadBgCommand(f.All());
+  std::optional<BgCommand> c = ReadBackdrop(f);
+  if (c && !WriteBackdrop(f, *c)) return std::nullopt;
+  return c;
+}
+
+std::optional<BgCommand> AnimEngine::ReadBackdrop(const CmdFields& f) {
+  auto read = ReadBgCommand(*f.Opcode(), f.All());  // the dispatch read the opcode
   if (auto* why = std::get_if<std::string>(&read)) {
     f.Fail(*why);
     return std::nullopt;
   }
-  const BgCommand& c = std::get<BgCommand>(read);
-  if (!ApplyBgRecord(c, Record(), Scroll_x)) {
-    f.Fail("the page leaves the range of an integer");
-    return std::nullopt;
-  }
-  return c;
+  return std::get<BgCommand>(read);
+}
+
+bool AnimEngine::WriteBackdrop(const CmdFields& f, const BgCommand& c) {
+  if (ApplyBgRecord(c, Save->sv.Bg, Scroll_x)) return true;
+  f.Fail("the page leaves the range of an integer");
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,7 +186,9 @@ std::optional<BgCommand> AnimEngine::Backdrop(const CmdFields& f) {
 
 namespace {
 
-void MoveCurtain(AnimEngine& e, BgState to) {
+/// Moves the curtain to `to`; without `animate` it shows the move's last frame at once and the
+/// eye-catch stays as it is.
+void MoveCurtain(AnimEngine& e, BgState to, bool animate = true) {
   const BgState from = e.BgBlack;
   const auto& moves = e.BgIsBlack ? kBlackMoves : kWhiteMoves;
   const std::string_view state = moves[static_cast<int>(from)][static_cast<int>(to)];
@@ -189,10 +196,15 @@ void MoveCurtain(AnimEngine& e, BgState to) {
   if (state.empty()) return;
   // An open curtain may have been hidden after it opened; it closes over the stage again.
   if (from == BgState::CLEAR && e.Curtain) e.Curtain->setActive(true);
-  if (e.CurtainAnim) e.CurtainAnim->play(state);
-  else
+  if (!e.CurtainAnim) {
     plat::logError("AnimEngine: the curtain has no animator to play \"" + std::string(state) +
                    "\"");
+  } else if (!animate) {
+    e.CurtainAnim->finish(state);
+  } else {
+    e.CurtainAnim->play(state);
+  }
+  if (!animate) return;
   // The chapter's eye-catch comes into view as the closed curtain lifts to half-dark.
   if (from == BgState::BLACK && to == BgState::GRAY && e.GameMain) {
     PlayState(e.GameMain->EyeC, "EyeC", "EyeFI");
@@ -223,8 +235,7 @@ void AnimEngine::Op20Background(const CmdFields& f) {
 
 void AnimEngine::Op21EyeCatch(const CmdFields& f) {
   // Everything after "$21 " is one field: a digit, a separator and a title that may hold spaces.
-  const std::string_view rest =
-      std::string_view(f.text()).substr(std::min<std::size_t>(4, f.text().size()));
+  const std::string_view rest = f.text().substr(std::min<std::size_t>(4, f.text().size()));
   plat::SceneObject* eye = GameMain->EyeC;
   if (rest.empty()) {
     if (Present(eye, "EyeC")) eye->setActive(false);
@@ -254,43 +265,68 @@ void AnimEngine::Op21EyeCatch(const CmdFields& f) {
   SkyRtSet({0, kScreenH}, {kScreenW, kScreenH});
 }
 
-void AnimEngine::Op22Curtain(const CmdFields& f) {
-  if (Scenario) Scenario->DispSkip(false);
-  auto sub = f.Int(1);
-  if (!sub) return;
-  const bool gameOnly = *sub == 4 || *sub == 6 || *sub == 7;
-  const bool titleOnly = *sub == 5 || *sub == 8 || *sub == 9;
+std::optional<int> AnimEngine::CurtainSub(const CmdFields& f) {
+  const std::optional<BgCommand> c = ReadBackdrop(f);
+  if (!c) return std::nullopt;
+  const int sub = c->sub;
+  const bool gameOnly = sub == 4 || sub == 6 || sub == 7;
+  const bool titleOnly = sub == 5 || sub == 8 || sub == 9;
   if (gameOnly && !GameMain) {
     f.Fail("this sub-opcode belongs to the game scene");
-    return;
+    return std::nullopt;
   }
   if (titleOnly && !Title) {
     f.Fail("this sub-opcode belongs to the title scene");
-    return;
+    return std::nullopt;
   }
-  if (!Backdrop(f)) return;
+  if (!WriteBackdrop(f, *c)) return std::nullopt;
+  return sub;
+}
+
+void AnimEngine::Op22Curtain(const CmdFields& f) {
+  if (Scenario) Scenario->DispSkip(false);
+  Curtain22(f, true);
+}
+
+// The curtain as its moves leave it; the overlays come back from the record (sub-opcodes 6, 7),
+// the eye-catch and the title's effects last only while they play.
+void AnimEngine::Rec22Curtain(const CmdFields& f) { Curtain22(f, false); }
+
+void AnimEngine::Curtain22(const CmdFields& f, bool played) {
+  auto sub = CurtainSub(f);
+  if (!sub) return;
   switch (*sub) {
     case 0:
       if (Present(Curtain, "Curtain")) Curtain->setActive(false);
       break;
-    case 1: Bg_in(); break;
-    case 2: Bg_gray(); break;
-    case 3: Bg_black(); break;
+    case 1: MoveCurtain(*this, BgState::CLEAR, played); break;
+    case 2: MoveCurtain(*this, BgState::GRAY, played); break;
+    case 3: MoveCurtain(*this, BgState::BLACK, played); break;
     case 4:
-      Bg_in();
+      MoveCurtain(*this, BgState::CLEAR, played);
+      if (!played) break;
       PlayState(GameMain->EyeC, "EyeC", "EyeFO");
       PlayState(GameMain->EyeTitle, "SaveName", "SaveNameFO");
       break;
     case 5:
-    case 8: Title->TitleFlash(); break;
-    case 6: PlaceOldDay(GameMain->OldDay, true); break;
-    case 7: PlaceOldDay(GameMain->OldDay, false); break;
-    case 9: Title->TitleStart(true); break;
+    case 8:
+      if (played) Title->TitleFlash();
+      break;
+    case 6:
+    case 7:
+      if (played) PlaceOldDay(GameMain->OldDay, *sub == 6);
+      break;
+    case 9:
+      if (played) Title->TitleStart(true);
+      break;
     case 10: BgIsBlack = true; break;
     case 11: BgIsBlack = false; break;
     default: break;
   }
 }
+
+// Pictures, places and pans are put where the record says once the record is rebuilt.
+void AnimEngine::RecBackdrop(const CmdFields& f) { Backdrop(f); }
 
 void AnimEngine::Op24Mosaic(const CmdFields& f) {
   auto c = Backdrop(f);
@@ -333,7 +369,7 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
     case 2:
     case 5:
       // These name the layout they leave in the record, which places it as a resumed game does.
-      if (const std::optional<BgPlacement> place = PlaceFor(Record(), Scroll_x)) {
+      if (const std::optional<BgPlacement> place = PlaceFor(Save->sv.Bg, Scroll_x)) {
         MoveTo(Bg, "Bg", place->bgAt);
         MoveTo(sky, "Sky", place->skyAt);
       }
@@ -344,7 +380,7 @@ void AnimEngine::Op27Layout(const CmdFields& f) {
       break;
     case 6:
       // The reset leaves one screen of background with the sky above it.
-      if (const std::optional<BgPlacement> place = PlaceFor(Record(), Scroll_x)) {
+      if (const std::optional<BgPlacement> place = PlaceFor(Save->sv.Bg, Scroll_x)) {
         BgRtSet(place->bgAt, place->bgSize);
         SkyChg("sky");
         SkyRtSet(place->skyAt, place->skySize);

@@ -167,7 +167,7 @@ void AnimEngine::FaceOut(int ichi, int dir) {
     if (plat::LegacyAnimation* player = PlayCentreClip(GameMain, "HimeB2")) anim = player;
   }
   // The face leaves the record whether it moves or not.
-  SvUnit& sv = Save::Instance().sv;
+  SvUnit& sv = Save->sv;
   sv.SetFace(ichi, "");
   sv.SetFlook(ichi, "");
 }
@@ -241,6 +241,22 @@ void AnimEngine::Op6FaceMotion(const CmdFields& f) {
     case 4: FaceOut(2, 4); break;
     default: break;
   }
+}
+
+void AnimEngine::FaceGone(int p) { Scenario->SetFace(std::to_string(p) + "&_", false); }
+
+void AnimEngine::Rec6FaceExit(const CmdFields& f) {
+  if (!f.Str(1)) return;
+  auto sub = f.Int(2);
+  if (!sub) return;
+  // The fixed exits name their faces themselves. The hop and the slide are motions, which the
+  // faces' placement replaces.
+  if (*sub == 3) FaceGone(1);
+  if (*sub == 4) FaceGone(2);
+}
+
+void AnimEngine::Rec43FaceOut(const CmdFields& f) {
+  if (f.Int(1)) FaceGone(3);
 }
 
 void AnimEngine::Op12HimeB1(const CmdFields&) {

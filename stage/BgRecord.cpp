@@ -13,12 +13,21 @@ std::string Missing(std::size_t k) { return "argument " + std::to_string(k) + " 
 }  // namespace
 
 CommandFields::CommandFields(std::string_view command) {
-  while (size_ < fields_.size()) {
-    const std::size_t space = command.find(' ');
-    fields_[size_++] = command.substr(0, space);
-    if (space == std::string_view::npos) break;
-    command.remove_prefix(space + 1);
+  // By hand: commands are a few short fields, shorter than a library search is worth.
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < command.size(); ++k) {
+    if (command[k] != ' ') continue;
+    fields_[size_++] = command.substr(from, k - from);
+    from = k + 1;
+    if (size_ + 1 == fields_.size()) {
+      // The last field ends at the next space; the rest is left out.
+      const std::size_t space = command.find(' ', from);
+      fields_[size_++] =
+          command.substr(from, space == std::string_view::npos ? space : space - from);
+      return;
+    }
   }
+  fields_[size_++] = command.substr(from);
 }
 
 bool IsBgOpcode(int op) {
@@ -26,13 +35,18 @@ bool IsBgOpcode(int op) {
 }
 
 std::variant<BgCommand, std::string> ReadBgCommand(std::span<const std::string_view> f) {
+  auto op = ks::ReadInt(f[0]);
+  if (!op) return std::string("opcode is not an integer");
+  return ReadBgCommand(*op, f);
+}
+
+std::variant<BgCommand, std::string> ReadBgCommand(int op, std::span<const std::string_view> f) {
   BgCommand c;
+  c.op = op;
   const auto integer = [&](std::size_t k, int& out) -> std::optional<std::string> {
     if (k >= f.size()) return Missing(k);
     auto value = ks::ReadInt(f[k]);
-    if (!value)
-      return (k == 0 ? std::string("opcode") : "argument " + std::to_string(k)) +
-             " is not an integer";
+    if (!value) return "argument " + std::to_string(k) + " is not an integer";
     out = *value;
     return std::nullopt;
   };
@@ -43,7 +57,6 @@ std::variant<BgCommand, std::string> ReadBgCommand(std::span<const std::string_v
     out = *value;
     return std::nullopt;
   };
-  if (auto why = integer(0, c.op)) return *why;
   switch (c.op) {
     case 20:
       if (f.size() < 2) return Missing(1);

@@ -71,6 +71,9 @@ bool IsBgOpcode(int op);
 
 /// A backdrop command from its fields (field 0 the opcode), or why it is malformed.
 std::variant<BgCommand, std::string> ReadBgCommand(std::span<const std::string_view> fields);
+/// The same with the opcode already read from field 0.
+std::variant<BgCommand, std::string> ReadBgCommand(int op,
+                                                   std::span<const std::string_view> fields);
 
 /// Writes what `c` leaves in the record and the scroll page. False, with nothing changed, when a
 /// page turn would leave the range of an integer.

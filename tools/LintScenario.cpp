@@ -1,32 +1,23 @@
-// Lint of the scenario files: the line grammar, each line type's fields, targets, reachability,
-// cycles that never stop, and the pictures and characters the lines name.
-#include <functional>
+// Lint of the scenario files: the line grammar, reachability, cycles that never stop, and through
+// each line's unit (scenario/Statement*.cpp) its fields, targets, and the pictures and
+// characters it names.
 #include <optional>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "platform/ContentNumber.h"
-#include "platform/Utf8.h"
 #include "scenario/ScnLine.h"
 #include "scenario/ScnSteps.h"
-#include "stage/BgRecord.h"
+#include "scenario/StatementUnit.h"
 #include "tools/LintContext.h"
 
 namespace {
 
-using ks::ReadInt;
-using scn::Split;
+using scn::Flow;
 
-// Where a line may send the run: lines of this file, and lines of other parts.
-struct Flow {
-  std::vector<int> next;
-  std::vector<std::pair<int, int>> otherFile;  // (part, line)
-  bool continues = false;  // The run goes on without stopping (face, jump, condition, switch).
-};
-
-class ScenarioLinter {
+/// The checks of every line, by the lines' units, and what the story as a whole must hold.
+class ScenarioLinter : public scn::LintRun {
  public:
   ScenarioLinter(LintContext& ctx, const std::vector<LintScenario>& parts)
       : ctx_(ctx), parts_(parts) {}
@@ -135,7 +126,7 @@ class ScenarioLinter {
     report_ = report;
     part_ = &part;
     line_ = k + 1;
-    next_ = k + 1;
+    next = k + 1;
     failed_ = false;
     Flow flow;
     const std::string& text = part.lines[k];
@@ -146,138 +137,35 @@ class ScenarioLinter {
       else Error(bad->reason + " (column " + std::to_string(bad->column) + ")");
     } else {
       for (const std::string& error : line.errors) Error(error);
-      Commands(line.commands, flow);
-      std::visit([&](const auto& statement) { Check(statement, flow); }, line.statement);
+      // The stage commands a line queues ("$" and the command), checked as the stage reads them.
+      for (const std::string& c : line.commands)
+        if (c.starts_with('$')) StageCommand(std::string_view(c).substr(1), flow);
+      std::visit([&](const auto& statement) { scn::Lint(*this, statement, flow); }, line.statement);
     }
     // A line whose error halts the run hides nothing: the lines after it are checked as if the
     // run went on, so that each later error is reported too.
     if (failed_ && flow.next.empty() && flow.otherFile.empty() &&
         !std::holds_alternative<scn::PartEnd>(line.statement)) {
-      flow.next = {next_};
+      flow.next = {next};
       flow.continues = false;
     }
     return flow;
   }
 
-  void Check(const scn::Malformed&, Flow&) {}
-
-  // A line that queues a scene change goes on with the next line when the queue has played.
-  void Check(const scn::TitleCard&, Flow& flow) { flow.next.push_back(next_); }
-  void Check(const scn::Background&, Flow& flow) { flow.next.push_back(next_); }
-
-  void Check(const scn::Faces& faces, Flow& flow) {
-    for (const scn::FaceItem& item : faces.items) {
-      if (item.single || item.look.empty() || item.p == 0 || item.key == "0") continue;
-      std::string base = item.look;
-      if (item.p != 3) {
-        if (auto layers = scn::ReadLayers(item.look)) {
-          base = layers->base;
-          Picture("lumoxImg/" + layers->e, "e layer");
-          Picture("lumoxImg/" + layers->m, "m layer");
-        }
-      }
-      Picture("lumoxImg/" + item.key + base, "face");
-    }
-    if (faces.bad) Bad(*faces.bad);
-    flow.next = {next_};
-    flow.continues = true;
-  }
-
-  void Check(const scn::Dialogue& line, Flow& flow) {
-    if (line.kind == scn::Dialogue::Kind::Speaker) Character(line.colorKey, "speaker");
-    if (line.noText)
-      Warning("no speaker field and tab before a text: the line shows an empty text and waits");
-    for (const scn::Token& token : line.tokens) Token(token, flow);
-    if (line.bad) Bad(*line.bad);
-    flow.next.push_back(next_);
-  }
-
-  void Check(const scn::Jump& jump, Flow& flow) {
-    if (auto t = Target(jump.target, "jump", true, std::to_string(jump.target))) flow.next = {*t};
-    flow.continues = true;
-  }
-
-  void Check(const scn::Choice& line, Flow& flow) {
-    for (const std::string& entry : line.entries) {
-      const std::string labelled = ctx_.table ? scn::WithLabel(entry, *ctx_.table) : entry;
-      const std::optional<scn::ChoiceEntry> choice = scn::ReadChoice(labelled);
-      if (!choice) {
-        Error("choice \"" + entry + "\" is not a label, \"&\" and a line number");
-        continue;
-      }
-      if (auto t = Target(choice->num, "choice", false, entry)) flow.next.push_back(*t);
-      // A one-character text is a label key: without its label the button shows the key.
-      const std::string key = entry.substr(0, plat::utf8FirstSize(entry));
-      if (ctx_.table && entry.rfind('&') == key.size() && !ctx_.table->Label(key))
-        Warning("choice \"" + entry + "\": the label table has no label \"" + key +
-                "\", so the button shows \"" + key + "\"");
-    }
-  }
-
-  void Check(const scn::Condition& c, Flow& flow) {
-    if (c.kind != 1 && c.kind != 2)
-      Warning("condition kind " + std::to_string(c.kind) +
-              " is neither 1 (flag) nor 2 (parameter); it never jumps");
-    if (c.op != "=" && c.op != ">" && c.op != "<") Warning("operator \"" + c.op + "\" never holds");
-    if (auto t = Target(c.target, "condition", true, std::to_string(c.target)))
-      flow.next.push_back(*t);
-    flow.next.push_back(next_);
-    flow.continues = true;
-  }
-
-  void Check(const scn::Switch& s, Flow& flow) {
-    if (s.kind != 1)
-      Warning("switch kind " + std::to_string(s.kind) +
-              " is not 1; the first entry is always taken");
-    else if (s.entries.size() < 6)
-      Error("the switch list has " + std::to_string(s.entries.size()) +
-            " entries; parameter 0 takes the values 0-5, so it needs six");
-    for (std::size_t k = 0; k < s.entries.size() && (s.kind == 1 || k == 0); ++k) {
-      const std::optional<int> t = ReadInt(s.entries[k]);
-      if (!t) Error("switch target \"" + s.entries[k] + "\" is not a number");
-      else if (auto target = Target(*t, "switch", true, s.entries[k])) flow.next.push_back(*target);
-    }
-    flow.continues = true;
-  }
-
-  void Check(const scn::PartEnd&, Flow&) {}
-
-  void Check(const scn::FileSwitch& line, Flow& flow) {
-    const std::string part = std::to_string(line.part);
-    if (line.part >= static_cast<int>(parts_.size()) || parts_[line.part].file.empty()) {
-      Error("file switch to part " + part + ", which has no scenario file");
-      return;
-    }
-    const LintScenario& to = parts_[line.part];
-    if (to.unreadable) return;
-    if (line.line < 0 || line.line >= static_cast<int>(to.lines.size()))
-      Error(scn::LeadsOutside("file switch to part " + part, line.line, to.file, to.lines));
-    flow.otherFile.push_back({line.part, line.line});
-  }
-
-  void Check(const scn::Sky& line, Flow& flow) {
-    if (line.n < 0 || line.n > 4) Warning("sky line " + std::to_string(line.n) + " does nothing");
-    flow.next.push_back(next_);
-  }
-  void Check(const scn::Scroll&, Flow& flow) { flow.next.push_back(next_); }
-
-  void Error(std::string message) {
+  void Error(std::string message) override {
     failed_ = true;
     if (report_) ctx_.Error(part_->file, line_, std::move(message));
   }
-  void Warning(std::string message) {
+  void Warning(std::string message) override {
     if (report_) ctx_.Warning(part_->file, line_, std::move(message));
-  }
-  void Bad(const scn::Malformed& bad) {
-    Error(bad.reason + " (column " + std::to_string(bad.column) + ")");
   }
 
   /// A line index of this file; `jump` when a negative one goes on with the next line. `written`
   /// is the target as the line writes it, for messages:
   /// `choice "no&24" leads to line index 24 (scn1.txt:25), outside the file (23 lines)`.
-  std::optional<int> Target(int t, const char* what, bool jump, std::string_view written) {
+  std::optional<int> Target(int t, const char* what, bool jump, std::string_view written) override {
     // A negative target changes nothing: the run goes on with the next line.
-    if (jump && t < 0) return next_;
+    if (jump && t < 0) return next;
     if (t < 0 || t >= static_cast<int>(part_->lines.size())) {
       Error(scn::LeadsOutside(std::string(what) + " \"" + std::string(written) + "\"", t,
                               part_->file, part_->lines));
@@ -286,61 +174,29 @@ class ScenarioLinter {
     return t;
   }
 
-  void Picture(const std::string& name, const char* what) {
+  void Picture(const std::string& name, const char* what) override {
     if (report_ && !ctx_.HasPicture(name))
       Error(std::string(what) + " picture \"" + name + "\" does not exist");
   }
-  void Background(const std::string& name) { Picture("lumoxImg/bg/" + name, "background"); }
-  void Sky(const std::string& name) { Picture("lumoxImg/bg/" + name, "sky"); }
 
-  void Character(const std::string& key, const char* what) {
+  void Character(const std::string& key, const char* what) override {
     if (report_ && ctx_.table && ctx_.table->Chars.count(key) == 0)
       Warning(std::string(what) + " \"" + key +
               "\" has no character entry; the \"?\" entry is used");
   }
 
-  // The stage commands a line queues ("$" and the command), checked as the stage tick reads
-  // them: the backdrop commands with the background record's reader, and the pictures they
-  // load.
-  void Commands(const std::vector<std::string>& commands, Flow& flow) {
-    for (const std::string& c : commands)
-      if (c.starts_with('$')) StageCommand(c.substr(1), flow);
+  const GString* Table() const override { return ctx_.table.get(); }
+
+  std::optional<scn::LintPart> Part(int part) const override {
+    if (part < 0 || part >= static_cast<int>(parts_.size()) || parts_[part].file.empty())
+      return std::nullopt;
+    const LintScenario& to = parts_[part];
+    return scn::LintPart{to.file, &to.lines, to.unreadable};
   }
 
-  void StageCommand(const std::string& command, Flow& flow) {
-    const CommandFields split(command);
-    const std::span<const std::string_view> fields = split.All();
-    const std::optional<int> op = ReadInt(fields[0]);
-    if (!op) return;
-    if (IsBgOpcode(*op)) {
-      auto read = ReadBgCommand(fields);
-      if (auto* why = std::get_if<std::string>(&read)) {
-        Error("stage command \"" + command + "\": " + *why);
-      } else if (const auto& c = std::get<BgCommand>(read); c.op == 20) {
-        Background(std::string(c.name));
-      } else if (c.op == 27 && c.sub == 0) {
-        Sky(std::string(c.name));
-      }
-    } else if (*op == 0 && fields.size() > 1) {
-      if (auto n = ReadInt(fields[1]); n && *n >= 0)
-        if (auto t = Target(*n, "stage command", false, command)) flow.next.push_back(*t);
-    }
-  }
-
-  // Tokens that act on a character need one that some face line places.
-  void Token(const scn::Token& token, Flow& flow) {
-    const bool needsWho =
-        token.code == 5 || token.code == 7 ||
-        (token.code == 6 && (token.what.starts_with('1') || token.what.starts_with('2')));
-    if (needsWho && !Placed(token.who) && !partUnread_)
-      Error("bracket token [" + token.inner + "]: " + token.who + " is never placed on stage");
-    if (token.code != 1 && token.code != 2 && token.code != 3 && token.code != 4 &&
-        token.code != 7 && token.code != 13 && token.code != 15)
-      StageCommand(token.inner, flow);
-  }
-
-  bool Placed(const std::string& who) const {
-    if (who == "N" || who.empty() || who == "0" || placed_.count("o")) return true;
+  // When a part could not be read, who its face lines place is not known.
+  bool Placed(const std::string& who) const override {
+    if (partUnread_ || who == "N" || who.empty() || who == "0" || placed_.count("o")) return true;
     const std::string key = who == "H" ? "A" : who;
     return placed_.count(key) > 0 || (key == "A" && placed_.count("H") > 0);
   }
@@ -366,7 +222,6 @@ class ScenarioLinter {
   std::set<std::string> placed_;
   const LintScenario* part_ = nullptr;
   int line_ = 0;
-  int next_ = 0;
   bool report_ = false;
   bool failed_ = false;      // The line being examined has an error.
   bool partUnread_ = false;  // A part could not be read, so who is placed is not known.

@@ -147,6 +147,13 @@ bool StorySources::failed() const {
 
 std::string ScnSourceName(int fileNumber) { return "scn" + std::to_string(fileNumber) + ".txt"; }
 
+std::vector<std::string> FilesOfSource(const std::string& source) {
+  std::vector<std::string> files;
+  for (const auto& [file, from] : Outputs())
+    if (from == source) files.push_back(file);
+  return files;
+}
+
 bool IsStoryFolder(const fs::path& dir) {
   for (int n = 1; n <= kScnFiles; ++n)
     if (HasEntry(dir / ScnSourceName(n))) return true;

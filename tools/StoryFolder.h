@@ -34,6 +34,10 @@ struct StorySources {
 /// The source file of scenario file number N ("scn1.txt").
 std::string ScnSourceName(int fileNumber);
 
+/// The resource files a source makes ("scn1.txt": "lumoxImg/scn_jp/scn1_c" and its line-number
+/// file); none for a file that is no source.
+std::vector<std::string> FilesOfSource(const std::string& source);
+
 /// Whether a folder holds any source file, which makes it a story folder, not a resource tree.
 bool IsStoryFolder(const std::filesystem::path& dir);
 

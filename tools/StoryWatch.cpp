@@ -3,23 +3,27 @@
 #include <algorithm>
 #include <system_error>
 
-namespace {
+#include "platform/Log.h"
 
 namespace fs = std::filesystem;
-constexpr std::chrono::milliseconds kInterval{500};
 
-}  // namespace
-
-StoryWatch::StoryWatch(plat::Resources& resources, fs::path dir)
-    : resources_(resources),
-      dir_(std::move(dir)),
-      stamps_(Look()),
-      next_(std::chrono::steady_clock::now() + kInterval) {}
+StoryWatch::StoryWatch(plat::Resources& resources, fs::path dir, std::function<void()> wake)
+    : resources_(resources), dir_(std::move(dir)), watch_(dir_, std::move(wake)), stamps_(Look()) {}
 
 bool StoryWatch::Change::Packed(const std::string& source) const {
   return std::find(files.begin(), files.end(), source) != files.end() &&
          std::none_of(findings.begin(), findings.end(),
                       [&](const LintFinding& f) { return f.error && f.file == source; });
+}
+
+std::vector<std::string> StoryWatch::Change::Remade() const {
+  std::vector<std::string> remade;
+  for (const std::string& file : files) {
+    const std::vector<std::string> made = FilesOfSource(file);
+    if (made.empty()) remade.push_back(file);
+    else if (Packed(file)) remade.insert(remade.end(), made.begin(), made.end());
+  }
+  return remade;
 }
 
 std::map<std::string, StoryWatch::Stamp> StoryWatch::Look() const {
@@ -36,9 +40,7 @@ std::map<std::string, StoryWatch::Stamp> StoryWatch::Look() const {
 }
 
 std::optional<StoryWatch::Change> StoryWatch::Poll() {
-  const auto now = std::chrono::steady_clock::now();
-  if (now < next_) return std::nullopt;
-  next_ = now + kInterval;
+  if (!watch_.changed()) return std::nullopt;
   std::map<std::string, Stamp> stamps = Look();
   Change change;
   for (const auto& [file, stamp] : stamps)
@@ -49,6 +51,9 @@ std::optional<StoryWatch::Change> StoryWatch::Poll() {
   stamps_ = std::move(stamps);
   if (change.files.empty()) return std::nullopt;
   change.findings = MountStory(resources_, dir_).findings;
+  for (const LintFinding& f : change.findings)
+    plat::logAt(f.error ? plat::LogLevel::Error : plat::LogLevel::Warning, f.file, f.line,
+                f.message);
   resources_.touch();  // Pictures and other files of the folder are read anew.
   return change;
 }

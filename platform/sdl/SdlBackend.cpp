@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/Log.h"
+#include "platform/Sleeper.h"
 #include "platform/World.h"
 #include "platform/sdl/DrawList.h"
 #include "platform/sdl/FontSet.h"
@@ -194,9 +195,17 @@ class SdlBackend final : public Backend {
     if (!(seconds > 0)) return;
     double ms = std::ceil(static_cast<double>(seconds) * 1000.0);
     const int timeout = static_cast<int>(std::min(ms, static_cast<double>(INT_MAX)));
-    // Offscreen no event ever comes: the wait is a plain sleep.
+    // Offscreen no event ever comes: the wait is a sleep that only `wake` cuts short.
     if (window_) SDL_WaitEventTimeout(nullptr, timeout);
-    else SDL_Delay(static_cast<Uint32>(timeout));
+    else sleeper_.sleepFor(static_cast<float>(timeout) / 1000.0f);
+  }
+
+  void wake() override {
+    if (!window_) return sleeper_.wake();
+    // An event of no kind the input reads: it only ends the wait. SDL takes it from any thread.
+    SDL_Event e{};
+    e.type = SDL_USEREVENT;
+    SDL_PushEvent(&e);
   }
 
   bool focused() const override { return events_.focused(); }
@@ -311,6 +320,7 @@ class SdlBackend final : public Backend {
   DrawList list_;
   std::vector<std::uint64_t> itemSignatures_;
   std::optional<std::uint64_t> lastSignature_;
+  Sleeper sleeper_;  ///< Offscreen, where no event ends a wait.
 };
 
 }  // namespace

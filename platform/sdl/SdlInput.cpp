@@ -72,6 +72,12 @@ void SdlInput::apply(const SDL_Event& e, float pixelScale) {
       foldKey(input, SDL_GetKeyName(e.key.keysym.sym),
               e.type == SDL_KEYDOWN ? KeyChange::Press : KeyChange::Release);
       break;
+    case SDL_MOUSEWHEEL: {
+      // Some systems turn the wheel's sense around ("natural" scrolling); up stays up here.
+      const int notches = e.wheel.y;
+      input.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+      break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

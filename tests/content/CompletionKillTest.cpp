@@ -10,6 +10,7 @@
 
 #include "DownloadFixture.h"
 #include "content/BundleList.h"
+#include "scene/GameContext.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
   PersistAsset::WebAssetPath = server.base();
   PersistAsset::PersistentDataPath = data.path;
   const fs::path bundles = fs::path(data.path) / "bundles";
-  const std::string storePath = data.path + "/" + plat::KeyValueStore::fileName();
+  const std::string storePath = data.path.string() + "/" + plat::KeyValueStore::fileName();
   std::string list;
   for (int i = 0; i < kKeys; ++i) {
     const std::string body = BundleOf(Key(i), "new " + Key(i));
@@ -69,6 +70,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
     fs::remove_all(data.path);
     fs::create_directories(bundles);
     {
+      GameContext context;
       auto store = plat::KeyValueStore::open(storePath);
       std::string stored, variants;
       for (int i = 0; i < kKeys; ++i) {
@@ -103,6 +105,7 @@ TEST(CompletionKillTest, AKillAtAnyMomentOfTheCompletionLeavesFilesStoreAndLangu
     }
 
     // The next start.
+    GameContext context;
     auto store = plat::KeyValueStore::open(storePath);
     plat::Resources resources;
     PersistAsset::MountStoredBundles(*store, resources);

@@ -1,5 +1,5 @@
 #pragma once
-// A world with an in-memory store and an HTTP client polled every frame, for the bundle manager.
+// The test kit's game world for the bundle manager, with frames on the wall clock.
 
 #include <chrono>
 #include <memory>
@@ -7,17 +7,9 @@
 #include <thread>
 
 #include "content/PersistAsset.h"
-#include "platform/HttpClient.h"
-#include "platform/KeyValueStore.h"
-#include "platform/Resources.h"
-#include "platform/World.h"
+#include "tests/common/GameWorld.h"
 
-struct ContentWorld {
-  ContentWorld() {
-    world.setStore(store.get());
-    world.setHttp(&http);
-    world.addFramePoller([this] { http.poll(); });
-  }
+struct ContentWorld : kstest::GameWorld {
   /// One frame of 0.02 s, or with `timeScale` set that many times the wall time since the last.
   void frame() {
     const auto now = std::chrono::steady_clock::now();
@@ -37,11 +29,6 @@ struct ContentWorld {
     return done();
   }
 
-  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
-  plat::HttpClient http;
-  plat::Resources resources;
-  plat::World world{resources};
-  plat::InputSnapshot input;
   float timeScale = 0;
   std::optional<std::chrono::steady_clock::time_point> last;
 };

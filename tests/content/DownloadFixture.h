@@ -25,34 +25,14 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "scene/Scripts.h"
+#include "tests/common/TempFolder.h"
 #include "tools/BundleZip.h"
 
 namespace fs = std::filesystem;
 
-/// A folder under /tmp, removed with everything in it when the object goes.
-struct TempFolder {
-  TempFolder() {
-    char tmpl[] = "/tmp/ks-content-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string path;
-};
-
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using kstest::ReadFile;
+using kstest::TempFolder;
+using kstest::WriteFile;
 
 /// A bundle archive holding one text resource "<key>/id" with `text`.
 inline std::string BundleOf(const std::string& key, const std::string& text) {
@@ -204,7 +184,7 @@ struct Rig {
   explicit Rig(std::vector<std::string> keys = {"a", "b"}, std::string base = "",
                bool onDisk = false) {
     if (onDisk) {
-      storePath = storeFolder.path + "/store.db";
+      storePath = storeFolder.path.string() + "/store.db";
       w.store = plat::KeyValueStore::open(storePath);
       w.world.setStore(w.store.get());
     }

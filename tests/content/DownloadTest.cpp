@@ -233,7 +233,7 @@ TEST(DownloadTest, StartUpMountsStoredBundlesAndClearsLeftovers) {
 
 TEST(DownloadTest, TheSinkRefusesWhatDoesNotFit) {
   TempFolder data;
-  const std::string path = data.path + "/f";
+  const std::string path = data.path.string() + "/f";
   const std::uint8_t bytes[] = {1, 2, 3, 4};
   FileDownloadHandler fits(path, std::vector<char>(16), 4);
   EXPECT_EQ(fits.GetProgress(), 0.0f);  // no length announced

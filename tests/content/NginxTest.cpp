@@ -30,8 +30,8 @@ class Nginx {
  public:
   explicit Nginx(const std::string& binary) : port(FreePort()) {
     const std::string p = dir.path;
-    fs::create_directories(dir.path + "/www");
-    fs::create_directories(dir.path + "/logs");
+    fs::create_directories(dir.path.string() + "/www");
+    fs::create_directories(dir.path.string() + "/logs");
     WriteFile(p + "/nginx.conf",
               "daemon off;\nmaster_process off;\npid " + p + "/nginx.pid;\nerror_log " + p +
                   "/logs/error.log;\nevents { worker_connections 64; }\nhttp {\n  access_log off;\n"

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "scene/GameContext.h"
 #include "tests/platform/TestWorld.h"
 
 namespace {
@@ -18,23 +19,15 @@ namespace fs = std::filesystem;
 
 struct PictureRig {
   kstest::TempFolder data;
-  std::unique_ptr<plat::KeyValueStore> store;
+  GameContext context{{.slotPicturesPath = (data.path / "slots").string()}};
+  std::unique_ptr<plat::KeyValueStore>& store = context.store;
   Save* save = nullptr;
 
-  PictureRig() {
-    Save::PicturesFolder = (data.root / "slots").string();
-    Restart();
-  }
-  ~PictureRig() {
-    // Later tests find an instance that outlives this store.
-    Save::PicturesFolder.clear();
-    static const auto spare = plat::KeyValueStore::inMemory();
-    Save::Create(*spare);
-  }
+  PictureRig() { Restart(); }
   /// A new process over the same data folder.
   void Restart() {
     save = nullptr;
-    store = plat::KeyValueStore::open((data.root / "store.db").string());
+    store = plat::KeyValueStore::open((data.path / "store.db").string());
     save = &Save::Create(*store);
   }
   void SaveAs(int num, const std::string& name, const std::optional<std::string>& picture) {
@@ -42,7 +35,7 @@ struct PictureRig {
     save->sv.DataSave(num, std::nullopt, picture);
   }
   std::string Picture(int num) const { return save->Pictures.Load(num).value_or("none"); }
-  fs::path File(int num) const { return data.root / "slots" / (std::to_string(num) + ".png"); }
+  fs::path File(int num) const { return data.path / "slots" / (std::to_string(num) + ".png"); }
 };
 
 TEST(SlotPictures, ASaveWritesItsPictureAndEmptyingTheSlotRemovesIt) {
@@ -96,7 +89,7 @@ TEST(SlotPictures, ASaveWhoseCommitFailsKeepsNoPicture) {
   PictureRig rig;
   rig.SaveAs(4, "old", "old picture");
   {
-    StoreLock lock((rig.data.root / "store.db").string());
+    StoreLock lock((rig.data.path / "store.db").string());
     ASSERT_TRUE(lock.locked());
     plat::setLogObserver([](plat::LogLevel, std::string_view) {});
     rig.SaveAs(4, "new", "new picture");

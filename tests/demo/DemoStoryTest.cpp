@@ -41,7 +41,7 @@ TEST_P(DemoPart, AutoplayIsCleanAndShowsEveryDialogueLineOfTheSource) {
     const Playback run = playtest::Play("--log warn --scene Game --exec-scn " +
                                             std::to_string(-GetParam().fileNumber) +
                                             " --autoplay=" + policy + " --story " + dir,
-                                        data.root);
+                                        data.path);
     playtest::ExpectCleanEndAtTitle(run);
     for (const auto& line : Events(run, "line")) {
       EXPECT_TRUE(known.contains(playtest::Said(line))) << "not in the source: " << line.dump();
@@ -58,7 +58,7 @@ TEST_P(DemoPart, AutoplayIsCleanAndShowsEveryDialogueLineOfTheSource) {
 TEST(DemoPlay, FromTheSplashTheTitleStartsPartOne) {
   playtest::TempFolder data;
   const Playback run =
-      playtest::Play("--log warn --autoplay=1 --story " + StoryDir("jp"), data.root);
+      playtest::Play("--log warn --autoplay=1 --story " + StoryDir("jp"), data.path);
   playtest::ExpectCleanEndAtTitle(run);
   std::vector<std::string> scenes;
   for (const auto& event : Events(run, "scene")) scenes.push_back(event["name"]);
@@ -76,14 +76,14 @@ TEST(DemoPlay, TheServedBundlesChangeTheLanguageAndBack) {
     SCOPED_TRACE(lang);
     const Playback change = playtest::Play(
         "--server-url " + served.url + " --lang " + lang + " --scene Loading --autoplay",
-        data.root);
+        data.path);
     ASSERT_EQ(change.status, 0) << change.errors;
     ASSERT_EQ(Events(change, "scene").back().value("name", ""), "Title");
     const auto table =
         GString::Parse(playtest::ReadFile(StoryDir(lang) + "/GStrings.txt"), nullptr);
     const Dialogue first = playtest::SourceDialogue(*table, StoryDir(lang) + "/scn1.txt").front();
     const Playback part =
-        playtest::Play("--scene Game --exec-scn -1 --autoplay --frames 400", data.root);
+        playtest::Play("--scene Game --exec-scn -1 --autoplay --frames 400", data.path);
     const auto lines = Events(part, "line");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front()["text"], first.text);
@@ -98,7 +98,7 @@ TEST(DemoTitle, EachStoryFolderOffersTheSixTitleChoicesAfterTheSplash) {
     SCOPED_TRACE(lang);
     playtest::TempFolder data;
     const Playback run =
-        playtest::Play(std::string("--log warn --autoplay=1 --story ") + StoryDir(lang), data.root);
+        playtest::Play(std::string("--log warn --autoplay=1 --story ") + StoryDir(lang), data.path);
     playtest::ExpectCleanEndAtTitle(run);
     const auto scenes = Events(run, "scene");
     ASSERT_GE(scenes.size(), 3u);
@@ -165,7 +165,7 @@ TEST(DemoLint, TheThreeLanguagesAgreeLineForLine) {
   std::string text = playtest::ReadFile(StoryDir("en") + "/scn2.txt");
   text.erase(0, text.find('\n') + 1);
   shifted.put("scn2.txt", text);
-  const std::string dir = shifted.root.string();
+  const std::string dir = shifted.path.string();
   std::vector<std::string> found;
   for (const LintFinding& f : CompareLineNumbers({StoryDir("jp"), dir}))
     found.push_back(FormatFinding(f));

@@ -1,6 +1,7 @@
 // Dialogue lines: the text chunks, pauses and bracket tokens, the name box and the skip state.
 #include <gtest/gtest.h>
 
+#include "platform/Settings.h"
 #include "tests/interp/InterpWorld.h"
 
 namespace {
@@ -36,6 +37,26 @@ TEST(Dialogue, TextBecomesChunksPausesAndTokens) {
     w.scn().ScnNewLine(c.text);
     EXPECT_EQ(w.Queued(), c.queued) << c.text;
   }
+}
+
+TEST(Dialogue, TheTextSpeedScalesThePausesAfterPunctuationButNotTheWaitTokens) {
+  const plat::Settings before = plat::playerSettings();
+  const struct {
+    const char* speed;
+    Lines queued;
+  } cases[] = {
+      {"slow", {"a", "、", "#10", "b", "。", "#30", "#4", "c", "$0 -1"}},
+      {"normal", {"a", "、", "#5", "b", "。", "#15", "#4", "c", "$0 -1"}},
+      {"fast", {"a", "、", "#3", "b", "。", "#8", "#4", "c", "$0 -1"}},
+      {"instant", {"a", "、", "b", "。", "#4", "c", "$0 -1"}},
+  };
+  for (const auto& c : cases) {
+    plat::playerSettings().textSpeed = c.speed;
+    InterpWorld w;
+    w.scn().ScnNewLine("a、b。[4 4]c");
+    EXPECT_EQ(w.Queued(), c.queued) << c.speed;
+  }
+  plat::playerSettings() = before;
 }
 
 TEST(Dialogue, WaitsAreHalvedOnIos) {

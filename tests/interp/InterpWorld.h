@@ -14,37 +14,10 @@
 #include "persist/SkipFlag.h"
 #include "platform/Log.h"
 #include "scenario/GString.h"
+#include "tests/common/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 
 using Lines = std::vector<std::string>;
-
-/// Collects every log line while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    plat::setLogObserver([this](plat::LogLevel level, std::string_view line) {
-      lines_.push_back({level, std::string(line)});
-    });
-  }
-  ~LogCapture() { plat::setLogObserver({}); }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  int count(plat::LogLevel level, std::string_view part) const {
-    int n = 0;
-    for (const auto& [l, line] : lines_) n += l == level && line.find(part) != std::string::npos;
-    return n;
-  }
-  int errorsContaining(std::string_view part) const { return count(plat::LogLevel::Error, part); }
-  std::string text() const {
-    std::string all;
-    for (const auto& entry : lines_) all += entry.second + "\n";
-    return all;
-  }
-
- private:
-  std::vector<std::pair<plat::LogLevel, std::string>> lines_;
-};
 
 class InterpWorld : public StageWorld {
  public:

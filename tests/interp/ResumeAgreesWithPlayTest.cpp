@@ -29,8 +29,12 @@ struct Shown {
 };
 
 /// What no save record holds, by the case's first line: a resumed game shows the scene layout's
-/// own. A window directive's place of the dialogue window lasts until the next directive.
-const std::map<std::string, std::string> kNotRecorded = {{"4\t_\t[16 1]Top", "window "}};
+/// own. A window directive's place of the dialogue window lasts until the next directive; a
+/// resumed game opens the curtain.
+const std::map<std::string, std::string> kNotRecorded = {{"4\t_\t[16 1]Top", "window "},
+                                                         {"4\t_\t[022 3]x", "Curtain "},
+                                                         {"4\t_\t[22 2]x", "Curtain "},
+                                                         {"4\t_\t[22 11]x", "Curtain "}};
 
 /// The stage and the line the save record goes on with, less what `unrecorded` begins. Parameter
 /// 1 is left out: a resumed game, like a new one, takes it from the progress variable.

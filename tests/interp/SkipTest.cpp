@@ -1,6 +1,8 @@
 // The fast skip: where it stops and resumes, and the state it rebuilds from the lines it passes.
 #include <gtest/gtest.h>
 
+#include "scene/Backlog.h"
+#include "scene/Common.h"
 #include "tests/interp/InterpWorld.h"
 
 namespace {
@@ -71,6 +73,21 @@ TEST(Skip, ErrorsNameTheLineBeingPassed) {
         << c.line << "\n"
         << log.text();
   }
+}
+
+TEST(Skip, AMissingPictureIsReportedEachTimeUntilItIsThere) {
+  InterpWorld w;
+  w.MarkRead({0, 1, 2});
+  LogCapture log;
+  const Lines lines = {"4\t_\ta", "3\t1&Qnone", "4\t_\tb"};
+  w.Skip(lines, 0);
+  // The second skip puts the face it found on stage back first, and then passes its line.
+  w.Skip(lines, 0);
+  EXPECT_EQ(log.errorsContaining("face picture \"lumoxImg/Qnone\" not found"), 3) << log.text();
+  w.resources.putFile("lumoxImg/Qnone.svg", "<svg/>");
+  w.Skip(lines, 0);
+  EXPECT_EQ(log.errorsContaining("face picture \"lumoxImg/Qnone\" not found"), 3) << log.text();
+  EXPECT_EQ(w.Face(1).image()->picture, "lumoxImg/Qnone");
 }
 
 TEST(Skip, NoSkipTokenStopsAtItsLine) {
@@ -235,6 +252,35 @@ TEST(Skip, APanRunningWhenTheSkipStartsStops) {
   // The one-screen background stays where the skip put it.
   EXPECT_EQ(w.Obj("Bg").rect.anchoredPosition, (plat::Vec2{0, 0}));
   EXPECT_EQ(w.sv().Bg.Dir, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A skip longer than the backlog hands over only the newest lines, and the backlog ends as it
+// would with every passed line handed over: continued lines join the line they continue.
+TEST(Skip, TheBacklogKeepsTheNewestLinesPassed) {
+  Lines lines;
+  std::vector<int> listed;
+  for (int k = 0; k < 320; ++k) {
+    lines.push_back(k % 3 == 2 ? "4\t/\tmore " + std::to_string(k)
+                               : "4\tA\tline " + std::to_string(k));
+    listed.push_back(k);
+  }
+  InterpWorld w;
+  w.MarkAllRead(listed);
+  w.Skip(lines, 0);
+  ASSERT_GT(w.sv().Ln, 300);
+
+  Backlog expected;
+  for (int k = 0; k < w.sv().Ln; ++k) {
+    const bool continues = k % 3 == 2;
+    expected.Passed(continues ? "" : "Alice", (continues ? "more " : "line ") + std::to_string(k),
+                    continues);
+  }
+  ASSERT_EQ(expected.Lines().size(), Backlog::Capacity);
+  EXPECT_EQ(w.common().Aids->Log.Lines(), expected.Lines());
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ inline std::string Snapshot(InterpWorld& w) {
   s += std::string("OldDay ") + (w.Obj("OldDay").activeSelf() ? "shown" : "-") + "\n";
   s += std::string("Mosaic ") + (w.anim().MosPat >= 0 ? "running" : "-") + "\n";
   s += "window " + Rect(w.Obj("SerifuWaku")) + "\n";
+  s += "Curtain " + std::to_string(static_cast<int>(w.anim().BgBlack)) +
+       (w.anim().BgIsBlack ? " black" : " white") + "\n";
   return s;
 }
 
@@ -106,6 +108,9 @@ inline const std::vector<StageCase>& Cases() {
       {{"4\t_\t[27 0 dusk 1]x"}, {"4\t_\t[27 6]x"}},  // and names the sky "sky"
       {{}, {"3\tAx\tBx", "4\t_\t[6 B 4]x"}},          // the fixed exit of position 2
       {{}, {"4\t_\t[16 1]Top"}},
+      {{}, {"4\t_\t[022 3]x"}},  // a curtain command written with a zero
+      {{}, {"4\t_\t[22 2]x"}},
+      {{}, {"4\t_\t[22 11]x"}},  // the closed curtain turns white
       {{}, {"4\tA\tx", "4\t/\tmore"}},
       {{}, {"5\t$+2", "2\tnever", "2\troomJ"}},
       {{}, {"7\t1\t3\t= 0\t$+2", "2\tnever", "2\troomK"}},

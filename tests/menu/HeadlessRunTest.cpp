@@ -16,11 +16,11 @@ using playtest::TempFolder;
 Playback PlayScript(const TempFolder& data, const std::vector<json>& steps, const std::string& args,
                     bool onTheClock = false) {
   TempFolder scratch;
-  const std::filesystem::path script = scratch.root / "input.jsonl";
+  const std::filesystem::path script = scratch.path / "input.jsonl";
   std::ofstream out(script);
   for (const json& step : steps) out << step.dump() << "\n";
   out.close();
-  return playtest::Play(args + " --input " + script.string(), data.root, onTheClock);
+  return playtest::Play(args + " --input " + script.string(), data.path, onTheClock);
 }
 
 /// The menu pages in the order they showed (-1: the panel hid).
@@ -101,7 +101,7 @@ TEST(HeadlessMenu, LongPressLocksTheSlotAndTheGameResumesFromIt) {
   ASSERT_EQ(shown.size(), 1u);
 
   // The locked slot still loads: the game resumes at the saved line and plays on.
-  const Playback resumed = playtest::Play("--scene Game --exec-scn 0 --autoplay", data.root);
+  const Playback resumed = playtest::Play("--scene Game --exec-scn 0 --autoplay", data.path);
   ASSERT_EQ(resumed.status, 0) << resumed.errors;
   const std::vector<json> lines = Events(resumed, "line");
   ASSERT_GT(lines.size(), 3u);
@@ -130,7 +130,7 @@ TEST(HeadlessMenu, AWebPageGoesToTheTranscriptUnderTheWebUrlSetting) {
   const Playback run = PlayScript(data, {{{"tap", "@BtnMenu"}}, {{"tap", "Web"}}},
                                   "--scene Game --exec-scn -1 --web-url https://example.org/kpw/ "
                                   "--resources " +
-                                      fixture.root.string());
+                                      fixture.path.string());
   ASSERT_EQ(run.status, 0) << run.errors;
   const std::vector<json> urls = Events(run, "url");
   ASSERT_EQ(urls.size(), 1u);

@@ -163,7 +163,8 @@ TEST(MenuPanel, ContinuationAndIosMarkersFollowSceneProgressAndPlatform) {
     MenuScene late("Game",
                    [](MenuScene&, Save& save) { save.SysVar[Save::Progress] = Save::Sc2End; });
     OpenMenu(late);
-    EXPECT_EQ(late.Menu()["texts"][5], "第二部クリアおめでとう！");
+    // After the title and the six buttons of the page.
+    EXPECT_EQ(late.Menu()["texts"][7], "第二部クリアおめでとう！");
   }
 
   for (const bool ios : {false, true}) {
@@ -284,6 +285,36 @@ TEST(MenuActions, ReturnToTheTitleAsksUnlessJustSaved) {
   OpenMenu(*s);
   s->Tap("Go");
   EXPECT_EQ(SceneNames(*s), (std::vector<std::string>{"Game", "Title"}));
+}
+
+TEST(MenuActions, TheBacklogAndAutoForwardButtonsCloseTheMenuAndDoTheirWork) {
+  {
+    auto log = ActionScene("Game", kBacklogAction);
+    OpenMenu(*log);
+    log->Tap("Go");
+    EXPECT_EQ(log->Page(), -1);
+    EXPECT_EQ(log->Events("backlog").size(), 1u);
+    EXPECT_TRUE(log->Shown("Backlog"));
+  }
+  {
+    auto forward = ActionScene("Game", kAutoForwardAction);
+    OpenMenu(*forward);
+    forward->Tap("Go");
+    EXPECT_EQ(forward->Page(), -1);
+    ASSERT_EQ(forward->Events("auto").size(), 1u);
+    EXPECT_EQ(forward->Events("auto")[0]["on"], true);
+    EXPECT_TRUE(forward->Shown("AutoMark"));
+    // Opening the menu again stops it.
+    OpenMenu(*forward);
+    EXPECT_EQ(forward->Events("auto").back()["on"], false);
+    EXPECT_FALSE(forward->Shown("AutoMark"));
+  }
+  // The title has neither: its menu only closes.
+  auto title = ActionScene("Title", kBacklogAction);
+  OpenMenu(*title);
+  title->Tap("Go");
+  EXPECT_EQ(title->Page(), -1);
+  EXPECT_TRUE(title->Events("backlog").empty());
 }
 
 TEST(MenuActions, ClearingFlagsAndSlotsIsStoredAndCommitted) {

@@ -22,7 +22,7 @@
 #include "platform/World.h"
 #include "scene/Common.h"
 #include "scene/GameTranscript.h"
-#include "scene/Scripts.h"
+#include "tests/common/GameWorld.h"
 #include "tests/platform/TestWorld.h"
 
 namespace menutest {
@@ -34,33 +34,28 @@ class MenuScene {
   /// The fixture folder is ready before the scene loads; `setup` may fill it and the store.
   template <class Setup>
   MenuScene(const std::string& scene, Setup setup) {
-    resources.mount(fixtures.root.string());
+    resources.mount(fixtures.path.string());
     resources.mountBuiltIn();
-    store = plat::KeyValueStore::open((data.root / "store.db").string());
+    store = plat::KeyValueStore::open((data.path / "store.db").string());
+    world->setStore(store.get());
     Save& save = Save::Create(*store, [this](const std::string& name) {
       return resources.load(name, plat::ResourceKind::Text);
     });
     save.ExecScn = -1;
     setup(*this, save);
-    world = std::make_unique<plat::World>(resources);
-    world->setStore(store.get());
     world->setUrlOpener([this](const std::string& address) {
       urls.push_back(address);
       return urlOpens;
     });
-    RegisterGameScripts(world->scripts());
     out = std::tmpfile();
-    transcript = std::make_unique<plat::Transcript>(*world, out);
-    WatchGameScene(*transcript, *world);
+    game.context.transcript = std::make_unique<plat::Transcript>(*world, out);
+    WatchGameScene(*game.context.transcript, *world);
     world->loadSceneNow(scene);
     Idle();
   }
   explicit MenuScene(const std::string& scene) : MenuScene(scene, [](MenuScene&, Save&) {}) {}
   ~MenuScene() {
-    // Leaving the game scene stores the system data: into this scene's store, not a later one's.
-    if (&Save::Instance().Prefs() != store.get()) Save::Create(*store);
-    transcript.reset();
-    world.reset();
+    game.context.transcript.reset();
     std::fclose(out);
   }
 
@@ -155,21 +150,21 @@ class MenuScene {
   }
   /// The value another connection to the store file sees: what was committed.
   std::string Committed(const std::string& key) const {
-    return plat::KeyValueStore::open((data.root / "store.db").string())->get(key);
+    return plat::KeyValueStore::open((data.path / "store.db").string())->get(key);
   }
 
   kstest::TempFolder fixtures;
   kstest::TempFolder data;
-  plat::Resources resources;
-  std::unique_ptr<plat::KeyValueStore> store;
-  std::unique_ptr<plat::World> world;
+  kstest::GameWorld game;
+  plat::Resources& resources = game.resources;
+  std::unique_ptr<plat::KeyValueStore>& store = game.store;
+  plat::World* world = &game.world;
   plat::InputSnapshot input;
   std::vector<std::string> urls;
   bool urlOpens = true;  ///< What the browser answers.
 
  private:
   std::FILE* out = nullptr;
-  std::unique_ptr<plat::Transcript> transcript;
   plat::ScriptedInput* script_ = nullptr;
 };
 

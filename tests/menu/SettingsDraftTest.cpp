@@ -12,7 +12,7 @@ namespace {
 struct OwnConfigHome {
   kstest::TempFolder folder;
   std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-  OwnConfigHome() { setenv("XDG_CONFIG_HOME", folder.root.c_str(), 1); }
+  OwnConfigHome() { setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1); }
   ~OwnConfigHome() {
     if (saved.empty()) unsetenv("XDG_CONFIG_HOME");
     else setenv("XDG_CONFIG_HOME", saved.c_str(), 1);

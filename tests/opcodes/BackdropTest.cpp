@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/LogCapture.h"
 #include "tests/opcodes/GameStage.h"
-#include "tests/scenario/LogCapture.h"
 
 namespace {
 
@@ -353,6 +353,88 @@ TEST(Backdrop, AClosedCurtainLetsPressesThroughToTheButtonsAboveTheStage) {
   g.input.pointerDown = g.input.pointerHeld = true;
   g.Advance(0.02f);
   EXPECT_EQ(g.world.eventSystem().selected(), &g.Obj("BtnMenu"));
+}
+
+}  // namespace
+
+namespace {
+
+/// The curtain as it looks (its colour while it is shown) and the background record and page.
+std::string Left(GameStage& w) {
+  const AnimEngine& a = w.anim();
+  plat::SceneObject& curtain = w.Obj("Curtain");
+  std::string s = "curtain " + std::to_string(static_cast<int>(a.BgBlack)) +
+                  (a.BgIsBlack ? " black" : " white");
+  if (curtain.activeSelf()) {
+    const plat::Color c = curtain.image()->color;
+    s += " shown " + w.State("Curtain") + (curtain.animator()->playing ? " playing " : " ") +
+         std::to_string(c.r) + " " + std::to_string(c.g) + " " + std::to_string(c.b) + " " +
+         std::to_string(c.a);
+  }
+  const BgInfo& bg = Save::Instance().sv.Bg;
+  return s + "\nBg " + std::to_string(bg.Dir) + "," + bg.BgName + "," + bg.SkyName + "," +
+         std::to_string(bg.Len) + "," + std::to_string(bg.Now) + " page " +
+         std::to_string(a.Scroll_x) + "\n";
+}
+
+TEST(RecordOnly, LeavesTheCurtainAndTheRecordAsPlayedCommandsLeaveThem) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"$22 3"},
+      {"$022 3"},
+      {"$22 3", "$22 2"},
+      {"$22 11", "$22 3"},
+      {"$22 3", "$22 1", "$22 0"},
+      {"$22 3", "#30", "$20 room1", "$27 6", "$22 1", "#23", "$22 0"},
+      {"$22 6"},
+      {"$26 3", "$27 11", "$28 14"},
+      {"$27 0 dusk 2", "$27 5"},
+  };
+  // Both start from the curtain open and hidden, as a scenario's first background leaves it.
+  const auto opened = [](GameStage& w) {
+    w.Play("$22 1");
+    w.Advance(5);
+    w.Play("$22 0");
+    w.ports().calls.clear();
+  };
+  for (const std::vector<std::string>& commands : cases) {
+    std::string played;
+    {
+      GameStage w;
+      opened(w);
+      for (const std::string& c : commands) w.anim().Add(c);
+      for (int tick = 0; tick < 200 && !w.anim().Drained(); ++tick)
+        w.Advance(AnimEngine::IntervalSec);
+      w.Advance(5);  // every move and tween plays out
+      played = Left(w);
+    }
+    GameStage w;
+    opened(w);
+    const int queued = w.anim().sIdx;
+    for (const std::string& c : commands) w.anim().RecordOnly(c, {"scn1.txt", 3});
+    EXPECT_EQ(w.anim().cmd.size(), static_cast<std::size_t>(queued))
+        << commands.front() << ": nothing is queued";
+    EXPECT_FALSE(w.anim().TwBg) << commands.front() << ": no tween";
+    w.Advance(0);
+    EXPECT_EQ(Left(w), played) << commands.front();
+    EXPECT_TRUE(w.ports().calls.empty()) << commands.front() << ": no button changes";
+    EXPECT_EQ(w.anim().wait, 0) << commands.front();
+    EXPECT_EQ(w.Errors(), 0) << commands.front();
+  }
+}
+
+TEST(RecordOnly, AMalformedCommandIsLoggedAtItsLineAndChangesNothing) {
+  GameStage w;
+  const std::string before = Left(w);
+  LogCapture log;
+  w.anim().RecordOnly("$22 x", {"scn1.txt", 3});
+  w.anim().RecordOnly("$26", {"scn1.txt", 4});
+  EXPECT_EQ(log.errors(),
+            (std::vector<std::string>{"scn1.txt:3: error: stage command \"$22 x\": argument 1 is "
+                                      "not an integer",
+                                      "scn1.txt:4: error: stage command \"$26\": argument 1 is "
+                                      "missing"}));
+  w.Advance(0);
+  EXPECT_EQ(Left(w), before);
 }
 
 }  // namespace

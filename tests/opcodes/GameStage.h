@@ -20,6 +20,7 @@
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
 #include "tests/stage/StageDriver.h"
+#include "tests/stage/StageScene.h"
 
 namespace plat {
 inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
@@ -33,7 +34,7 @@ inline bool Near(plat::Vec2 a, plat::Vec2 b) {
   return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f;
 }
 
-class GameStage {
+class GameStage : public StageParts {
  public:
   explicit GameStage(const std::string& scene = "Game") {
     resources.mount(KS_TEST_DATA_DIR "/../../assets");
@@ -75,11 +76,7 @@ class GameStage {
   /// Errors logged since the scene started.
   int Errors() const { return plat::loggedErrorCount() - errorsAtStart_; }
 
-  // The store outlives the world: the game scene's driver saves into it when the world ends.
-  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
   plat::InputSnapshot input;
-  plat::Resources resources;
-  plat::World world{resources};
   bool loaded = false;
 
  private:

@@ -7,6 +7,7 @@
 #include "persist/Records.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
+#include "scene/GameContext.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ std::int64_t NowTicks() {
 
 TEST(GoldenRecords, SystemRecord) {
   const std::string golden = "player-1#4CF0D41BD6E0F52#5542C85455D8734";
+  GameContext context;
   auto store = plat::KeyValueStore::inMemory();
   Save& save = Save::Create(*store);
   ASSERT_TRUE(save.SetUid("player-1"));
@@ -38,6 +40,7 @@ TEST(GoldenRecords, SlotRecord) {
   const std::string golden =
       "1#42#はじまりの朝#3,room,sky,2,1#,A,,B,,#,smile,,calm,,#10000000000000000001#000004FFD" +
       std::string(48, '0') + "7FF##";
+  GameContext context;
   auto store = plat::KeyValueStore::inMemory();
   Save& save = Save::Create(*store);
   SvUnit& sv = save.sv;

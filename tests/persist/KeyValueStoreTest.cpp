@@ -11,10 +11,11 @@
 #include <set>
 #include <thread>
 
-#include "../scenario/LogCapture.h"
 #include "persist/Records.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
+#include "scene/GameContext.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 
@@ -187,6 +188,7 @@ TEST_F(KeyValueStoreTest, KillingTheProcessMidSaveNeverTearsARecord) {
       alarm(10);  // never outlive a parent that died
       auto store = plat::KeyValueStore::open(path);
       if (!store) _exit(2);
+      GameContext context;
       Save& save = Save::Create(*store);
       for (int i = 0;; ++i) {
         save.sv.SaveName = "round" + std::to_string(round) + "-" + std::to_string(i);

@@ -6,11 +6,13 @@
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "scene/GameContext.h"
 
 namespace {
 
 class SaveTest : public ::testing::Test {
  protected:
+  GameContext context;
   std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
   Save& fresh() { return Save::Create(*store); }
 };

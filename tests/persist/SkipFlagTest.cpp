@@ -6,6 +6,7 @@
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "scene/GameContext.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ const char kSmall[] = "0\n5\n9\n9999\n";
 
 class SkipFlagTest : public ::testing::Test {
  protected:
+  GameContext context;
   std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
   Save* save = &Save::Create(*store);
 

@@ -8,6 +8,7 @@
 #include "persist/Records.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
+#include "scene/GameContext.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ std::string WithoutTime(const std::string& record) { return record.substr(0, rec
 
 class SvUnitTest : public ::testing::Test {
  protected:
+  GameContext context;
   std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
   Save* save = &Save::Create(*store);
 

@@ -3,7 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Animation.h"
 #include "platform/Log.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 

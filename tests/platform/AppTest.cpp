@@ -34,7 +34,7 @@ const std::string kPlayer = std::string(KS_BIN_DIR) + "/kamishibai";
 
 Outcome kamishibai(const std::string& args) {
   kstest::TempFolder data;
-  return shell(kPlayer + " --data-dir " + data.root.string() + " " + args);
+  return shell(kPlayer + " --data-dir " + data.path.string() + " " + args);
 }
 
 TEST(App, HeadlessRunWritesATranscriptAndEndsCleanly) {
@@ -48,20 +48,20 @@ TEST(App, HeadlessRunWritesATranscriptAndEndsCleanly) {
 // the two are copied: run from an empty folder it plays; without them it stops with a reason.
 TEST(App, FindsTheBuiltInResourcesBesideItsOwnBinary) {
   kstest::TempFolder copy, data, empty;
-  fs::create_directories(copy.root / "bin");
-  fs::copy_file(kPlayer, copy.root / "bin/kamishibai");
-  const std::string run = "cd " + empty.root.string() + " && " +
-                          (copy.root / "bin/kamishibai").string() + " --data-dir " +
-                          data.root.string() + " --headless --scene Game --exec-scn -1 --dt 0.02 " +
+  fs::create_directories(copy.path / "bin");
+  fs::copy_file(kPlayer, copy.path / "bin/kamishibai");
+  const std::string run = "cd " + empty.path.string() + " && " +
+                          (copy.path / "bin/kamishibai").string() + " --data-dir " +
+                          data.path.string() + " --headless --scene Game --exec-scn -1 --dt 0.02 " +
                           "--autoplay --frames 400 --transcript -";
   const Outcome without = shell(run);
   EXPECT_EQ(without.status, 1);
   EXPECT_NE(without.output.find("cannot mount the built-in resources"), std::string::npos)
       << without.output;
 
-  fs::create_directories(copy.root / "share");
+  fs::create_directories(copy.path / "share");
   fs::create_directory_symlink(fs::path(KS_BIN_DIR) / "../share/kamishibai",
-                               copy.root / "share/kamishibai");
+                               copy.path / "share/kamishibai");
   const Outcome with = shell(run);
   EXPECT_EQ(with.status, 0) << with.output;
   EXPECT_NE(with.output.find("\"ev\":\"line\""), std::string::npos) << with.output;
@@ -69,7 +69,7 @@ TEST(App, FindsTheBuiltInResourcesBesideItsOwnBinary) {
 
 TEST(App, UntilIdleStopsOnAQuietScene) {
   kstest::TempFolder out;
-  const std::string shot = (out.root / "end.png").string();
+  const std::string shot = (out.path / "end.png").string();
   const Outcome run =
       kamishibai("--headless --scene PlatformTest --until-idle --dt 0.02 --screenshot " + shot);
   EXPECT_EQ(run.status, 0) << run.output;
@@ -121,7 +121,7 @@ TEST(App, HelpAndVersionAnswerAndExit) {
 // libraries; they are loaded when the first download starts, not by every start.
 TEST(App, AStartThatDownloadsNothingNeverLoadsLibcurl) {
   kstest::TempFolder data;
-  const Outcome traced = shell("LD_DEBUG=files " + kPlayer + " --data-dir " + data.root.string() +
+  const Outcome traced = shell("LD_DEBUG=files " + kPlayer + " --data-dir " + data.path.string() +
                                " --headless --scene Game --exec-scn -1 --dt 0.023 --frames 2");
   ASSERT_EQ(traced.status, 0) << traced.output;
   EXPECT_NE(traced.output.find("file=libSDL2"), std::string::npos) << "LD_DEBUG gave no trace";
@@ -130,7 +130,7 @@ TEST(App, AStartThatDownloadsNothingNeverLoadsLibcurl) {
 
 TEST(App, WhatTheRunCannotHaveIsAStartupErrorThatLeavesNoFolderBehind) {
   kstest::TempFolder cwd;
-  const std::string data = (cwd.root / "data").string();
+  const std::string data = (cwd.path / "data").string();
   const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
   // The environment, the flags, and the one line that says why.
   const std::tuple<std::string, std::string, std::string> cases[] = {
@@ -146,19 +146,19 @@ TEST(App, WhatTheRunCannotHaveIsAStartupErrorThatLeavesNoFolderBehind) {
        "--data-dir DIR\n"},
   };
   for (const auto& [env, args, reason] : cases) {
-    const Outcome run = shell("cd " + cwd.root.string() + " && " + env + kPlayer + " " + args);
+    const Outcome run = shell("cd " + cwd.path.string() + " && " + env + kPlayer + " " + args);
     EXPECT_EQ(run.status, 1) << env;
     EXPECT_EQ(run.output, reason) << env;
   }
-  EXPECT_TRUE(fs::is_empty(cwd.root)) << "nothing is made in the working directory";
+  EXPECT_TRUE(fs::is_empty(cwd.path)) << "nothing is made in the working directory";
 }
 
 TEST(App, AScreenshotThatCannotBeWrittenIsExitOne) {
   kstest::TempFolder out;
-  fs::create_directories(out.root / "taken.png");  // A folder where the picture should go.
+  fs::create_directories(out.path / "taken.png");  // A folder where the picture should go.
   const Outcome run =
       kamishibai("--headless --scene PlatformTest --dt 0.02 --frames 2 --screenshot " +
-                 (out.root / "taken.png").string());
+                 (out.path / "taken.png").string());
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.output.starts_with("error: cannot write the screenshot ")) << run.output;
   EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
@@ -169,7 +169,7 @@ TEST(App, EarlierResourcesWinOverLaterAndBuiltIn) {
   first.put("scenes/PlatformTest.json", R"({"name": "First", "children": [{"name": "Only"}]})");
   second.put("scenes/PlatformTest.json", R"({"name": "Second", "children": [{"nam": "broken"}]})");
   const Outcome run = kamishibai("--headless --frames 1 --scene PlatformTest --resources " +
-                                 first.root.string() + " --resources " + second.root.string());
+                                 first.path.string() + " --resources " + second.path.string());
   EXPECT_EQ(run.status, 0) << run.output;  // The broken layout behind it is never read.
 }
 

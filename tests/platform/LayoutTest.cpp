@@ -3,7 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Layout.h"
 #include "platform/Log.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 

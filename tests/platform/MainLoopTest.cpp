@@ -39,6 +39,7 @@ class FakeBackend : public plat::Backend {
     return static_cast<int>(shots.size()) - 1 != failingShot;
   }
   void waitForEvents(float seconds) override { waits.push_back(seconds); }
+  void wake() override {}
   bool focused() const override { return blurFromPoll < 0 || polls < blurFromPoll; }
   bool openUrl(const std::string&) override { return false; }
 };
@@ -162,11 +163,11 @@ TEST(MainLoop, ScreenshotsFocusAndSleepingWhenWindowed) {
   options.windowed = true;
   options.screenshotAtExit = "end.png";
   options.screenshotEvery = 2;
-  options.screenshotDir = (t.folder.root / "shots").string();
+  options.screenshotDir = (t.folder.path / "shots").string();
   t.run(options);
   EXPECT_EQ(t.backend.shots, (std::vector<std::string>{
-                                 (t.folder.root / "shots/frame_000002.png").string(),
-                                 (t.folder.root / "shots/frame_000004.png").string(), "end.png"}));
+                                 (t.folder.path / "shots/frame_000002.png").string(),
+                                 (t.folder.path / "shots/frame_000004.png").string(), "end.png"}));
   EXPECT_EQ(t.worker.focus, (std::vector<bool>{false}));
   ASSERT_EQ(t.backend.waits.size(), 3u);  // Not after the last frame.
   EXPECT_EQ(t.backend.waits[0], 0.5f);    // Idle: sleep until input comes.
@@ -181,6 +182,7 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
     bool fixedDt, windowed, fed;
     Held held;
     std::vector<float> waits;  // 0 stands for a paced wait: the rest of a frame at most.
+    bool wakeable = false;
   };
   const Case cases[] = {
       {true, false, false, Held::No, {}},
@@ -194,6 +196,9 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
       {false, true, false, Held::ByBackend, {0, 0, 0}},
       {false, false, true, Held::BySource, {0, 0, 0}},
       {true, false, true, Held::BySource, {}},
+      // A run that something outside may wake (a file watch) sleeps while idle, and only then.
+      {true, false, false, Held::No, {0.5f, 0.5f}, true},
+      {true, false, true, Held::BySource, {}, true},
   };
   for (const Case& c : cases) {
     LoopWorld t;
@@ -202,6 +207,7 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
     plat::LoopOptions options = fixed(4);
     if (!c.fixedDt) options.fixedDt.reset();
     options.windowed = c.windowed;
+    options.wakeable = c.wakeable;
     plat::MainLoop loop(t.world, t.backend, options);
     if (c.fed)
       loop.setInputSource([&c](plat::InputSnapshot& input) {
@@ -209,7 +215,8 @@ TEST(MainLoop, OnlyAFixedFrameTimeWithoutAWindowRunsUnpaced) {
       });
     loop.run();
     const std::string label = std::to_string(c.fixedDt) + std::to_string(c.windowed) +
-                              std::to_string(c.fed) + std::to_string(static_cast<int>(c.held));
+                              std::to_string(c.fed) + std::to_string(static_cast<int>(c.held)) +
+                              std::to_string(c.wakeable);
     ASSERT_EQ(t.backend.waits.size(), c.waits.size()) << label;
     for (std::size_t i = 0; i < c.waits.size(); ++i) {
       if (c.waits[i] > 0) EXPECT_EQ(t.backend.waits[i], c.waits[i]) << label << " " << i;

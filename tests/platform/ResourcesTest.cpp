@@ -24,14 +24,14 @@ struct Folder : kstest::TempFolder {
     put("lumoxSnd/dusk.ogg", "ogg");
     put("lumoxSnd/bell.opus", "opus");
     put("scenes/Game.json", "{}");
-    std::filesystem::create_directories(root / "Prefabs/BtnSel");  // A folder is no text resource.
+    std::filesystem::create_directories(path / "Prefabs/BtnSel");  // A folder is no text resource.
   }
 };
 
 TEST(Resources, KindsTryTheirExtensionsInOrder) {
   Folder folder;
   plat::Resources res;
-  ASSERT_TRUE(res.mount(folder.root.string()));
+  ASSERT_TRUE(res.mount(folder.path.string()));
   struct Case {
     const char* name;
     ResourceKind kind;
@@ -60,9 +60,9 @@ TEST(Resources, KindsTryTheirExtensionsInOrder) {
 TEST(Resources, FirstMountWinsOverTheExtensionOrder) {
   Folder folder;
   plat::Resources res;
-  ASSERT_TRUE(res.mount(folder.root.string()));
+  ASSERT_TRUE(res.mount(folder.path.string()));
   ASSERT_TRUE(res.mount(kZip, /*front=*/true));
-  EXPECT_EQ(res.mounts(), (std::vector<std::string>{kZip, folder.root.string()}));
+  EXPECT_EQ(res.mounts(), (std::vector<std::string>{kZip, folder.path.string()}));
   EXPECT_EQ(res.load("Common/GStrings", ResourceKind::Text), "from zip\n");
   // The ZIP in front has only the SVG; it still wins over the folder's PNG.
   EXPECT_EQ(res.load("lumoxImg/bg/room1", ResourceKind::Picture), "<svg zip/>");
@@ -71,7 +71,7 @@ TEST(Resources, FirstMountWinsOverTheExtensionOrder) {
   EXPECT_EQ(res.load("Common/GStrings", ResourceKind::Text), "from folder\n");
   EXPECT_TRUE(res.unmount(kZip));
   EXPECT_FALSE(res.unmount(kZip));
-  EXPECT_FALSE(res.mount(folder.root.string() + "/missing"));
+  EXPECT_FALSE(res.mount(folder.path.string() + "/missing"));
 }
 
 TEST(Resources, APinnedFolderAndInMemoryFilesStayInFrontOfLaterMounts) {
@@ -79,13 +79,13 @@ TEST(Resources, APinnedFolderAndInMemoryFilesStayInFrontOfLaterMounts) {
   kstest::TempFolder story;
   story.put("Common/GStrings.txt", "from story\n");
   plat::Resources res;
-  ASSERT_TRUE(res.mount(folder.root.string()));
-  ASSERT_TRUE(res.pinInFront(story.root.string()));
+  ASSERT_TRUE(res.mount(folder.path.string()));
+  ASSERT_TRUE(res.pinInFront(story.path.string()));
   ASSERT_TRUE(res.mount(kZip, /*front=*/true));  // A bundle downloaded later.
   EXPECT_EQ(res.mounts(),
-            (std::vector<std::string>{story.root.string(), kZip, folder.root.string()}));
+            (std::vector<std::string>{story.path.string(), kZip, folder.path.string()}));
   EXPECT_EQ(res.load("Common/GStrings", ResourceKind::Text), "from story\n");
-  EXPECT_EQ(res.mountOf("Common/GStrings.txt"), story.root.string());
+  EXPECT_EQ(res.mountOf("Common/GStrings.txt"), story.path.string());
 
   const std::uint64_t before = res.generation();
   res.putFile("lumoxImg/bg/room1.svg", "<svg memory/>");
@@ -102,7 +102,7 @@ TEST(Resources, AnInstanceUnmountsWhatItMountedWhenItEnds) {
   Folder folder;
   {
     plat::Resources res;
-    res.mount(folder.root.string());
+    res.mount(folder.path.string());
   }
   plat::Resources fresh;
   EXPECT_TRUE(fresh.mounts().empty());

@@ -7,7 +7,7 @@
 namespace {
 
 struct Seen {
-  int tabs = 0, hides = 0, ctrlFrames = 0, pointerPresses = 0;
+  int tabs = 0, hides = 0, ctrlFrames = 0, pointerPresses = 0, wheel = 0, wheelFrames = 0;
 };
 
 // Plays the script as the main loop does, the backend spending each frame's keys first.
@@ -28,6 +28,8 @@ Seen PlayKeys(const std::string& text, int frames) {
     seen.hides += w.input.hideKeyDown;
     seen.ctrlFrames += w.input.skipKeyHeld;
     seen.pointerPresses += w.input.pointerDown;
+    seen.wheel += w.input.wheel;
+    seen.wheelFrames += w.input.wheel != 0;
     w.frame();
   }
   EXPECT_TRUE(script.finished());
@@ -44,6 +46,16 @@ TEST(ScriptedKeys, AKeyPressesOnceAndCtrlIsHeldForItsFrames) {
   EXPECT_EQ(seen.hides, 1) << "a held key presses once";
   EXPECT_EQ(seen.ctrlFrames, 7) << "from its press to the frame before its release";
   EXPECT_EQ(seen.pointerPresses, 0) << "a key is no pointer";
+}
+
+TEST(ScriptedKeys, AWheelStepTurnsItsNotchesInOneFrame) {
+  const Seen seen = PlayKeys(
+      "{\"wheel\":3,\"after\":0}\n"
+      "{\"wheel\":-1,\"after\":2}\n",
+      10);
+  EXPECT_EQ(seen.wheel, 2);
+  EXPECT_EQ(seen.wheelFrames, 2);
+  EXPECT_EQ(seen.pointerPresses, 0) << "the wheel is no pointer";
 }
 
 }  // namespace

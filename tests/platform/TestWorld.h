@@ -1,9 +1,6 @@
 #pragma once
 // A world over an empty resource search path, and a behaviour that records its callbacks.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,24 +10,9 @@
 
 #include "platform/Resources.h"
 #include "platform/World.h"
+#include "tests/common/TempFolder.h"
 
 namespace kstest {
-
-/// A temporary resource folder, removed at the end of the test.
-struct TempFolder {
-  std::filesystem::path root;
-  TempFolder() {
-    static std::atomic<int> serial{0};
-    root = std::filesystem::temp_directory_path() /
-           ("ks_platform_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
-    std::filesystem::create_directories(root);
-  }
-  ~TempFolder() { std::filesystem::remove_all(root); }
-  void put(const std::string& name, const std::string& bytes) const {
-    std::filesystem::create_directories((root / name).parent_path());
-    std::ofstream(root / name, std::ios::binary) << bytes;
-  }
-};
 
 /// Puts a file of a story folder into the resources under `resource`, so that a test does not
 /// lean on the texts and pages of the built-in game.
@@ -47,7 +29,7 @@ struct TestWorld {
   plat::World world{resources};
   plat::InputSnapshot input;
 
-  TestWorld() { resources.mount(folder.root.string()); }
+  TestWorld() { resources.mount(folder.path.string()); }
   void frame(float dt = 0.02f) { world.runFrame(dt, input); }
 };
 

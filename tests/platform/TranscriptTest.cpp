@@ -3,7 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Log.h"
 #include "platform/Transcript.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(Transcript, RecordsScenesLogLinesAndObserverEventsByFrame) {
 
 TEST(Transcript, OpenFailsWithALoggedReason) {
   kstest::TestWorld t;
-  const std::string path = (t.folder.root / "no/such/dir/t.jsonl").string();
+  const std::string path = (t.folder.path / "no/such/dir/t.jsonl").string();
   LogCapture log;
   EXPECT_EQ(plat::Transcript::open(t.world, path), nullptr);
   EXPECT_EQ(log.errors(),

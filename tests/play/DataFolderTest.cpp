@@ -44,10 +44,10 @@ pid_t StartLongPlayer(const fs::path& dataDir, const fs::path& transcript) {
 
 TEST(DataFolder, ASecondPlayerOnTheSameFolderIsRefused) {
   TempFolder data, scratch;
-  const pid_t first = StartLongPlayer(data.root, scratch.root / "first.jsonl");
+  const pid_t first = StartLongPlayer(data.path, scratch.path / "first.jsonl");
   ASSERT_GT(first, 0);
-  ASSERT_NE(playtest::ReadFile(scratch.root / "first.jsonl").find("\"scene\""), std::string::npos);
-  const auto second = playtest::Play("", data.root);
+  ASSERT_NE(playtest::ReadFile(scratch.path / "first.jsonl").find("\"scene\""), std::string::npos);
+  const auto second = playtest::Play("", data.path);
   kill(first, SIGKILL);
   int status = 0;
   waitpid(first, &status, 0);
@@ -56,33 +56,33 @@ TEST(DataFolder, ASecondPlayerOnTheSameFolderIsRefused) {
   EXPECT_EQ(second.errors,
             "kamishibai: cannot open the data store: another player is already using the data "
             "folder " +
-                data.root.string() + "\n");
+                data.path.string() + "\n");
   EXPECT_TRUE(second.events.empty());
 }
 
 TEST(DataFolder, APlayerLeavesOnlyItsStoreFile) {
   TempFolder data;
-  const auto run = playtest::Play("", data.root);
+  const auto run = playtest::Play("", data.path);
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_EQ(FileNames(data.root), std::vector<std::string>{"kamishibai.db"});
+  EXPECT_EQ(FileNames(data.path), std::vector<std::string>{"kamishibai.db"});
 }
 
 TEST(DataFolder, ADamagedStoreIsMovedAsideAndThePlayerStartsWithDefaults) {
   TempFolder data;
   const std::string garbage(5000, '\x07');
-  std::ofstream(data.root / "kamishibai.db", std::ios::binary) << garbage;
-  std::ofstream(data.root / "kamishibai.db-shm", std::ios::binary) << "shm";
-  const auto run = playtest::Play("--scene Game --exec-scn -1", data.root);
+  std::ofstream(data.path / "kamishibai.db", std::ios::binary) << garbage;
+  std::ofstream(data.path / "kamishibai.db-shm", std::ios::binary) << "shm";
+  const auto run = playtest::Play("--scene Game --exec-scn -1", data.path);
   EXPECT_EQ(run.status, 0) << run.errors;
-  const auto names = FileNames(data.root);
+  const auto names = FileNames(data.path);
   ASSERT_EQ(names.size(), 3u) << testing::PrintToString(names);
   EXPECT_EQ(names[0], "kamishibai.db");
   EXPECT_TRUE(names[1].starts_with("kamishibai.db.damaged-")) << names[1];
   EXPECT_EQ(names[2], names[1] + "-shm");
-  EXPECT_EQ(playtest::ReadFile(data.root / names[1]), garbage);
-  EXPECT_EQ(run.errors, "error: key-value store: " + (data.root / "kamishibai.db").string() +
+  EXPECT_EQ(playtest::ReadFile(data.path / names[1]), garbage);
+  EXPECT_EQ(run.errors, "error: key-value store: " + (data.path / "kamishibai.db").string() +
                             ": file is not a database; moved it aside to " +
-                            (data.root / names[1]).string() + " and started with defaults\n");
+                            (data.path / names[1]).string() + " and started with defaults\n");
   // The game plays from the start, as on a first run.
   const auto lines = playtest::Events(run, "line");
   ASSERT_EQ(lines.size(), 1u);

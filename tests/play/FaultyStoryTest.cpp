@@ -90,7 +90,7 @@ TEST_P(FaultyStory, LintAndThePlayerNameTheSameFileAndLine) {
 
   // Lint's findings about the folder's own files (the built-in parts it layers are not asked).
   std::vector<std::string> lint;
-  for (const LintFinding& f : LintResources(story.root.string()))
+  for (const LintFinding& f : LintResources(story.path.string()))
     if (f.file == "scn1.txt" || f.file == "GStrings.txt") lint.push_back(FormatFinding(f));
   for (const std::string& expected : c.lint)
     EXPECT_NE(std::find(lint.begin(), lint.end(), expected), lint.end())
@@ -98,8 +98,8 @@ TEST_P(FaultyStory, LintAndThePlayerNameTheSameFileAndLine) {
         << testing::PrintToString(lint);
 
   const Playback run =
-      Play("--scene Game --exec-scn -1 --autoplay=last --log warn --story " + story.root.string(),
-           data.root);
+      Play("--scene Game --exec-scn -1 --autoplay=last --log warn --story " + story.path.string(),
+           data.path);
   EXPECT_EQ(run.status, 0);
   std::vector<std::string> logged;
   for (const auto& e : Events(run, "log")) logged.push_back(e["msg"]);

@@ -25,11 +25,12 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
       "{\"key\":\"Tab\"}\n"
       "{\"tap\":[1,2],\"button\":\"right\"}\n"
       "{\"key\":\"Left Ctrl\",\"frames\":40}\n"
-      "{\"key\":\"Right Ctrl\",\"seconds\":1,\"after\":3}\n";
+      "{\"key\":\"Right Ctrl\",\"seconds\":1,\"after\":3}\n"
+      "{\"wheel\":-3,\"after\":2}\n";
   std::string error;
   const auto steps = plat::parseInputScript(text, "s.jsonl", error);
   ASSERT_TRUE(steps) << error;
-  ASSERT_EQ(steps->size(), 10u);
+  ASSERT_EQ(steps->size(), 11u);
   const auto& s = *steps;
   EXPECT_EQ(s[0].action, InputStep::Action::Tap);
   EXPECT_EQ(s[0].from[0].kind, InputTarget::Kind::Text);
@@ -63,6 +64,10 @@ TEST(InputScript, ReadsEveryStepAndTargetForm) {
   EXPECT_EQ(s[8].frames, 40);
   EXPECT_EQ(s[9].seconds, 1.0);
   EXPECT_EQ(s[9].after, 3u);
+  EXPECT_EQ(s[10].action, InputStep::Action::Wheel);
+  EXPECT_EQ(s[10].notches, -3);
+  EXPECT_EQ(s[10].fingers, 0);
+  EXPECT_EQ(s[10].after, 2u);
 }
 
 TEST(InputScript, AFaultyStepNamesItsLine) {
@@ -101,6 +106,12 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
       {"{\"key\":\"Tab\",\"frames\":0}", "\"frames\" must be a whole number of frames from 1"},
       {"{\"key\":\"Tab\",\"to\":[[1,2],[3,4]]}", "\"to\" belongs to a pinch"},
       {"{\"key\":\"Tab\",\"tap\":\"a\"}", "s:1: a step has exactly one of"},
+      {"{\"wheel\":0}", "\"wheel\" must be a whole number of notches from -1000 to 1000, not 0"},
+      {"{\"wheel\":1.5}", "\"wheel\" must be a whole number"},
+      {"{\"wheel\":5000}", "\"wheel\" must be a whole number"},
+      {"{\"wheel\":1,\"frames\":2}", "a wheel step takes no \"frames\""},
+      {"{\"wheel\":1,\"seconds\":2}", "\"seconds\" belongs to a hold or a key"},
+      {"{\"wheel\":1,\"tap\":\"a\"}", "a step has exactly one of"},
       {"{\"tap\":\"a\",\"button\":\"side\"}", "\"button\" is \"left\", \"right\" or \"middle\""},
       {"{\"key\":\"Tab\",\"button\":\"right\"}", "\"button\" belongs to a tap"},
       // What the script quotes is written out: the reason stays one line a terminal only shows.
@@ -119,7 +130,7 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
 }
 
 std::string WriteScript(const TempFolder& folder, const std::string& text) {
-  const auto path = folder.root / "steps.jsonl";
+  const auto path = folder.path / "steps.jsonl";
   std::ofstream(path) << text;
   return path.string();
 }
@@ -131,7 +142,7 @@ TEST(InputScript, TapsReachTheChoiceAndPickItByItsText) {
   for (int i = 0; i < 20; ++i) steps += "{\"tap\":\"@NxtBtn\"}\n";
   steps += "{\"tap\":\"家に帰る\"}\n";
   const auto run = playtest::Play(
-      "--scene Game --exec-scn -1 --autoplay --input " + WriteScript(folder, steps), folder.root);
+      "--scene Game --exec-scn -1 --autoplay --input " + WriteScript(folder, steps), folder.path);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors, "");
   const auto inputs = Events(run, "input");
@@ -161,7 +172,7 @@ TEST(InputScript, ATargetNotOnScreenEndsTheRunWithItsReason) {
     const auto run =
         playtest::Play("--scene Game --exec-scn -1 --input " +
                            WriteScript(folder, std::string("{\"tap\":\"@NxtBtn\"}\n") + step),
-                       folder.root);
+                       folder.path);
     EXPECT_EQ(run.status, 1) << step;
     EXPECT_TRUE(run.errors.starts_with("kamishibai: ")) << run.errors;
     EXPECT_TRUE(run.errors.ends_with(std::string("/") + reason)) << run.errors;

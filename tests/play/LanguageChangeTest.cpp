@@ -24,29 +24,29 @@ std::vector<std::pair<std::string, std::string>> FirstLines(const std::filesyste
 TEST(LanguageChange, BundledEnglishIsPlayedAndJapaneseComesBack) {
   TempFolder out, data;
   const std::string bundle = std::string(KS_BIN_DIR) + "/kamishibai-tool bundle " +
-                             KS_TEST_DATA_DIR + "/content -o " + out.root.string() +
+                             KS_TEST_DATA_DIR + "/content -o " + out.path.string() +
                              " --platform mac";
   ASSERT_EQ(std::system(bundle.c_str()), 0);
-  Served served(out.root);
+  Served served(out.path);
   ASSERT_FALSE(served.url.empty());
 
   Playback english =
-      Play("--server-url " + served.url + " --lang en --scene Loading --autoplay", data.root);
+      Play("--server-url " + served.url + " --lang en --scene Loading --autoplay", data.path);
   ASSERT_EQ(english.status, 0) << english.errors;
   ASSERT_EQ(Events(english, "scene").back().value("name", ""), "Title");
   using Lines = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(FirstLines(data.root), (Lines{{"Akari", "Good morning! What a lovely day~."},
+  EXPECT_EQ(FirstLines(data.path), (Lines{{"Akari", "Good morning! What a lovely day~."},
                                           {"Bunta", "Morning, Akari. Good morning!"}}));
 
-  Playback japanese = Play("--server-url " + served.url + " --lang jp --autoplay", data.root);
+  Playback japanese = Play("--server-url " + served.url + " --lang jp --autoplay", data.path);
   ASSERT_EQ(japanese.status, 0) << japanese.errors;
-  EXPECT_EQ(FirstLines(data.root), (Lines{{"あかり", "おはよう！今日はいい天気〜。"},
+  EXPECT_EQ(FirstLines(data.path), (Lines{{"あかり", "おはよう！今日はいい天気〜。"},
                                           {"ぶんた", "おはよう、あかり。Good morning!"}}));
 }
 
 TEST(LanguageChange, AnUnknownLanguageIsAStartUpError) {
   TempFolder data;
-  Playback run = Play("--lang fr", data.root);
+  Playback run = Play("--lang fr", data.path);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.errors.find("--lang: expected jp, en or th"), std::string::npos) << run.errors;
 }

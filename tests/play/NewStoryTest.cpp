@@ -7,14 +7,14 @@ namespace {
 
 TEST(NewStory, LintsCleanAndPlaysPartOneThroughItsChoice) {
   playtest::TempFolder work, data;
-  const std::string story = (work.root / "my-story").string();
+  const std::string story = (work.path / "my-story").string();
   const std::string tool = std::string(KS_BIN_DIR) + "/kamishibai-tool ";
   ASSERT_EQ(std::system((tool + "new " + story + " >/dev/null").c_str()), 0);
   EXPECT_NE(std::system((tool + "new " + story + " 2>/dev/null").c_str()), 0)
       << "a second new over the same folder must refuse";
   ASSERT_EQ(std::system((tool + "lint " + story + " >/dev/null").c_str()), 0);
 
-  const playtest::Playback run = playtest::Play("--story " + story + " --autoplay=1", data.root);
+  const playtest::Playback run = playtest::Play("--story " + story + " --autoplay=1", data.path);
   EXPECT_EQ(run.status, 0) << run.errors;
   const auto lines = playtest::Events(run, "line");
   ASSERT_FALSE(lines.empty()) << run.errors;

@@ -101,7 +101,7 @@ TEST(OutsideFaults, KilledAtRandomMomentsTheDataFolderStaysWholeAndTheGameGoesOn
   TempFolder scratch;
   Served served(kBundles, "12000");  // a bundle takes one to two seconds
   ASSERT_FALSE(served.url.empty());
-  const fs::path script = SavingScript(scratch.root);
+  const fs::path script = SavingScript(scratch.path);
   const std::string story = " --resources " + PackedStory().string();
   const std::vector<std::string> kinds = {
       "--scene Game --exec-scn -1 --autoplay" + story,
@@ -114,17 +114,17 @@ TEST(OutsideFaults, KilledAtRandomMomentsTheDataFolderStaysWholeAndTheGameGoesOn
   TempFolder data;  // one folder for every round: each finds what the last one left
   for (int round = 0; round < 12; ++round) {
     const std::string name = "round " + std::to_string(round) + " (" + kinds[round % 4] + ")";
-    const pid_t pid = StartPlayer("--data-dir " + data.root.string() + " " + kinds[round % 4],
-                                  scratch.root / "errors.txt");
+    const pid_t pid = StartPlayer("--data-dir " + data.path.string() + " " + kinds[round % 4],
+                                  scratch.path / "errors.txt");
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    ExpectWholeDataFolder(data.root, name);
+    ExpectWholeDataFolder(data.path, name);
     if (testing::Test::HasFailure()) return;
   }
-  const Playback after = Play("--scene Game --exec-scn -1 --autoplay", data.root);
+  const Playback after = Play("--scene Game --exec-scn -1 --autoplay", data.path);
   EXPECT_EQ(after.status, 0) << after.errors;
   EXPECT_FALSE(Events(after, "line").empty());
 }
@@ -186,26 +186,26 @@ int PlayFillingTheDisk(const std::string& args, const fs::path& disk, const std:
 // so, the game plays on, and once there is room again what was stored is whole.
 TEST(OutsideFaults, AFullDiskDuringASaveOrADownloadIsLoggedAndTheGameGoesOn) {
   TempFolder disk, scratch;
-  if (const std::string why = MountSmallDisk(disk.root, "2m"); !why.empty())
+  if (const std::string why = MountSmallDisk(disk.path, "2m"); !why.empty())
     GTEST_SKIP() << "cannot mount a small tmpfs for a full disk (" << why
                  << "): run the tests as root or with CAP_SYS_ADMIN to include it";
   // Unmounted before the folder goes, which could not remove a mount point in use.
   struct Unmount {
     const fs::path& at;
     ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk.root};
-  const fs::path data = disk.root / "data";
+  } unmount{disk.path};
+  const fs::path data = disk.path / "data";
   const std::string story = " --resources " + PackedStory().string();
-  const fs::path errors = scratch.root / "errors.txt";
+  const fs::path errors = scratch.path / "errors.txt";
   // A game in slot 0 and the read flags, stored while there was room.
-  const fs::path script = SavingScript(scratch.root);
+  const fs::path script = SavingScript(scratch.path);
   ASSERT_EQ(Play("--scene Game --exec-scn -1 --frames 300 --input " + script.string(), data).status,
             0);
 
-  const fs::path saving = scratch.root / "saving.jsonl";
+  const fs::path saving = scratch.path / "saving.jsonl";
   EXPECT_EQ(PlayFillingTheDisk("--scene Game --exec-scn -1 --autoplay --frames 600 --data-dir " +
                                    data.string() + " --input " + script.string() + story,
-                               disk.root, "Game", saving, errors),
+                               disk.path, "Game", saving, errors),
             0);
   const std::string saveErrors = ReadFile(errors);
   EXPECT_FALSE(DiskComplaints(saveErrors).empty()) << saveErrors;
@@ -217,19 +217,19 @@ TEST(OutsideFaults, AFullDiskDuringASaveOrADownloadIsLoggedAndTheGameGoesOn) {
       ++linesAfterTheSaves;
   }
   EXPECT_GT(linesAfterTheSaves, 0) << "the game did not go on after the saves";
-  fs::remove(disk.root / "filler");
+  fs::remove(disk.path / "filler");
   ExpectWholeDataFolder(data, "after the saves");
 
   Served served(kBundles, "4000");  // the download takes some seconds
   ASSERT_FALSE(served.url.empty());
-  const fs::path loading = scratch.root / "loading.jsonl";
+  const fs::path loading = scratch.path / "loading.jsonl";
   EXPECT_EQ(PlayFillingTheDisk("--lang en --autoplay --frames 400 --log warn --data-dir " +
                                    data.string() + " --server-url " + served.url,
-                               disk.root, "Loading", loading, errors),
+                               disk.path, "Loading", loading, errors),
             0);
   const std::string downloadErrors = ReadFile(errors);
   EXPECT_FALSE(DiskComplaints(downloadErrors).empty()) << downloadErrors;
-  fs::remove(disk.root / "filler");
+  fs::remove(disk.path / "filler");
   ExpectWholeDataFolder(data, "after the download");
 
   const Playback after = Play("--scene Game --exec-scn -1 --autoplay --frames 2000", data);

@@ -11,18 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../platform/TestWorld.h"
+#include "tests/common/TempFolder.h"
+#include "tests/platform/TestWorld.h"
 
 namespace playtest {
 
+using kstest::ReadFile;
 using kstest::TempFolder;
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 inline std::string StoryFile(int fileNumber) {
   return std::string(KS_TEST_DATA_DIR) + "/story/scn" + std::to_string(fileNumber) + ".txt";
@@ -34,11 +29,11 @@ inline const std::filesystem::path& PackedStory() {
   static TempFolder folder;
   static const bool built = [] {
     const std::string command = std::string(KS_BIN_DIR) + "/kamishibai-tool build " +
-                                KS_TEST_DATA_DIR + "/story -o " + folder.root.string();
+                                KS_TEST_DATA_DIR + "/story -o " + folder.path.string();
     return std::system(command.c_str()) == 0;
   }();
   if (!built) throw std::runtime_error("kamishibai-tool build failed on the test story");
-  return folder.root;
+  return folder.path;
 }
 
 struct Playback {
@@ -54,7 +49,7 @@ struct Playback {
 inline Playback Play(const std::string& args, const std::filesystem::path& dataDir,
                      bool onTheClock = false, const std::string& environment = "") {
   TempFolder scratch;
-  const std::filesystem::path errors = scratch.root / "stderr.txt";
+  const std::filesystem::path errors = scratch.path / "stderr.txt";
   const std::string command =
       (environment.empty() ? "" : "env " + environment + " ") + std::string(KS_BIN_DIR) +
       "/kamishibai --headless " + (onTheClock ? "" : "--dt 0.0167 ") +

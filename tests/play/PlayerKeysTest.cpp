@@ -17,9 +17,9 @@ std::vector<std::string> LineTexts(const playtest::Playback& run) {
 }
 
 playtest::Playback PlayPartOne(const TempFolder& data, const std::string& steps) {
-  const auto path = data.root / "steps.jsonl";
+  const auto path = data.path / "steps.jsonl";
   std::ofstream(path) << steps;
-  return playtest::Play("--scene Game --exec-scn -1 --input " + path.string(), data.root);
+  return playtest::Play("--scene Game --exec-scn -1 --input " + path.string(), data.path);
 }
 
 std::string Taps(int n) {

@@ -34,7 +34,7 @@ class PartPlaythrough : public testing::TestWithParam<Part> {};
 TEST_P(PartPlaythrough, EveryLineShownIsTheStorysWithItsSpeakerUpToThePartEnd) {
   TempFolder data;
   const Playback run =
-      Play("--scene Game --autoplay --exec-scn " + std::to_string(GetParam().execScn), data.root);
+      Play("--scene Game --autoplay --exec-scn " + std::to_string(GetParam().execScn), data.path);
   ExpectCleanEndAtTitle(run);
 
   const std::string file = playtest::StoryFile(GetParam().fileNumber);
@@ -70,8 +70,8 @@ TEST(Autoplay, ThePolicyPicksTheChoiceThroughTheButtons) {
       if (line["text"] == home) return true;
     return false;
   };
-  const Playback first = Play("--scene Game --exec-scn -1 --autoplay=first", data.root);
-  const Playback second = Play("--scene Game --exec-scn -1 --autoplay=1", data.root);
+  const Playback first = Play("--scene Game --exec-scn -1 --autoplay=first", data.path);
+  const Playback second = Play("--scene Game --exec-scn -1 --autoplay=1", data.path);
   ExpectCleanEndAtTitle(first);
   ExpectCleanEndAtTitle(second);
   EXPECT_FALSE(sawHome(first));
@@ -80,7 +80,7 @@ TEST(Autoplay, ThePolicyPicksTheChoiceThroughTheButtons) {
 
 TEST(Autoplay, AChoiceBeyondThoseOnScreenLeavesTheRunIdleAtTheChoice) {
   TempFolder data;
-  const Playback run = Play("--scene Game --exec-scn -1 --autoplay=7", data.root);
+  const Playback run = Play("--scene Game --exec-scn -1 --autoplay=7", data.path);
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.errors.find("autoplay: choice 7 asked for, but only 2 choices are on screen"),
             std::string::npos)

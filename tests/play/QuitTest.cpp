@@ -50,22 +50,22 @@ TEST(Quit, ClosingTheWindowOrCtrlCEndsCleanlyAndStoresTheLinesRead) {
       continue;
     }
     TempFolder data;
-    const auto transcript = data.root / "transcript.jsonl";
+    const auto transcript = data.path / "transcript.jsonl";
     const std::string mode =
         c.window ? "env SDL_VIDEODRIVER=x11 DISPLAY=" + *display.name() + " " : std::string();
     const pid_t pid =
         Spawn(mode + KS_BIN_DIR + "/kamishibai " + (c.window ? "" : "--headless --dt 0.0167 ") +
               "--scene Game --exec-scn -1 --autoplay --resources " +
-              playtest::PackedStory().string() + " --data-dir " + data.root.string() +
-              " --transcript " + transcript.string() + " 2>" + (data.root / "stderr.txt").string());
+              playtest::PackedStory().string() + " --data-dir " + data.path.string() +
+              " --transcript " + transcript.string() + " 2>" + (data.path / "stderr.txt").string());
     ASSERT_GT(pid, 0);
     const bool shown = LineShown(transcript);
     kill(pid, c.signal);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(shown) << playtest::ReadFile(data.root / "stderr.txt");
+    ASSERT_TRUE(shown) << playtest::ReadFile(data.path / "stderr.txt");
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "window " << c.window;
-    auto store = plat::KeyValueStore::openInFolder(data.root);
+    auto store = plat::KeyValueStore::openInFolder(data.path);
     ASSERT_TRUE(store);
     EXPECT_NE(store->get("KPW_Skip"), "") << "window " << c.window;
     EXPECT_NE(store->get("KPW_System"), "") << "window " << c.window;

@@ -7,7 +7,9 @@
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "scenario/GString.h"
+#include "scene/GameContext.h"
 #include "scene/Scripts.h"
+#include "tests/common/GameWorld.h"
 
 namespace {
 
@@ -36,11 +38,12 @@ TEST(Resume, TheSavedLineComesBackFirst) {
   TempFolder data;
   {
     std::string error;
-    auto store = plat::KeyValueStore::openInFolder(data.root, &error);
+    auto store = plat::KeyValueStore::openInFolder(data.path, &error);
     ASSERT_TRUE(store) << error;
+    GameContext context;
     WriteSlot(*store);
   }
-  const auto run = playtest::Play("--scene Game --exec-scn " + std::to_string(kSlot), data.root);
+  const auto run = playtest::Play("--scene Game --exec-scn " + std::to_string(kSlot), data.path);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   const auto lines = Events(run, "line");
@@ -50,20 +53,16 @@ TEST(Resume, TheSavedLineComesBackFirst) {
 }
 
 TEST(Resume, BackgroundFacesAndLineAreRebuilt) {
-  auto store = plat::KeyValueStore::inMemory();
-  WriteSlot(*store);
+  kstest::GameWorld w;
+  plat::World& world = w.world;
+  WriteSlot(*w.store);
   Save::Instance().ExecScn = kSlot;
-  plat::Resources resources;
-  resources.mount(playtest::PackedStory().string());
-  resources.mount(std::string(KS_TEST_DATA_DIR) + "/../../assets");
-  GString table(resources);
-  plat::World world(resources);
-  world.setStore(store.get());
-  RegisterGameScripts(world.scripts());
+  w.resources.mount(playtest::PackedStory().string());
+  w.resources.mount(std::string(KS_TEST_DATA_DIR) + "/../../assets");
+  GString table(w.resources);
   ASSERT_TRUE(world.loadSceneNow("Game"));
-  plat::InputSnapshot input;
   for (int frame = 0; frame < 2000 && (frame < 2 || !world.idle()); ++frame)
-    world.runFrame(0.0167f, input);
+    world.runFrame(0.0167f, w.input);
 
   EXPECT_EQ(world.find("Bg")->image()->picture, "lumoxImg/bg/street");
   for (const char* face : {"Face1", "Face2"})

@@ -15,13 +15,13 @@ struct SettingsRun {
   TempFolder data;
 
   playtest::Playback Play(const std::string& steps) {
-    const auto path = data.root / "steps.jsonl";
+    const auto path = data.path / "steps.jsonl";
     std::ofstream(path) << steps;
-    return playtest::Play("--scene Game --exec-scn -1 --input " + path.string(), data.root, false,
-                          "XDG_CONFIG_HOME=" + config.root.string());
+    return playtest::Play("--scene Game --exec-scn -1 --input " + path.string(), data.path, false,
+                          "XDG_CONFIG_HOME=" + config.path.string());
   }
   std::string File() const {
-    return playtest::ReadFile(config.root / "kamishibai" / "settings.conf");
+    return playtest::ReadFile(config.path / "kamishibai" / "settings.conf");
   }
 };
 
@@ -70,7 +70,7 @@ TEST(SettingsPage, CancelDropsTheChangesAndTheValuesGoRound) {
   EXPECT_NE(speeds[10].find("はやい"), std::string::npos) << "the delay's steps keep the speed";
   EXPECT_NE(speeds.back().find("ふつう"), std::string::npos) << "cancelled: " << speeds.back();
   EXPECT_EQ(LastPage(cancelled)[2], "オートの待ち時間  <color=navy>1.5秒</color>");
-  EXPECT_FALSE(std::filesystem::exists(run.config.root / "kamishibai" / "settings.conf"));
+  EXPECT_FALSE(std::filesystem::exists(run.config.path / "kamishibai" / "settings.conf"));
 }
 
 }  // namespace

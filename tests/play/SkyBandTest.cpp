@@ -27,15 +27,15 @@ kstest::Rgb TopPixel(const std::string& scenario, const std::string& screen, int
   story.put("scn1.txt", scenario);
   story.put("lumoxImg/bg/bandsky.svg", kMagentaSky);
   if (slot) {
-    auto store = plat::KeyValueStore::openInFolder(data.root);
+    auto store = plat::KeyValueStore::openInFolder(data.path);
     store->set(SvUnit::Key(3), slot->SaveString());
     store->commit();
   }
-  const auto shot = data.root / "end.png";
+  const auto shot = data.path / "end.png";
   const playtest::Playback run = playtest::Play(
       std::string("--scene Game --exec-scn ") + (slot ? "3" : "-1") + " --screen " + screen +
-          " --screenshot " + shot.string() + " --story " + story.root.string(),
-      data.root);
+          " --screenshot " + shot.string() + " --story " + story.path.string(),
+      data.path);
   EXPECT_EQ(run.status, 0) << run.errors;
   const Picture picture = Picture::load(shot.string());
   if (picture.width <= x || picture.height <= y) {

@@ -23,17 +23,17 @@ nlohmann::json LastSavePage(const playtest::Playback& run) {
 
 TEST(SlotPicture, ASaveWritesItShowsAndDeletingTheSlotRemovesIt) {
   TempFolder data, scratch;
-  const auto steps = data.root / "steps.jsonl";
+  const auto steps = data.path / "steps.jsonl";
   std::ofstream(steps) << "{\"tap\":\"@NxtBtn\"}\n"
                           "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
                           "{\"tap\":\"@SaveBox[2]/Button\"}\n{\"tap\":\"@CloseBtn\"}\n"
                           "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n";
   // The offscreen renderer draws, so there is a screen to take a picture of.
   const std::string args = "--scene Game --exec-scn -1 --screenshot " +
-                           (scratch.root / "shot.png").string() + " --input " + steps.string();
-  const auto saved = playtest::Play(args, data.root);
+                           (scratch.path / "shot.png").string() + " --input " + steps.string();
+  const auto saved = playtest::Play(args, data.path);
   ASSERT_EQ(saved.status, 0) << saved.errors;
-  const std::filesystem::path picture = data.root / "slots" / "2.png";
+  const std::filesystem::path picture = data.path / "slots" / "2.png";
   ASSERT_TRUE(std::filesystem::exists(picture));
   EXPECT_EQ(playtest::ReadFile(picture).substr(1, 3), "PNG");
   const auto page = LastSavePage(saved);
@@ -48,7 +48,7 @@ TEST(SlotPicture, ASaveWritesItShowsAndDeletingTheSlotRemovesIt) {
                           "{\"hold\":\"@SaveBox[2]/Button\",\"frames\":150}\n"
                           "{\"tap\":\"削除する\"}\n{\"tap\":\"OK\"}\n{\"tap\":\"@CloseBtn\"}\n"
                           "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n";
-  const auto deleted = playtest::Play(args, data.root);
+  const auto deleted = playtest::Play(args, data.path);
   ASSERT_EQ(deleted.status, 0) << deleted.errors;
   const auto pages = Events(deleted, "menu");
   const auto first =
@@ -70,16 +70,16 @@ std::pair<int, int> PngSize(const std::string& png) {
 
 TEST(SlotPicture, AWindowOfAnotherShapeGivesThePictureOfTheGameWithoutTheBars) {
   TempFolder data, scratch;
-  const auto steps = data.root / "steps.jsonl";
+  const auto steps = data.path / "steps.jsonl";
   std::ofstream(steps) << "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
                           "{\"tap\":\"@SaveBox[0]/Button\"}\n";
   // A landscape window: the portrait game stands between black bars.
   const auto run =
       playtest::Play("--scene Game --exec-scn -1 --screen 1100x700 --screenshot " +
-                         (scratch.root / "shot.png").string() + " --input " + steps.string(),
-                     data.root);
+                         (scratch.path / "shot.png").string() + " --input " + steps.string(),
+                     data.path);
   ASSERT_EQ(run.status, 0) << run.errors;
-  const std::string png = playtest::ReadFile(data.root / "slots" / "0.png");
+  const std::string png = playtest::ReadFile(data.path / "slots" / "0.png");
   ASSERT_GT(png.size(), 24u);
   const auto [width, height] = PngSize(png);
   EXPECT_GT(height, width) << "the picture has the game's portrait shape, not the window's";
@@ -87,14 +87,14 @@ TEST(SlotPicture, AWindowOfAnotherShapeGivesThePictureOfTheGameWithoutTheBars) {
 
 TEST(SlotPicture, WithoutARendererASaveHasNoPictureAndTheSlotShowsAsBefore) {
   TempFolder data;
-  const auto steps = data.root / "steps.jsonl";
+  const auto steps = data.path / "steps.jsonl";
   std::ofstream(steps) << "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
                           "{\"tap\":\"@SaveBox[0]/Button\"}\n{\"tap\":\"@CloseBtn\"}\n"
                           "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n";
   const auto run =
-      playtest::Play("--scene Game --exec-scn -1 --input " + steps.string(), data.root);
+      playtest::Play("--scene Game --exec-scn -1 --input " + steps.string(), data.path);
   ASSERT_EQ(run.status, 0) << run.errors;
-  EXPECT_FALSE(std::filesystem::exists(data.root / "slots" / "0.png"));
+  EXPECT_FALSE(std::filesystem::exists(data.path / "slots" / "0.png"));
   const auto page = LastSavePage(run);
   EXPECT_FALSE(page.contains("pictures"));
   EXPECT_EQ(page["texts"][3].get<std::string>().find('\n'), std::string::npos);

@@ -29,7 +29,7 @@ TEST(StoryFolder, PlaysTheSourcesInFrontOfEveryOtherMount) {
     text.replace(text.find("おはよう！"), std::string("おはよう！").size(), "こんばんは！");
   });
   // The packed test story stays mounted (Play adds it): the folder's source wins over it.
-  const Playback run = Play(kPartOne + std::string("--story ") + story.root.string(), data.root);
+  const Playback run = Play(kPartOne + std::string("--story ") + story.path.string(), data.path);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   const auto lines = Events(run, "line");
@@ -43,7 +43,7 @@ TEST(StoryFolder, ASourceThatDoesNotPackStopsTheStartWithItsLine) {
   PutStory(story, [](std::string& text) {
     while (std::count(text.begin(), text.end(), '\n') < 9000) text += "4\t_\tx\n";
   });
-  const Playback run = Play(kPartOne + std::string("--story ") + story.root.string(), data.root);
+  const Playback run = Play(kPartOne + std::string("--story ") + story.path.string(), data.path);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors,
             "kamishibai: scn1.txt:9000: error: the scenario has 9000 lines; the read-line flags "
@@ -52,14 +52,14 @@ TEST(StoryFolder, ASourceThatDoesNotPackStopsTheStartWithItsLine) {
 
 TEST(Proofreading, ARunThatDrawsNothingWritesTheSameTranscriptAsOneThatDraws) {
   TempFolder quietData, drawnData, shots;
-  const Playback quiet = Play(kPartOne, quietData.root);
+  const Playback quiet = Play(kPartOne, quietData.path);
   const Playback drawn = Play(
-      kPartOne + std::string("--screenshot ") + (shots.root / "end.png").string(), drawnData.root);
+      kPartOne + std::string("--screenshot ") + (shots.path / "end.png").string(), drawnData.path);
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(drawn.status, 0);
   EXPECT_GT(Events(quiet, "line").size(), 10u);
   EXPECT_EQ(quiet.events, drawn.events);
-  EXPECT_TRUE(std::filesystem::exists(shots.root / "end.png"));
+  EXPECT_TRUE(std::filesystem::exists(shots.path / "end.png"));
 }
 
 }  // namespace

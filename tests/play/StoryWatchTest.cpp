@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -22,31 +23,30 @@ constexpr auto kTimeout = std::chrono::seconds(10);
 constexpr const char* kRed = R"(<svg xmlns="http://www.w3.org/2000/svg" width="768" height="1148">
 <rect width="768" height="1148" fill="#ff0000"/></svg>)";
 
-/// The player on a story folder, watching it; ended by the test when it is done.
+/// The player on a story folder, watching it; ended by the test when it is done. With
+/// `screenshots` it writes one every other frame (an idle game runs two frames a second).
 class WatchedPlayer {
  public:
-  explicit WatchedPlayer(const TempFolder& story) {
-    transcript_ = scratch_.root / "transcript.jsonl";
-    shots_ = scratch_.root / "shots";
+  explicit WatchedPlayer(const TempFolder& story, bool screenshots = false) {
+    transcript_ = scratch_.path / "transcript.jsonl";
+    shots_ = scratch_.path / "shots";
     const std::string player = std::string(KS_BIN_DIR) + "/kamishibai";
-    const std::vector<std::string> args = {player,
-                                           "--story",
-                                           story.root.string(),
-                                           "--watch",
-                                           "--headless",
-                                           "--dt",
-                                           "0.0167",
-                                           "--scene",
-                                           "Game",
-                                           "--exec-scn",
-                                           "-1",
-                                           "--data-dir",
-                                           (scratch_.root / "data").string(),
-                                           "--transcript",
-                                           transcript_.string(),
-                                           "--screenshot-every",
-                                           "3000",
-                                           shots_.string()};
+    std::vector<std::string> args = {player,
+                                     "--story",
+                                     story.path.string(),
+                                     "--watch",
+                                     "--headless",
+                                     "--dt",
+                                     "0.0167",
+                                     "--scene",
+                                     "Game",
+                                     "--exec-scn",
+                                     "-1",
+                                     "--data-dir",
+                                     (scratch_.path / "data").string(),
+                                     "--transcript",
+                                     transcript_.string()};
+    if (screenshots) args.insert(args.end(), {"--screenshot-every", "2", shots_.string()});
     pid_ = ::fork();
     if (pid_ == 0) {
       std::vector<char*> argv;
@@ -111,23 +111,30 @@ class WatchedPlayer {
 };
 
 void Edit(const TempFolder& story, const std::string& from, const std::string& to) {
-  const fs::path file = story.root / "scn1.txt";
+  const fs::path file = story.path / "scn1.txt";
   std::string text = ReadFile(file);
   const auto at = text.find(from);
   ASSERT_NE(at, std::string::npos) << from;
   story.put("scn1.txt", text.replace(at, from.size(), to));
 }
 
-TEST(StoryWatch, EditsReloadTheLineOnScreenAndBrokenEditsKeepTheGame) {
-  TempFolder story;
+void PutStory(const TempFolder& story) {
   for (int n = 1; n <= 3; ++n)
     story.put("scn" + std::to_string(n) + ".txt", ReadFile(StoryFile(n)));
-  story.put("lumoxImg/bg/room1.svg", kRed);
+}
+
+bool IsLine(const nlohmann::json& e) { return e.value("ev", "") == "line"; }
+
+TEST(StoryWatch, AnEditOfTheLineOnScreenShowsItAgainAndNothingElse) {
+  TempFolder story;
+  PutStory(story);
   WatchedPlayer player(story);
   // The game waits at line index 2, the first dialogue line.
   ASSERT_TRUE(player.WaitForLine("おはよう！今日はいい天気〜。"));
 
-  // That line's text: the same line again, with the new text.
+  // That line's text: the same line again with the new text, and nothing between the write and
+  // it: no scene, no curtain or title card, no other line.
+  const std::size_t before = player.Events().size();
   const auto edited = Clock::now();
   Edit(story, "4\tA\tおはよう！", "4\tA\tこんばんは！");
   ASSERT_TRUE(player.WaitForLine("こんばんは！今日はいい天気〜。"));
@@ -135,48 +142,97 @@ TEST(StoryWatch, EditsReloadTheLineOnScreenAndBrokenEditsKeepTheGame) {
       std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - edited).count();
   RecordProperty("reload_ms", static_cast<int>(delay));
   std::printf("reload after an edit: %lld ms\n", static_cast<long long>(delay));
+  std::vector<nlohmann::json> events = player.Events();
+  ASSERT_EQ(events.size(), before + 1);
 
-  // An earlier line (the chapter title): the game stays at the same line.
+  // An earlier line (the chapter title): nothing is shown again; the game keeps its place, where
+  // the next edit of the line on screen shows.
   Edit(story, "はじまりの朝", "はじまりの夜");
-  ASSERT_TRUE(player.WaitForLine("こんばんは！今日はいい天気〜。", 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Edit(story, "4\tA\tこんばんは！", "4\tA\tこんにちは！");
+  ASSERT_TRUE(player.WaitForLine("こんにちは！今日はいい天気〜。"));
+  events = player.Events();
+  EXPECT_EQ(events.size(), before + 2);
 
   // A malformed line on screen: the error names the source and its line; nothing is shown anew.
-  Edit(story, "4\tA\tこんばんは！", "4A\tこんばんは！");
+  Edit(story, "4\tA\tこんにちは！", "4A\tこんにちは！");
   ASSERT_TRUE(player.WaitFor([](const nlohmann::json& e) {
     return e.value("ev", "") == "log" &&
            e.value("msg", "") ==
                "scn1.txt:3: error: not a line type, a tab and arguments: the line type \"4A\" is "
                "not a number; the game stays where it was";
   }));
-  Edit(story, "4A\tこんばんは！", "4\tA\tまた会えたね！");
+  Edit(story, "4A\tこんにちは！", "4\tA\tまた会えたね！");
   ASSERT_TRUE(player.WaitForLine("また会えたね！今日はいい天気〜。"));
-  std::size_t lines = 0;
-  for (const auto& e : player.Events()) lines += e.value("ev", "") == "line" ? 1 : 0;
-  EXPECT_EQ(lines, 4u);
+  events = player.Events();
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), IsLine), 4);
+}
 
-  // A picture: drawn anew. The reload replays the part's opening (curtain and title card), so
-  // the picture before the edit is a screenshot taken once the line is back on screen.
-  const auto reloaded = fs::file_time_type::clock::now();
-  std::optional<kstest::Rgb> before;
-  for (const auto until = Clock::now() + kTimeout; !before && Clock::now() < until;) {
-    before = player.CornerAfter(reloaded);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ASSERT_TRUE(before);
-  EXPECT_GT(before->r, 200);
-  const auto repainted = fs::file_time_type::clock::now();
+TEST(StoryWatch, ABackgroundEditAndAChangedPictureShowOnTheSameLine) {
+  TempFolder story;
+  PutStory(story);
+  story.put("lumoxImg/bg/room1.svg", kRed);
   std::string blue = kRed;
   blue.replace(blue.find("#ff0000"), 7, "#0000ff");
-  story.put("lumoxImg/bg/room1.svg", blue);
-  std::optional<kstest::Rgb> after;
-  for (const auto until = Clock::now() + kTimeout; Clock::now() < until;) {
-    after = player.CornerAfter(repainted);
-    if (after && after->b > 200) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  story.put("lumoxImg/bg/blue.svg", blue);
+  WatchedPlayer player(story, true);
+  const std::string line = "おはよう！今日はいい天気〜。";
+  ASSERT_TRUE(player.WaitForLine(line));
+  // The background's corner in the latest screenshot taken after `since` comes to hold `holds`.
+  const auto corner = [&](const char* what, fs::file_time_type since, auto holds) {
+    std::optional<kstest::Rgb> seen;
+    for (const auto until = Clock::now() + kTimeout; Clock::now() < until;) {
+      seen = player.CornerAfter(since);
+      if (seen && holds(*seen)) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << what << ": "
+                  << (seen ? std::to_string(seen->r) + "," + std::to_string(seen->g) + "," +
+                                 std::to_string(seen->b)
+                           : std::string("no screenshot"));
+  };
+  corner("the line's background", fs::file_time_type::clock::now(),
+         [](kstest::Rgb c) { return c.r > 200 && c.b < 50; });
+
+  // A background token on the line on screen: it shows, on the line revealed again.
+  const auto edited = fs::file_time_type::clock::now();
+  Edit(story, "4\tA\tおはよう！", "4\tA\t[20 blue]おはよう！");
+  ASSERT_TRUE(player.WaitForLine(line, 2));
+  corner("the token's background", edited, [](kstest::Rgb c) { return c.b > 200 && c.r < 50; });
+
+  // A picture: drawn anew where it stands.
+  std::string green = kRed;
+  green.replace(green.find("#ff0000"), 7, "#00ff00");
+  const auto repainted = fs::file_time_type::clock::now();
+  story.put("lumoxImg/bg/blue.svg", green);
+  corner("the picture drawn anew", repainted, [](kstest::Rgb c) { return c.g > 200 && c.b < 50; });
+}
+
+/// The text the first dialogue line of a scenario source shows: after its speaker, without its
+/// bracket tokens.
+std::string FirstDialogue(const fs::path& source) {
+  std::istringstream lines(ReadFile(source));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("4\t")) continue;
+    std::string text = line.substr(line.find('\t', 2) + 1), shown;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == '[') k = text.find(']', k);
+      else shown += text[k];
+    }
+    return shown;
   }
-  ASSERT_TRUE(after);
-  EXPECT_GT(after->b, 200);
-  EXPECT_LT(after->r, 50);
+  return "";
+}
+
+TEST(StoryWatch, WithoutAStoryFolderItPlaysAndWatchesTheBuiltInStorysSources) {
+  TempFolder data;
+  const playtest::Playback run = playtest::Play("--watch --scene Game --exec-scn -1", data.path);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::vector<nlohmann::json> lines = playtest::Events(run, "line");
+  ASSERT_FALSE(lines.empty());
+  // The sources win over every mount, as a story folder does.
+  EXPECT_EQ(lines[0].value("text", ""),
+            FirstDialogue(fs::path(KS_ASSETS_DIR) / "../story/jp/scn1.txt"));
 }
 
 TEST(StoryWatch, AGameHaltedAtALineGoesOnFromItOnceTheFileIsFixed) {

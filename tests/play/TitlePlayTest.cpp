@@ -17,7 +17,7 @@ std::vector<std::string> SceneNames(const playtest::Playback& run) {
 
 TEST(TitlePlay, FromTheSplashAutoplayStartsPartOneAndEndsAtTheWaitingTitle) {
   TempFolder data;
-  const auto run = playtest::Play("--autoplay=1", data.root);
+  const auto run = playtest::Play("--autoplay=1", data.path);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_EQ(SceneNames(run), (std::vector<std::string>{"Splash", "Title", "Game", "Title"}));
@@ -37,7 +37,7 @@ TEST(TitlePlay, FromTheSplashAutoplayStartsPartOneAndEndsAtTheWaitingTitle) {
 
 TEST(TitlePlay, TheForewordChoiceReachesTheViewer) {
   TempFolder data;
-  const auto run = playtest::Play("--scene Title --autoplay=0", data.root);
+  const auto run = playtest::Play("--scene Title --autoplay=0", data.path);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(SceneNames(run), (std::vector<std::string>{"Title", "ShowMaking"}));
   EXPECT_FALSE(Events(run, "viewer").empty());
@@ -45,7 +45,7 @@ TEST(TitlePlay, TheForewordChoiceReachesTheViewer) {
 
 TEST(TitlePlay, ARunBegunInTheGameLeavesTheTitleAlone) {
   TempFolder data;
-  const auto run = playtest::Play("--scene Game --exec-scn -1 --autoplay", data.root);
+  const auto run = playtest::Play("--scene Game --exec-scn -1 --autoplay", data.path);
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(SceneNames(run), (std::vector<std::string>{"Game", "Title"}));
   EXPECT_EQ(Events(run, "choices").size(), 1u) << "only part one's choice, no title choices";

@@ -13,13 +13,13 @@ using playtest::TempFolder;
 
 TEST(ViewerPlay, ADragAPinchAndTheBackButtonReachTheTitle) {
   TempFolder data;
-  std::ofstream(data.root / "viewer.jsonl")
+  std::ofstream(data.path / "viewer.jsonl")
       << "{\"drag\":[[540,1500],[540,500]],\"frames\":10}\n"
       << "{\"pinch\":[[490,960],[590,960]],\"to\":[[465,960],[615,960]],\"frames\":10}\n"
       << "{\"tap\":\"@BtnBack\"}\n";
   const auto run = playtest::Play("--screen 1080x1920 --scene ShowMaking --exec-scn 1 --input " +
-                                      (data.root / "viewer.jsonl").string(),
-                                  data.root);
+                                      (data.path / "viewer.jsonl").string(),
+                                  data.path);
   EXPECT_EQ(run.status, 0) << run.errors;
   const auto viewer = Events(run, "viewer");
   ASSERT_FALSE(viewer.empty());

@@ -46,15 +46,15 @@ Shown Play(const std::optional<std::string>& display, const std::string& args,
            const std::filesystem::path& configHome,
            const std::function<void(const std::string& window)>& during = nullptr) {
   TempFolder scratch;
-  const auto shot = scratch.root / "end.png";
-  const auto errors = scratch.root / "stderr.txt";
+  const auto shot = scratch.path / "end.png";
+  const auto errors = scratch.path / "stderr.txt";
   const std::string mode =
       display ? "env SDL_VIDEODRIVER=x11 DISPLAY=" + *display + " " : std::string("env ");
   const std::string command =
       "exec " + mode + "XDG_CONFIG_HOME=" + configHome.string() + " " + KS_BIN_DIR +
       "/kamishibai " + (display ? "" : "--headless ") +
       "--scene Game --exec-scn -1 --autoplay --dt 0.0167 --frames 120 --resources " +
-      playtest::PackedStory().string() + " --data-dir " + scratch.root.string() + " --screenshot " +
+      playtest::PackedStory().string() + " --data-dir " + scratch.path.string() + " --screenshot " +
       shot.string() + " " + args + " 2>" + errors.string();
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t pid = -1;
@@ -102,9 +102,9 @@ TEST(WindowShape, AResizedWindowShowsWhatAWindowStartedAtThatSizeShows) {
   for (const auto& c : cases) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     SCOPED_TRACE(std::string(c.startedAt) + " resized to " + size);
-    const Shown started = Play(display.name(), "--screen " + size, config.root);
+    const Shown started = Play(display.name(), "--screen " + size, config.path);
     const Shown resized =
-        Play(display.name(), std::string("--screen ") + c.startedAt, config.root,
+        Play(display.name(), std::string("--screen ") + c.startedAt, config.path,
              [&](const std::string& window) {
                Xdotool(*display.name(), "windowsize " + window + " " + std::to_string(c.width) +
                                             " " + std::to_string(c.height));
@@ -120,11 +120,11 @@ TEST(WindowShape, F11AndAltEnterToggleFullscreenAndTheSettingsFileKeepsIt) {
   kstest::VirtualDisplay display;
   if (!display.name() || !HaveXdotool()) GTEST_SKIP() << "needs Xvfb and xdotool";
   TempFolder config;
-  const auto settings = config.root / "kamishibai" / "settings.conf";
+  const auto settings = config.path / "kamishibai" / "settings.conf";
   config.put("kamishibai/settings.conf", "# mine\nweb_url = http://127.0.0.1:8080/\n");
   const std::string full = std::to_string(kDisplayWidth) + "x" + std::to_string(kDisplayHeight);
   // A headless screen of the display's size draws what the fullscreen window must show.
-  const Shown displaySized = Play(std::nullopt, "--screen " + full, config.root);
+  const Shown displaySized = Play(std::nullopt, "--screen " + full, config.path);
   ASSERT_EQ(displaySized.status, 0) << displaySized.errors;
 
   // Each run presses its key once the window is there, then plays to its end; the settings file
@@ -134,10 +134,10 @@ TEST(WindowShape, F11AndAltEnterToggleFullscreenAndTheSettingsFileKeepsIt) {
     bool fullscreen;
   } presses[] = {{"F11", true}, {"alt+Return", false}};
   TempFolder noSettings;
-  const Shown windowed = Play(display.name(), "--screen 768x1148", noSettings.root);
+  const Shown windowed = Play(display.name(), "--screen 768x1148", noSettings.path);
   for (const auto& p : presses) {
     SCOPED_TRACE(p.keys);
-    const Shown pressed = Play(display.name(), "", config.root, [&](const std::string& window) {
+    const Shown pressed = Play(display.name(), "", config.path, [&](const std::string& window) {
       Xdotool(*display.name(), "key --window " + window + " " + p.keys);
     });
     ASSERT_EQ(pressed.status, 0) << pressed.errors;
@@ -147,7 +147,7 @@ TEST(WindowShape, F11AndAltEnterToggleFullscreenAndTheSettingsFileKeepsIt) {
                   "fullscreen = " + (p.fullscreen ? "true" : "false") + "\n");
     // The next start comes up as the player left it, without a key.
     if (p.fullscreen) {
-      const Shown kept = Play(display.name(), "", config.root);
+      const Shown kept = Play(display.name(), "", config.path);
       EXPECT_EQ(DifferingPixels(kept.shot, displaySized.shot), 0);
     }
   }

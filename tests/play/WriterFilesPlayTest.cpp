@@ -37,8 +37,8 @@ TEST(WriterFilesPlay, ACrLfStoryPlaysAndLintsAsItsLfTwin) {
     lf.put(name, text);
     crlf.put(name, WithCrLf(text));
   }
-  const Playback a = Play(kPartOne + std::string("--story ") + lf.root.string(), lfData.root);
-  const Playback b = Play(kPartOne + std::string("--story ") + crlf.root.string(), crlfData.root);
+  const Playback a = Play(kPartOne + std::string("--story ") + lf.path.string(), lfData.path);
+  const Playback b = Play(kPartOne + std::string("--story ") + crlf.path.string(), crlfData.path);
   EXPECT_EQ(a.status, 0);
   EXPECT_EQ(b.status, 0);
   EXPECT_EQ(a.errors, "");
@@ -47,11 +47,11 @@ TEST(WriterFilesPlay, ACrLfStoryPlaysAndLintsAsItsLfTwin) {
   for (const char* ev : {"line", "choices", "scene"}) EXPECT_EQ(Events(a, ev), Events(b, ev)) << ev;
 
   // Lint says once per file what it undid, and nothing else differs.
-  std::vector<std::string> expected = Formatted(LintResources(lf.root.string()));
+  std::vector<std::string> expected = Formatted(LintResources(lf.path.string()));
   for (const char* name : kSources)
     expected.push_back(std::string(name) +
                        ":1: warning: the lines end with CR LF; they are read as LF");
-  std::vector<std::string> found = Formatted(LintResources(crlf.root.string()));
+  std::vector<std::string> found = Formatted(LintResources(crlf.path.string()));
   std::sort(expected.begin(), expected.end());
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, expected);
@@ -87,13 +87,13 @@ TEST(WriterFilesPlay, ASourceThatCannotBeReadStopsTheStartWithOneLine) {
   for (const Case& c : cases) {
     if (c.otherUser && !other) continue;
     TempFolder work;
-    const fs::path story = work.root / "story";
+    const fs::path story = work.path / "story";
     work.put("story/scn1.txt", ReadFile(playtest::StoryFile(1)));
-    fs::permissions(work.root, fs::perms::all);
+    fs::permissions(work.path, fs::perms::all);
     c.spoil(story);
     const CommandRun run =
         RunCommand((c.otherUser ? *other : "") + KS_BIN_DIR + "/kamishibai --headless --frames 5 " +
-                   "--data-dir " + (work.root / "data").string() + " --story " + story.string());
+                   "--data-dir " + (work.path / "data").string() + " --story " + story.string());
     fs::permissions(story, fs::perms::owner_all);
     const std::string line = c.line.empty() ? "--story: cannot read the folder \"" +
                                                   story.string() + "\": Permission denied"

@@ -49,17 +49,17 @@ TEST(WritingGuide, EveryExampleLintsCleanAndPlaysToItsEnd) {
   for (const Example& e : examples) {
     SCOPED_TRACE("docs/writing.md:" + std::to_string(e.line));
     playtest::TempFolder work, data;
-    const fs::path story = work.root / "story";
+    const fs::path story = work.path / "story";
     fs::copy(kTop / "story/starter", story, fs::copy_options::recursive);
     work.put("story/" + e.file, e.text);
-    const std::string lintOut = (work.root / "lint.txt").string();
+    const std::string lintOut = (work.path / "lint.txt").string();
     EXPECT_EQ(std::system((tool + "lint " + story.string() + " >" + lintOut).c_str()), 0);
     const std::string findings = playtest::ReadFile(lintOut);
     EXPECT_EQ(findings.find(": warning:"), std::string::npos) << findings;
     EXPECT_EQ(findings.find(": error:"), std::string::npos) << findings;
 
     const playtest::Playback run =
-        playtest::Play("--story " + story.string() + " --autoplay=1", data.root);
+        playtest::Play("--story " + story.string() + " --autoplay=1", data.path);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(playtest::Events(run, "log").empty()) << run.errors;
     const auto lines = playtest::Events(run, "line");

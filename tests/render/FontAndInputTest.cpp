@@ -147,6 +147,8 @@ TEST(Input, TheGamesOtherKeysActOnTheirPressAndCtrlWhileHeld) {
       {SDLK_h, &plat::InputSnapshot::hideKeyDown},
       {SDLK_a, &plat::InputSnapshot::autoKeyDown},
       {SDLK_PAGEUP, &plat::InputSnapshot::backlogKeyDown},
+      {SDLK_UP, &plat::InputSnapshot::lineUpKeyDown},
+      {SDLK_DOWN, &plat::InputSnapshot::lineDownKeyDown},
   };
   for (const auto& [key, flag] : cases) {
     in.beginFrame(100, 200);
@@ -173,6 +175,25 @@ TEST(Input, TheGamesOtherKeysActOnTheirPressAndCtrlWhileHeld) {
   EXPECT_TRUE(s.middleDown && !s.pointerDown && !s.rightDown);
   in.beginFrame(100, 200);
   EXPECT_FALSE(s.middleDown);
+}
+
+TEST(Input, WheelNotchesAddUpInAFrameAndUpStaysUpOnAFlippedWheel) {
+  plat::SdlInput in;
+  const plat::InputSnapshot& s = in.snapshot();
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 1;
+  in.beginFrame(100, 200);
+  in.apply(wheel, 1);
+  in.apply(wheel, 1);
+  EXPECT_EQ(s.wheel, 2);
+  EXPECT_FALSE(s.pointerDown) << "the wheel is no press";
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  in.beginFrame(100, 200);
+  in.apply(wheel, 1);
+  EXPECT_EQ(s.wheel, -1);
+  in.beginFrame(100, 200);
+  EXPECT_EQ(s.wheel, 0) << "notches last one frame";
 }
 
 TEST(Input, MinimisedOrHiddenWindowLosesTheFocus) {

@@ -1,9 +1,10 @@
 // The character and label table: both sections, the fallbacks, colours that do not parse.
 #include <gtest/gtest.h>
 
-#include "LogCapture.h"
 #include "platform/Resources.h"
 #include "scenario/GString.h"
+#include "scene/GameContext.h"
+#include "tests/common/LogCapture.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ const char* kTable =
     "Q\n";
 
 TEST(GString, ReadsBothSectionsWithLaterLinesReplacingEarlierOnes) {
+  GameContext context;
   LogCapture log;
   GString& table = GString::Create(kTable);
   EXPECT_EQ(table.GetChar("A").Man(), "Akari2");
@@ -40,6 +42,7 @@ TEST(GString, ReadsBothSectionsWithLaterLinesReplacingEarlierOnes) {
 }
 
 TEST(GString, FallsBackToTheQuestionMarkEntryButNamesByKey) {
+  GameContext context;
   GString& table = GString::Create(kTable);
   EXPECT_EQ(table.GetChar("Mika").Man(), "Who");
   EXPECT_EQ(table.CharName("Mika"), "Mika");
@@ -47,6 +50,7 @@ TEST(GString, FallsBackToTheQuestionMarkEntryButNamesByKey) {
 }
 
 TEST(GString, WithoutAQuestionMarkEntryGivesABuiltInEntryAndOneError) {
+  GameContext context;
   GString& table = GString::Create("A\t#FF0000\t#00FF00\tAkari\n");
   LogCapture log;
   EXPECT_EQ(table.GetChar("Z").Man(), "Z");
@@ -58,6 +62,7 @@ TEST(GString, WithoutAQuestionMarkEntryGivesABuiltInEntryAndOneError) {
 }
 
 TEST(GString, AShortCharacterLineEndsTheSectionAndBecomesTheFirstLabel) {
+  GameContext context;
   plat::forceDiagnosticLog(true);
   LogCapture log;
   GString& table =
@@ -72,6 +77,7 @@ TEST(GString, AShortCharacterLineEndsTheSectionAndBecomesTheFirstLabel) {
 }
 
 TEST(GString, IsBuiltOncePerProcess) {
+  GameContext context;
   GString::Create("?\t#FFFFFF\t#000000\tFirst\n");
   plat::Resources resources;  // Mounts nothing: a build from it would find no table.
   GString again(resources);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "LogCapture.h"
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Resources.h"
@@ -12,6 +11,8 @@
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnLine.h"
 #include "scenario/TextCodec.h"
+#include "scene/GameContext.h"
+#include "tests/common/LogCapture.h"
 #include "tools/ScnPacker.h"
 
 namespace {
@@ -39,6 +40,7 @@ class ReadScenarioTest : public ::testing::Test {
     Write("scn" + std::to_string(fileNumber) + "_c", packed->scnC);
   }
 
+  GameContext context;
   fs::path dir;
   std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
   plat::Resources resources;

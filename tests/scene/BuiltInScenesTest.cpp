@@ -12,16 +12,15 @@
 #include "platform/World.h"
 #include "scene/Common.h"
 #include "scene/Scripts.h"
+#include "tests/common/GameWorld.h"
 
 namespace {
 
 TEST(BuiltInScenes, BindEveryObjectByName) {
   for (const char* scene : {"Splash", "Title", "Game", "ShowMaking"}) {
-    auto store = plat::KeyValueStore::inMemory();
-    plat::Resources resources;
-    resources.mount(KS_ASSETS_DIR);
-    Save::Create(*store);
-    Save::Instance().ExecScn = -1;
+    kstest::GameWorld w;
+    w.resources.mount(KS_ASSETS_DIR);
+    Save::Create(*w.store).ExecScn = -1;
     std::vector<std::string> bindingErrors;
     plat::setLogObserver([&](plat::LogLevel level, std::string_view message) {
       for (const char* who : {"Common:", "GameMain:", "AnimEngine:", "Vpos:", "MenuBox:",
@@ -29,17 +28,12 @@ TEST(BuiltInScenes, BindEveryObjectByName) {
         if (level == plat::LogLevel::Error && message.starts_with(who))
           bindingErrors.emplace_back(message);
     });
-    {
-      plat::World world(resources);
-      world.setStore(store.get());
-      RegisterGameScripts(world.scripts());
-      ASSERT_TRUE(world.loadSceneNow(scene)) << scene;
-      world.runFrame(0, {});
-      // The splash and the viewer run from a component of their own, without the driver.
-      const bool driven = std::string_view(scene) == "Title" || std::string_view(scene) == "Game";
-      plat::SceneObject* camera = world.find("Main Camera");
-      EXPECT_EQ(camera && camera->behaviour<Common>(), driven) << scene;
-    }
+    ASSERT_TRUE(w.world.loadSceneNow(scene)) << scene;
+    w.world.runFrame(0, {});
+    // The splash and the viewer run from a component of their own, without the driver.
+    const bool driven = std::string_view(scene) == "Title" || std::string_view(scene) == "Game";
+    plat::SceneObject* camera = w.world.find("Main Camera");
+    EXPECT_EQ(camera && camera->behaviour<Common>(), driven) << scene;
     plat::setLogObserver(nullptr);
     EXPECT_EQ(bindingErrors, std::vector<std::string>{}) << scene;
   }

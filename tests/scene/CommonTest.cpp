@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scene/TitleScript.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/scene/StageWorld.h"
 
 namespace {

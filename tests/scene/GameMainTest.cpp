@@ -1,16 +1,11 @@
 // The game controller: taps, the next-line and skip buttons around the menu, resuming a slot.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/KeyValueStore.h"
-#include "platform/Log.h"
-#include "scenario/ScnFile.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/scene/StageWorld.h"
-#include "tools/ScnPacker.h"
 
 namespace {
 
@@ -172,147 +167,6 @@ TEST(GameMain, SavingInTheGameSceneStoresTheLineOnScreenOrTheOneBeforeAChoice) {
     EXPECT_EQ(::Save::Instance().UnitsDt[0].Ln, c.saved) << "Ln " << c.ln;
     EXPECT_EQ(sv.Ln, c.ln);
   }
-}
-
-/// A part's file packed in front of the resources, as a story folder's source is.
-void PutPart(StageWorld& w, int fileNumber, const std::string& text) {
-  std::string error;
-  const std::optional<PackedScn> packed = PackScn(text, fileNumber, error);
-  ASSERT_TRUE(packed) << error;
-  w.resources.putFile(ScnResourceName(fileNumber), packed->scnC,
-                      "scn" + std::to_string(fileNumber) + ".txt");
-}
-
-/// Frames until the next-line button shows; false when it never does.
-bool UntilTap(StageWorld& w) {
-  for (int k = 0; k < 5000; ++k) {
-    if (w.Obj("NxtBtn").activeSelf()) return true;
-    w.Frame();
-  }
-  return false;
-}
-
-TEST(GameMain, ReloadGoesOnAtTheLineOnScreenOnceTheGameWaitsForATap) {
-  StageWorld w;
-  PutPart(w, 1, "1\t1,Room,room1\n4\tA\tone\n4\tA\t[2 0 = +1]two\n9\t4\n");
-  SvUnit& sv = ::Save::Instance().sv;
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();
-  ASSERT_TRUE(UntilTap(w));
-  w.Press();
-  ASSERT_TRUE(UntilTap(w));
-  EXPECT_EQ(w.Serifu(), "two");
-  EXPECT_EQ(sv.Parms[0], 1);
-
-  // A reload writes nothing to the store: not the read flags, not the system record.
-  const plat::KeyValueStore& store = ::Save::Instance().Prefs();
-  const std::string flags = store.get(::Save::SkipKey), system = store.get(::Save::SystemKey);
-
-  // While the game does not wait for a tap (a choice, the menu, a skip), the reload waits.
-  PutPart(w, 1, "1\t1,Room,room1\n4\tA\tone\n4\tA\t[2 0 = +1]deux\n9\t4\n");
-  w.game().ClickMenuBefore();
-  EXPECT_FALSE(w.game().Reload());
-  w.game().CloseMenuAfter();
-  ASSERT_TRUE(w.game().Reload());
-  ASSERT_TRUE(UntilTap(w));
-  EXPECT_EQ(w.Serifu(), "deux");
-  EXPECT_EQ(sv.Ln, 3);
-  EXPECT_EQ(sv.Parms[0], 1);  // The line's token is not counted twice.
-
-  // A shorter file: its last line that waits for a tap.
-  PutPart(w, 1, "1\t1,Room,room1\n4\tA\tone\n");
-  ASSERT_TRUE(w.game().Reload());
-  ASSERT_TRUE(UntilTap(w));
-  EXPECT_EQ(w.Serifu(), "one");
-  EXPECT_EQ(sv.Ln, 2);
-
-  // A malformed line on screen: reported with the source's line; the game stays.
-  const int errors = plat::loggedErrorCount();
-  PutPart(w, 1, "1\t1,Room,room1\n4A\tone\n");
-  EXPECT_TRUE(w.game().Reload());
-  EXPECT_EQ(plat::loggedErrorCount(), errors + 1);
-  EXPECT_TRUE(w.Obj("NxtBtn").activeSelf());
-  EXPECT_EQ(w.Serifu(), "one");
-  EXPECT_EQ(store.get(::Save::SkipKey), flags);
-  EXPECT_EQ(store.get(::Save::SystemKey), system);
-}
-
-TEST(GameMain, ReloadGoesOnFromTheLineTheGameHaltedAtOnceItIsFixed) {
-  StageWorld w;
-  const std::string opening = "1\t1,Room,room1\n3\tAsmile\t2&Bcalm\n4\tA\tready?\n";
-  PutPart(w, 1, opening + "6\tyes&4#no&99\n4\tA\tyes\n9\t4\n");
-  SvUnit& sv = ::Save::Instance().sv;
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();
-  ASSERT_TRUE(UntilTap(w));
-  int halts = 0;  // the errors that name the choice's target
-  plat::setLogObserver([&](plat::LogLevel, std::string_view line) {
-    halts += line.find("leads to line index") != std::string_view::npos;
-  });
-  const std::shared_ptr<void> unobserve(nullptr, [](void*) { plat::setLogObserver({}); });
-  w.Press();  // the choice leads outside the file: play halts there
-  EXPECT_EQ(halts, 1);
-  ASSERT_TRUE(w.common().SelList.empty());
-  EXPECT_TRUE(w.game().Halted());
-
-  // Still broken: the game halts at the line again.
-  PutPart(w, 1, opening + "6\tyes&4#no&98\n4\tA\tyes\n9\t4\n");
-  w.common().ClickMenuBtn();
-  EXPECT_FALSE(w.game().Reload());  // not while the menu is open
-  w.common().CloseMenuPanel();
-  ASSERT_TRUE(w.game().Reload());
-  for (int k = 0; k < 500; ++k) w.Frame();
-  EXPECT_EQ(halts, 2);
-  EXPECT_TRUE(w.game().Halted());
-
-  // Fixed: the choice comes up with the faces of the record around it.
-  PutPart(w, 1, opening + "6\tyes&4#no&5\n4\tA\tyes\n9\t4\n");
-  ASSERT_TRUE(w.game().Reload());
-  for (int k = 0; k < 500 && w.common().SelList.empty(); ++k) w.Frame();
-  EXPECT_EQ(w.common().SelList.size(), 2u);
-  EXPECT_FALSE(w.game().Halted());
-  EXPECT_EQ(sv.Ln, 4);
-  EXPECT_EQ(sv.FaceAt(1), "A");
-  EXPECT_EQ(sv.FaceAt(2), "B");
-  EXPECT_TRUE(w.Obj("Face1").activeSelf());
-  EXPECT_TRUE(w.Obj("Face2").activeSelf());
-  EXPECT_EQ(halts, 2);
-}
-
-TEST(GameMain, AHaltedTextGoesOnWithTheParametersFromBeforeItsTokens) {
-  StageWorld w;
-  PutPart(w, 1, "4\tA\t[2 0 = +1]ab[x]\n9\t4\n");
-  SvUnit& sv = ::Save::Instance().sv;
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();  // the token [x] is no number: the text halts after "ab"
-  EXPECT_TRUE(w.game().Halted());
-  EXPECT_EQ(sv.Parms[0], 1);
-  EXPECT_FALSE(w.game().Reload());  // "ab" is still being revealed
-  for (int k = 0; k < 10; ++k) w.Frame();
-  PutPart(w, 1, "4\tA\t[2 0 = +1]abc\n9\t4\n");
-  ASSERT_TRUE(w.game().Reload());
-  ASSERT_TRUE(UntilTap(w));
-  EXPECT_EQ(w.Serifu(), "abc");
-  EXPECT_EQ(sv.Parms[0], 1);
-}
-
-TEST(GameMain, AHaltedFileSwitchGoesOnFromItsLineInItsOwnFile) {
-  StageWorld w;
-  PutPart(w, 1, "4\tA\tone\n10\t1\t7\n");
-  PutPart(w, 2, "4\tA\ttwo\n9\t4\n");
-  SvUnit& sv = ::Save::Instance().sv;
-  ASSERT_TRUE(w.scn().ReadScenario(0));
-  w.scn().ScnStart();
-  ASSERT_TRUE(UntilTap(w));
-  w.Press();  // part two has no line index 7
-  EXPECT_TRUE(w.game().Halted());
-  EXPECT_EQ(sv.Season, 1);  // part two was read
-  PutPart(w, 1, "4\tA\tone\n10\t1\t0\n");
-  ASSERT_TRUE(w.game().Reload());
-  ASSERT_TRUE(UntilTap(w));
-  EXPECT_EQ(w.Serifu(), "two");
-  EXPECT_EQ(sv.Season, 1);
-  EXPECT_EQ(sv.Ln, 1);
 }
 
 /// The stage reaches the scenario engine through the port the engine fills at `Init`.

@@ -12,7 +12,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "scene/MoveMaking.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/scene/AssetWorld.h"
 
 namespace {

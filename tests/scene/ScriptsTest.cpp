@@ -9,21 +9,20 @@
 #include "platform/World.h"
 #include "scene/Common.h"
 #include "scene/Scripts.h"
+#include "tests/common/GameWorld.h"
+#include "tests/common/LogCapture.h"
 #include "tests/platform/TestWorld.h"
-#include "tests/scenario/LogCapture.h"
 
 namespace {
 
 TEST(GameScripts, ALayoutAttachesTheDriverAndTheMenuPanel) {
-  plat::Resources resources;
-  resources.mount(KS_TEST_DATA_DIR "/stage");
-  resources.mount(KS_ASSETS_DIR);  // the menu templates
-  kstest::PutStoryFile(resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt",
+  kstest::GameWorld w;
+  plat::World& world = w.world;
+  w.resources.mount(KS_TEST_DATA_DIR "/stage");
+  w.resources.mount(KS_ASSETS_DIR);  // the menu templates
+  kstest::PutStoryFile(w.resources, KS_TEST_DATA_DIR "/story/KPW_menu.txt",
                        "lumoxImg/scn_jp/KPW_menu.txt");
-  auto store = plat::KeyValueStore::inMemory();
-  Save::Create(*store);
-  plat::World world(resources);
-  RegisterGameScripts(world.scripts());
+  Save::Create(*w.store);
   const int errors = plat::loggedErrorCount();
   ASSERT_TRUE(world.loadSceneNow("StageTitle"));
   world.runFrame(0.023f, {});

@@ -16,6 +16,7 @@
 #include "scene/GameMain.h"
 #include "scene/SceneBase.h"
 #include "stage/AnimEngine.h"
+#include "tests/common/GameWorld.h"
 #include "tests/platform/TestWorld.h"
 #include "tests/stage/StageScene.h"
 
@@ -31,7 +32,12 @@ class RecordingScene : public SceneBase {
   std::vector<std::string> calls;
 };
 
-class StageWorld : public StageScene {
+/// The game context a stage world is built over.
+struct StageContext {
+  kstest::GameWorld context;
+};
+
+class StageWorld : private StageContext, public StageScene {
  public:
   struct Options {
     int sceneNum = 1;
@@ -41,7 +47,8 @@ class StageWorld : public StageScene {
     std::function<void(StageWorld&)> beforeStart;
   };
   StageWorld() : StageWorld(Options{}) {}
-  explicit StageWorld(Options options) : StageScene(options.sceneNum != 0) {
+  explicit StageWorld(Options options)
+      : StageScene(context.resources, context.store, context.world, options.sceneNum != 0) {
     input.screenWidth = options.screenWidth;
     input.screenHeight = options.screenHeight;
     resources.mount(KS_ASSETS_DIR);

@@ -14,7 +14,7 @@
 #include "scene/Common.h"
 #include "scene/TitleScript.h"
 #include "stage/AnimEngine.h"
-#include "tests/scenario/LogCapture.h"
+#include "tests/common/LogCapture.h"
 #include "tests/scene/AssetWorld.h"
 
 namespace {

@@ -24,10 +24,6 @@
 #include <string_view>
 #include <vector>
 
-#include "content/PersistAsset.h"
-#include "persist/Save.h"
-#include "platform/Backend.h"
-#include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/MainLoop.h"
@@ -37,7 +33,7 @@
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Autoplay.h"
 #include "scene/Common.h"
-#include "scene/Scripts.h"
+#include "scene/GameContext.h"
 
 namespace {
 
@@ -88,37 +84,26 @@ int OpenDescriptors() {
 
 class Soak {
  public:
-  explicit Soak(const fs::path& dataDir) {
-    if (!resources_.mountBuiltIn()) throw Failure{"cannot mount the built-in resources"};
+  explicit Soak(const fs::path& dataDir) : context_({.dataPath = dataDir.string()}) {
+    if (!context_.resources.mountBuiltIn()) throw Failure{"cannot mount the built-in resources"};
     plat::BackendOptions options;
     options.headless = true;
     std::string error;
-    backend_ = plat::createSdlBackend(options, &error);
-    if (!backend_) throw Failure{error};
-    store_ = plat::KeyValueStore::openInFolder(dataDir, &error);
-    if (!store_) throw Failure{"cannot open the data store: " + error};
-    PersistAsset::PersistentDataPath = dataDir.string();
-    world_ = std::make_unique<plat::World>(resources_);
-    world_->setStore(store_.get());
-    world_->setHttp(&http_);
-    world_->addFramePoller([this] { http_.poll(); });
+    context_.backend = plat::createSdlBackend(options, &error);
+    if (!context_.backend) throw Failure{error};
+    context_.store = plat::KeyValueStore::openInFolder(dataDir, &error);
+    if (!context_.store) throw Failure{"cannot open the data store: " + error};
+    world_ = &context_.BuildWorld();
     world_->setUrlOpener([](const std::string&) { return true; });
-    RegisterGameScripts(world_->scripts());
     if (!world_->loadSceneNow("Splash")) throw Failure{"cannot load the splash"};
     plat::LoopOptions loop;
     loop.fixedDt = Common::IntervalSec;
-    loop_ = std::make_unique<plat::MainLoop>(*world_, *backend_, loop);
+    loop_ = &context_.StartLoop(loop);
     loop_->setInputSource([this](plat::InputSnapshot& input) {
       if (script_) script_->feed(input);
       if (bot_) bot_->Feed(input);
     });
     RunUntil([this] { return world_->sceneName() == "Title" && world_->idle(); });
-  }
-
-  ~Soak() {
-    // Components may end their transfers and store the system data as the world ends.
-    loop_.reset();
-    world_.reset();
   }
 
   void Playthrough(int k) {
@@ -160,7 +145,7 @@ class Soak {
     s.rssKiB = ProcKiB("/proc/self/status", "VmRSS");
     s.pssKiB = ProcKiB("/proc/self/smaps_rollup", "Pss");
     s.descriptors = OpenDescriptors();
-    s.textures = backend_->textureCount();
+    s.textures = context_.backend->textureCount();
     return s;
   }
 
@@ -202,12 +187,9 @@ class Soak {
     RunUntil([this] { return world_->idle(); });
   }
 
-  plat::Resources resources_;
-  std::unique_ptr<plat::Backend> backend_;
-  std::unique_ptr<plat::KeyValueStore> store_;
-  plat::HttpClient http_;
-  std::unique_ptr<plat::World> world_;
-  std::unique_ptr<plat::MainLoop> loop_;
+  GameContext context_;
+  plat::World* world_ = nullptr;
+  plat::MainLoop* loop_ = nullptr;
   plat::ScriptedInput* script_ = nullptr;
   Autoplay* bot_ = nullptr;
   std::uint64_t frames_ = 0;

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "persist/Save.h"
-#include "tests/scenario/LogCapture.h"
+#include "platform/Settings.h"
+#include "tests/common/LogCapture.h"
 #include "tests/stage/EngineWorld.h"
 
 namespace {
@@ -50,6 +51,35 @@ TEST(StageQueue, FastRevealTakesUpToThreeChunksAndDropsWaits) {
   // A command stops the run of chunks.
   Queue(w.anim(), {"p", "$99", "q"});
   EXPECT_EQ(Reveal(w, 3), (Texts{"p", "p", "pq"}));
+}
+
+TEST(StageQueue, TextSpeedSetsTheChunksATickRevealsAndFastRevealStillTakesThree) {
+  const plat::Settings before = plat::playerSettings();
+  const struct {
+    const char* speed;
+    bool fast;
+    Texts shown;
+  } cases[] = {
+      {"slow", false, {"a", "a", "ab", "ab", "abc", "abc", "abc", "abc", "abc", "abcd"}},
+      {"normal", false, {"a", "ab", "abc", "abc", "abc", "abc", "abcd"}},
+      {"fast", false, {"ab", "abc", "abc", "abc", "abc", "abcd"}},
+      {"instant", false, {"abc", "abc", "abc", "abc", "abcd"}},
+      // A tap on a read line is as fast as before at slow and normal speed, and never slower.
+      // (it drops the wait, which costs its own tick).
+      {"slow", true, {"abc", "abc", "abcd"}},
+      {"fast", true, {"abc", "abc", "abcd"}},
+      {"instant", true, {"abc", "abc", "abcd"}},
+  };
+  for (const auto& c : cases) {
+    EngineWorld w;
+    w.ports().fastReveal = c.fast;
+    plat::playerSettings().textSpeed = c.speed;
+    // A wait of a token stays as written at every speed.
+    Queue(w.anim(), {"a", "b", "c", "#2", "d"});
+    EXPECT_EQ(Reveal(w, static_cast<int>(c.shown.size())), c.shown)
+        << c.speed << (c.fast ? " tapped" : "");
+  }
+  plat::playerSettings() = before;
 }
 
 TEST(StageQueue, BareDollarAndHashAreText) {

@@ -8,9 +8,15 @@
 #include "tests/stage/StageDriver.h"
 #include "tests/stage/StageScene.h"
 
-class EngineWorld : public StageScene {
+/// The parts an engine world is built over.
+struct EngineParts {
+  StageParts parts;
+};
+
+class EngineWorld : private EngineParts, public StageScene {
  public:
-  explicit EngineWorld(bool gameScene = true) : StageScene(gameScene) {
+  explicit EngineWorld(bool gameScene = true)
+      : StageScene(parts.resources, parts.store, parts.world, gameScene) {
     plat::SceneObject& camera = world.createObject("Main Camera");
     driver_ =
         static_cast<StageDriver*>(&camera.addBehaviour(std::make_unique<StageDriver>(gameScene)));

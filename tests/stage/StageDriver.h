@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/Save.h"
 #include "platform/Scene.h"
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
@@ -29,6 +30,12 @@ struct FakePorts : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
   void DispMenuBtn(bool show) override { Call("DispMenuBtn", show); }
   void SelectBtn(const std::vector<std::string>&) override { calls.push_back("SelectBtn"); }
   void CloseMenuPanel() override { calls.push_back("CloseMenuPanel"); }
+  void LinePassed(const std::string& speaker, const std::string& text, bool) override {
+    calls.push_back("LinePassed " + speaker + " " + text);
+  }
+  void OpenBacklog() override { calls.push_back("OpenBacklog"); }
+  void ToggleAuto() override { calls.push_back("ToggleAuto"); }
+  std::size_t LinesKept() const override { return 200; }
   void DispNxtBtn(bool show) override { Call("DispNxtBtn", show); }
   void DispSkip(bool show) override { Call("DispSkip", show); }
   void ContinueAt(int ln) override { calls.push_back("ContinueAt " + std::to_string(ln)); }
@@ -60,7 +67,7 @@ class StageDriver : public plat::Behaviour {
     vpos = std::make_unique<Vpos>(world());
     vpos->SetCanvasSize();
     if (gameScene_) game.Bind(world());
-    anim.Init(world(), gameScene_ ? &game : nullptr, ports);
+    anim.Init(world(), gameScene_ ? &game : nullptr, ports, Save::Instance());
     // A game scene plays a scenario; any other stands for the title.
     if (gameScene_) anim.Scenario = &ports;
     else anim.Title = &ports;

@@ -1,8 +1,9 @@
 #pragma once
 // A headless scene built in code with the objects the stage command engine and the game scene
-// bind, a fresh system data store in memory and the test data of tests/data/stage (when built
-// with it). The fixtures add a driver on "Main Camera" and run the first frame. Frames run with
-// a fixed dt; a frame of exactly one tick length runs exactly one stage tick.
+// bind, fresh system data over the fixture's store and the test data of tests/data/stage (when
+// built with it). The fixtures own the resources, the store and the world (the game context's,
+// or below it `StageParts`), add a driver on "Main Camera" and run the first frame. Frames run
+// with a fixed dt; a frame of exactly one tick length runs exactly one stage tick.
 
 #include <memory>
 #include <string>
@@ -14,9 +15,20 @@
 #include "platform/World.h"
 #include "stage/AnimEngine.h"
 
+/// What a stage scene is built over below the game context: the store and the system data
+/// outlive the world, since the game scene's driver saves into them when the world ends.
+struct StageParts {
+  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
+  Save::Owner saveOwner;
+  plat::Resources resources;
+  plat::World world{resources};
+};
+
 class StageScene {
  public:
-  explicit StageScene(bool gameScene) {
+  StageScene(plat::Resources& resources, std::unique_ptr<plat::KeyValueStore>& store,
+             plat::World& world, bool gameScene)
+      : store(store), resources(resources), world(world) {
     errorsAtStart_ = plat::loggedErrorCount();
 #ifdef KS_TEST_DATA_DIR
     resources.mount(KS_TEST_DATA_DIR "/stage");
@@ -71,11 +83,10 @@ class StageScene {
   /// Errors logged since the world was built.
   int Errors() const { return plat::loggedErrorCount() - errorsAtStart_; }
 
-  // The store outlives the world: the game scene's driver saves into it when the world ends.
-  std::unique_ptr<plat::KeyValueStore> store = plat::KeyValueStore::inMemory();
+  std::unique_ptr<plat::KeyValueStore>& store;
+  plat::Resources& resources;
+  plat::World& world;
   plat::InputSnapshot input;
-  plat::Resources resources;
-  plat::World world{resources};
   plat::SceneObject* canvas = nullptr;
 
  private:

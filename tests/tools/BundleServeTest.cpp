@@ -14,8 +14,8 @@
 #include "content/BundleList.h"
 #include "persist/Records.h"
 #include "platform/Resources.h"
-#include "tests/common/ScratchFolder.h"
 #include "tests/common/ServedFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tools/BundleCommand.h"
 #include "tools/ServeCommand.h"
 
@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using scratch::Folder;
-using scratch::Read;
-using scratch::Write;
+using Folder = kstest::TempFolder;
+using kstest::ReadFile;
+using kstest::WriteFile;
 
 // name → stamp of a list text, checking each line's form on the way.
 std::map<std::string, int> Stamps(const std::string& list, const fs::path& dir) {
@@ -43,20 +43,20 @@ std::map<std::string, int> Stamps(const std::string& list, const fs::path& dir) 
 
 /// A file of the built-in story's sources, which lint finds sound.
 std::string StoryFile(const std::string& lang, const std::string& name) {
-  return Read(fs::path(KS_TEST_DATA_DIR) / "../../story" / lang / name);
+  return ReadFile(fs::path(KS_TEST_DATA_DIR) / "../../story" / lang / name);
 }
 
 TEST(BundleCommand, WritesMountableBundlesAndAListWhoseStampsFollowTheBytes) {
   Folder content, out, again;
   const std::string menuEn = StoryFile("en", "KPW_menu.txt");
-  Write(content.path / "scn_en/lumoxImg/scn_jp/KPW_menu.txt", menuEn);
-  Write(content.path / "scn_jp/lumoxImg/scn_jp/KPW_menu.txt", StoryFile("jp", "KPW_menu.txt"));
-  Write(content.path / "bg/lumoxImg/bg/room1.svg", "<svg/>");
-  Write(content.path / "bg/lumoxImg/bg/sub/b.svg", "<svg></svg>");
+  WriteFile(content.path / "scn_en/lumoxImg/scn_jp/KPW_menu.txt", menuEn);
+  WriteFile(content.path / "scn_jp/lumoxImg/scn_jp/KPW_menu.txt", StoryFile("jp", "KPW_menu.txt"));
+  WriteFile(content.path / "bg/lumoxImg/bg/room1.svg", "<svg/>");
+  WriteFile(content.path / "bg/lumoxImg/bg/sub/b.svg", "<svg></svg>");
   std::ostringstream err;
   ASSERT_EQ(BundleCommand(content.path, out.path, "and", err), 0) << err.str();
   const fs::path dir = out.path / "and";
-  const std::string list = Read(dir / "and.txt");
+  const std::string list = ReadFile(dir / "and.txt");
   auto first = Stamps(list, dir);
   EXPECT_EQ(list.substr(0, 3), "bg\t");  // in name order
   ASSERT_EQ(first.size(), 3u);
@@ -69,13 +69,13 @@ TEST(BundleCommand, WritesMountableBundlesAndAListWhoseStampsFollowTheBytes) {
 
   // Same files, same bytes: elsewhere too, and a rebuild keeps every stamp.
   ASSERT_EQ(BundleCommand(content.path, again.path, "and", err), 0);
-  EXPECT_TRUE(Read(again.path / "and/bg.lumoxweb") == Read(dir / "bg.lumoxweb"));
+  EXPECT_TRUE(ReadFile(again.path / "and/bg.lumoxweb") == ReadFile(dir / "bg.lumoxweb"));
   ASSERT_EQ(BundleCommand(content.path, out.path, "and", err), 0);
-  EXPECT_EQ(Stamps(Read(dir / "and.txt"), dir), first);
+  EXPECT_EQ(Stamps(ReadFile(dir / "and.txt"), dir), first);
 
-  Write(content.path / "bg/lumoxImg/bg/room1.svg", "<svg>changed</svg>");
+  WriteFile(content.path / "bg/lumoxImg/bg/room1.svg", "<svg>changed</svg>");
   ASSERT_EQ(BundleCommand(content.path, out.path, "and", err), 0);
-  auto second = Stamps(Read(dir / "and.txt"), dir);
+  auto second = Stamps(ReadFile(dir / "and.txt"), dir);
   EXPECT_GT(second["bg"], first["bg"]);
   EXPECT_EQ(second["scn_en"], first["scn_en"]);
   EXPECT_EQ(second["scn_jp"], first["scn_jp"]);
@@ -85,8 +85,8 @@ TEST(BundleCommand, BuildsAStoryFolderAsBuildDoes) {
   Folder content, out;
   fs::create_directories(content.path / "scn_en");
   fs::copy_file(KS_TEST_DATA_DIR "/story/scn1.txt", content.path / "scn_en/scn1.txt");
-  Write(content.path / "scn_en/GStrings.txt", StoryFile("en", "GStrings.txt"));
-  Write(content.path / "scn_en/lumoxImg/bg/x.svg", "<svg/>");
+  WriteFile(content.path / "scn_en/GStrings.txt", StoryFile("en", "GStrings.txt"));
+  WriteFile(content.path / "scn_en/lumoxImg/bg/x.svg", "<svg/>");
   std::ostringstream err;
   ASSERT_EQ(BundleCommand(content.path, out.path, "mac", err), 0) << err.str();
   plat::Resources resources;
@@ -101,8 +101,8 @@ TEST(BundleCommand, RefusesNamesNoPlayerWouldRead) {
   for (const char* name : {"bg_01", "scn_", "a b"}) {
     SCOPED_TRACE(name);
     Folder content, out;
-    Write(content.path / name / "x.txt", "x");
-    Write(content.path / "bg/x.txt", "x");
+    WriteFile(content.path / name / "x.txt", "x");
+    WriteFile(content.path / "bg/x.txt", "x");
     std::ostringstream err;
     EXPECT_EQ(BundleCommand(content.path, out.path, "mac", err), 1);
     EXPECT_NE(err.str().find((content.path / name).string() + ":1: error: "), std::string::npos)
@@ -116,7 +116,7 @@ TEST(BundleCommand, RefusesNamesNoPlayerWouldRead) {
 
 TEST(BundleCommand, RefusesAFolderWithoutBundleFolders) {
   Folder story, out;
-  Write(story.path / "scn1.txt", "9\t1\n");
+  WriteFile(story.path / "scn1.txt", "9\t1\n");
   std::ostringstream err;
   EXPECT_EQ(BundleCommand(story.path, out.path, "mac", err), 1);
   EXPECT_EQ(err.str(), story.path.string() +
@@ -133,8 +133,8 @@ TEST(BundleCommand, LintsEachBundleWithTheBundlesMountedBesideIt) {
   // The English story names a picture of the shared bundle bg: sound once layered.
   Folder content, out;
   const std::string scn1 = "1\t1,朝,sibling_only\n4\tA\tHello.\n9\t1\n";
-  Write(content.path / "scn_en/scn1.txt", scn1);
-  Write(content.path / "bg/lumoxImg/bg/sibling_only.svg", "<svg/>");
+  WriteFile(content.path / "scn_en/scn1.txt", scn1);
+  WriteFile(content.path / "bg/lumoxImg/bg/sibling_only.svg", "<svg/>");
   std::ostringstream err;
   EXPECT_EQ(BundleCommand(content.path, out.path, "mac", err), 0) << err.str();
   EXPECT_EQ(err.str().find("error:"), std::string::npos) << err.str();
@@ -151,9 +151,9 @@ TEST(BundleCommand, LintsEachBundleWithTheBundlesMountedBesideIt) {
 
 TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
   Folder root, outside;
-  Write(root.path / "mac/mac.txt", "scn\t1\t5\n");
-  Write(root.path / "mac/scn.lumoxweb", std::string(3000, 'z'));
-  Write(outside.path / "secret", "secret");
+  WriteFile(root.path / "mac/mac.txt", "scn\t1\t5\n");
+  WriteFile(root.path / "mac/scn.lumoxweb", std::string(3000, 'z'));
+  WriteFile(outside.path / "secret", "secret");
   fs::create_symlink(outside.path / "secret", root.path / "mac/link");
   Served served(root.path);
   ASSERT_TRUE(served.url.starts_with("http://127.0.0.1:")) << served.url;
@@ -168,7 +168,7 @@ TEST(ServeCommand, ServesFilesOfItsFolderOnly) {
   EXPECT_EQ(ok->body, std::string(3000, 'z'));
   EXPECT_EQ(client.Get("/mac/mac.txt")->body, "scn\t1\t5\n");
   // An empty file is an empty body of length 0, not a reply that never ends.
-  Write(root.path / "mac/empty", "");
+  WriteFile(root.path / "mac/empty", "");
   client.set_read_timeout(std::chrono::seconds(2));
   auto empty = client.Get("/mac/empty");
   ASSERT_TRUE(empty);
@@ -192,7 +192,7 @@ TEST(ServeCommand, ServesASiteToPagesOfAnyOrigin) {
       {"site.json", "application/json"},
       {"mac/mac.txt", "text/plain; charset=utf-8"},
       {"mac/scn.lumoxweb", "application/octet-stream"}};
-  for (const auto& [name, type] : files) Write(root.path / name, "x");
+  for (const auto& [name, type] : files) WriteFile(root.path / name, "x");
   Served served(root.path);
   httplib::Client client("127.0.0.1", served.port());
   for (const auto& [name, type] : files) {
@@ -218,7 +218,7 @@ TEST(ServeCommand, APortInUseIsRefused) {
 
 TEST(ServeCommand, ARateThrottlesBodies) {
   Folder root;
-  Write(root.path / "f", std::string(20000, 'r'));
+  WriteFile(root.path / "f", std::string(20000, 'r'));
   Served served(root.path, "40000");
   httplib::Client client("127.0.0.1", served.port());
   const auto start = std::chrono::steady_clock::now();

@@ -79,7 +79,7 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
 
 TEST(Lint, ACleanFolderPrintsOnlyItsSummaryPlainOrPacked) {
   // Three scenarios, the label table, the menu file and four layouts.
-  const std::string clean = "checked 9 files, 464 lines: 0 errors, 0 warnings\n";
+  const std::string clean = "checked 9 files, 503 lines: 0 errors, 0 warnings\n";
   std::ostringstream out;
   EXPECT_EQ(LintCommand(kData + "lint_clean", out), 0);
   EXPECT_EQ(out.str(), clean);
@@ -112,12 +112,12 @@ TEST(Lint, ASlotMarkerThatNothingReadsIsNamedWithItsFileAndLine) {
   std::ifstream in(KS_TEST_DATA_DIR "/../../story/en/KPW_menu.txt", std::ios::binary);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.at(36), "4\t[4 1]  has been saved.");
-  ASSERT_EQ(lines.at(66), "4\t[4 1]  has been locked.");
-  ASSERT_EQ(lines.at(54), "2\tSlot Options");
-  lines[36] = "4\tSaved in [4 1].";
-  lines[66] = "4\tDone.#[4 1]  has been locked.";
-  lines[54] = "2\tOptions of [4 2]";
+  ASSERT_EQ(lines.at(37), "4\t[4 1]  has been saved.");
+  ASSERT_EQ(lines.at(67), "4\t[4 1]  has been locked.");
+  ASSERT_EQ(lines.at(55), "2\tSlot Options");
+  lines[37] = "4\tSaved in [4 1].";
+  lines[67] = "4\tDone.#[4 1]  has been locked.";
+  lines[55] = "2\tOptions of [4 2]";
   const fs::path dir = fs::temp_directory_path() / ("ks_lint_marker_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   {
@@ -137,10 +137,10 @@ TEST(Lint, ASlotMarkerThatNothingReadsIsNamedWithItsFileAndLine) {
       "start of a \"#\" row";
   EXPECT_EQ(reported,
             (std::vector<std::string>{
-                ":37: error: page 9: the slot marker \"[4 1]\" " + readOnlyAtStart,
-                ":55: error: page 20: the slot marker \"[4 2]\" shows as written: only text lines "
+                ":38: error: page 9: the slot marker \"[4 1]\" " + readOnlyAtStart,
+                ":56: error: page 20: the slot marker \"[4 2]\" shows as written: only text lines "
                 "(type 4) read it, at the start of their value",
-                ":67: error: page 23: the slot marker \"[4 1]\" " + readOnlyAtStart,
+                ":68: error: page 23: the slot marker \"[4 1]\" " + readOnlyAtStart,
             }))
       << out.str();
   fs::remove_all(dir);

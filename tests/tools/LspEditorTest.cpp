@@ -29,9 +29,9 @@ const std::string kTool = KS_BIN_DIR "/kamishibai-tool";
 struct BrokenStory : TempFolder {
   BrokenStory() {
     for (const char* name : {"scn1.txt", "scn2.txt", "scn3.txt", "GStrings.txt", "KPW_menu.txt"})
-      fs::copy_file(kStory / name, root / name);
+      fs::copy_file(kStory / name, path / name);
     std::string text;
-    EXPECT_TRUE(plat::readWholeFile((root / "scn1.txt").string(), text));
+    EXPECT_TRUE(plat::readWholeFile((path / "scn1.txt").string(), text));
     text.replace(text.find("5\t36\n"), 5, "5\t360\n");
     put("scn1.txt", text);
   }
@@ -114,14 +114,14 @@ class ServerProcess {
 
 TEST(LspEditor, TheToolAnswersOverPipesAndLintsTheLastTextTyped) {
   BrokenStory story;
-  ServerProcess server(story.root);
-  const std::string uri = lsp::UriOfPath((story.root / "scn1.txt").string());
+  ServerProcess server(story.path);
+  const std::string uri = lsp::UriOfPath((story.path / "scn1.txt").string());
   server.Write("Content-Type: text/plain\r\n\r\n");  // A header without a length is dropped.
   server.Send(
       {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}});
   EXPECT_TRUE(server.ReplyTo(1).contains("result"));
   std::string text;
-  ASSERT_TRUE(plat::readWholeFile((story.root / "scn1.txt").string(), text));
+  ASSERT_TRUE(plat::readWholeFile((story.path / "scn1.txt").string(), text));
   server.Send({{"jsonrpc", "2.0"},
                {"method", "textDocument/didOpen"},
                {"params", {{"textDocument", {{"uri", uri}, {"version", 1}, {"text", text}}}}}});
@@ -185,11 +185,11 @@ end
 vim.fn.writefile(lines, os.getenv('KS_OUT'))
 vim.cmd('qall!')
 )");
-  const fs::path out = work.root / "out.txt";
+  const fs::path out = work.path / "out.txt";
   // The set-up runs the tool by name, as an installed one is found.
   const std::string command =
-      "cd '" + work.root.string() + "' && PATH='" KS_BIN_DIR "':\"$PATH\" KS_OUT='" + out.string() +
-      "' timeout 60 nvim --headless -u init.lua -i NONE -n '" + (story.root / "scn1.txt").string() +
+      "cd '" + work.path.string() + "' && PATH='" KS_BIN_DIR "':\"$PATH\" KS_OUT='" + out.string() +
+      "' timeout 60 nvim --headless -u init.lua -i NONE -n '" + (story.path / "scn1.txt").string() +
       "' -c 'luafile client.lua' >nvim.log 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
   std::string got;

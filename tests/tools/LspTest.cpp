@@ -87,11 +87,11 @@ struct Client {
 struct Story : TempFolder {
   Story() {
     for (const char* name : {"scn1.txt", "scn2.txt", "scn3.txt", "GStrings.txt", "KPW_menu.txt"})
-      fs::copy_file(kStory / name, root / name);
+      fs::copy_file(kStory / name, path / name);
   }
   std::string Read(const std::string& name) const {
     std::string text;
-    EXPECT_TRUE(plat::readWholeFile((root / name).string(), text));
+    EXPECT_TRUE(plat::readWholeFile((path / name).string(), text));
     return text;
   }
 };
@@ -104,7 +104,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 TEST(Lsp, DiagnosticsAreTheLintOfTheUnsavedTextsAndClearOnceFixed) {
   Story story;
-  Client client(story.root);
+  Client client(story.path);
   // The jump "5\t36" becomes "5\t360" in the buffer only; the file on disk stays sound.
   const std::string broken = Replace(story.Read("scn1.txt"), "5\t36\n", "5\t360\n");
   client.Open("scn1.txt", broken);
@@ -115,14 +115,14 @@ TEST(Lsp, DiagnosticsAreTheLintOfTheUnsavedTextsAndClearOnceFixed) {
 
   // What lint reports for the folder as if the buffer had been saved, finding for finding.
   const std::vector<LintFinding> expected =
-      LintResources(story.root.string(), nullptr, {{"scn1.txt", broken}});
+      LintResources(story.path.string(), nullptr, {{"scn1.txt", broken}});
   std::vector<std::string> want, got;
   for (const LintFinding& f : expected)
     want.push_back(f.file + ":" + std::to_string(f.line) + ":" + (f.error ? "1" : "2") + ":" +
                    f.message);
   for (const auto& [uri, list] : published)
     for (const json& d : list)
-      got.push_back(uri.substr(lsp::UriOfPath(story.root.string()).size() + 1) + ":" +
+      got.push_back(uri.substr(lsp::UriOfPath(story.path.string()).size() + 1) + ":" +
                     std::to_string(d["range"]["start"]["line"].get<int>() + 1) + ":" +
                     std::to_string(d["severity"].get<int>()) + ":" +
                     d["message"].get<std::string>());
@@ -169,7 +169,7 @@ TEST(Lsp, DiagnosticsAreTheLintOfTheUnsavedTextsAndClearOnceFixed) {
 
 TEST(Lsp, GoesToTheLineATargetNamesAndToASpeakersEntry) {
   Story story;
-  Client client(story.root);
+  Client client(story.path);
   struct Case {
     const char* what;
     const char* file;
@@ -212,7 +212,7 @@ TEST(Lsp, HoverShowsTheSpeakerThePictureSizeAndTheTargetLine) {
   story.put("lumoxImg/Aboxed.svg",
             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 50">)");
   story.put("scn3.txt", "2\ttiny\n3\tAboxed\n2\tnowhere\n4\tA\tend\n9\t4");
-  Client client(story.root);
+  Client client(story.path);
   const auto hover = [&](const char* file, int line, int character) {
     return client.At("hover", file, line, character)["contents"]["value"].get<std::string>();
   };
@@ -236,7 +236,7 @@ TEST(Lsp, HoverShowsTheSpeakerThePictureSizeAndTheTargetLine) {
 TEST(Lsp, CompletesSpeakersPicturesAndBracketCodes) {
   Story story;
   story.put("lumoxImg/bg/mine.svg", "<svg width='1' height='1'>");
-  Client client(story.root);
+  Client client(story.path);
   client.Open("scn3.txt", "4\t\n4\tA\tあ[\n2\t\n3\t1&\n1\t1,朝,\n");
   const auto labels = [&](int line, int character) {
     std::map<std::string, std::string> out;
@@ -260,7 +260,7 @@ TEST(Lsp, CompletesSpeakersPicturesAndBracketCodes) {
 
 TEST(Lsp, TitleCardsAreTheChaptersAndTheTableListsItsEntries) {
   Story story;
-  Client client(story.root);
+  Client client(story.path);
   const json chapters =
       client.Request("textDocument/documentSymbol",
                      {{"textDocument", {{"uri", client.Uri("scn1.txt")}}}})["result"];
@@ -292,7 +292,7 @@ TEST(Lsp, BadMessagesGetErrorsAndTheSessionGoesOn) {
                                                           : sent.back()["error"]["code"].get<int>();
   };
   std::vector<json> sent;
-  lsp::LspServer server(story.root.string(),
+  lsp::LspServer server(story.path.string(),
                         [&](const std::string& body) { sent.push_back(json::parse(body)); });
   EXPECT_EQ(errorOf(server, sent, R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover"})"),
             -32002);
@@ -307,7 +307,7 @@ TEST(Lsp, BadMessagesGetErrorsAndTheSessionGoesOn) {
       -32602);
   // A notification with wrong parameters gets no answer; the session goes on. (A range without
   // its end was once read past the JSON object.)
-  const std::string uri = lsp::UriOfPath((story.root / "scn1.txt").string());
+  const std::string uri = lsp::UriOfPath((story.path / "scn1.txt").string());
   EXPECT_EQ(
       errorOf(server, sent,
               R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":)"
@@ -325,7 +325,7 @@ TEST(Lsp, BadMessagesGetErrorsAndTheSessionGoesOn) {
   EXPECT_TRUE(server.Exited());
   EXPECT_EQ(server.ExitCode(), 0);
 
-  lsp::LspServer leaving(story.root.string(), [](const std::string&) {});
+  lsp::LspServer leaving(story.path.string(), [](const std::string&) {});
   leaving.Handle(R"({"jsonrpc":"2.0","method":"exit"})");
   EXPECT_TRUE(leaving.Exited());
   EXPECT_EQ(leaving.ExitCode(), 1);  // No shutdown first.

@@ -52,30 +52,30 @@ std::string Export(const fs::path& story, const fs::path& pot) {
 // text gives the Japanese back.
 TEST(Po, TheDemoGoesThroughGettextToItsEnglishFolderAndBack) {
   TempFolder work;
-  Export(kTop / "story/jp", work.root / "jp.pot");
-  Export(kTop / "story/en", work.root / "en.pot");
-  ASSERT_EQ(Shell("msginit --no-translator --locale=en -i " + (work.root / "jp.pot").string() +
-                  " -o " + (work.root / "en.po").string()),
+  Export(kTop / "story/jp", work.path / "jp.pot");
+  Export(kTop / "story/en", work.path / "en.pot");
+  ASSERT_EQ(Shell("msginit --no-translator --locale=en -i " + (work.path / "jp.pot").string() +
+                  " -o " + (work.path / "en.po").string()),
             0)
       << "msginit refused the catalogue";
-  PoFile po = ReadPoFile(work.root / "en.po");
+  PoFile po = ReadPoFile(work.path / "en.po");
   ASSERT_TRUE(po.findings.empty()) << po.findings[0].message;
   std::map<std::string, std::string> english;
-  for (const PoEntry& e : ReadPoFile(work.root / "en.pot").entries) english[e.context] = e.id;
+  for (const PoEntry& e : ReadPoFile(work.path / "en.pot").entries) english[e.context] = e.id;
   ASSERT_EQ(english.size(), po.entries.size());
   std::vector<PoEntry> same = po.entries;
   for (PoEntry& e : po.entries) e.str = english.at(e.context);
   for (PoEntry& e : same) e.str = e.id;
   ASSERT_TRUE(
-      plat::writeWholeFile((work.root / "en-filled.po").string(), WritePo(po.entries, "demo")));
-  ASSERT_TRUE(plat::writeWholeFile((work.root / "jp-same.po").string(), WritePo(same, "demo")));
-  EXPECT_EQ(Shell("msgfmt --check -o /dev/null " + (work.root / "en-filled.po").string()), 0);
+      plat::writeWholeFile((work.path / "en-filled.po").string(), WritePo(po.entries, "demo")));
+  ASSERT_TRUE(plat::writeWholeFile((work.path / "jp-same.po").string(), WritePo(same, "demo")));
+  EXPECT_EQ(Shell("msgfmt --check -o /dev/null " + (work.path / "en-filled.po").string()), 0);
 
   for (const auto& [poName, expected] :
        {std::pair{"en-filled.po", "story/en"}, {"jp-same.po", "story/jp"}}) {
     std::ostringstream out, err;
-    const fs::path made = work.root / ("made-" + std::string(expected).substr(6));
-    ASSERT_EQ(PoImportCommand((work.root / poName).string(), (kTop / "story/jp").string(),
+    const fs::path made = work.path / ("made-" + std::string(expected).substr(6));
+    ASSERT_EQ(PoImportCommand((work.path / poName).string(), (kTop / "story/jp").string(),
                               made.string(), out, err),
               0)
         << err.str();
@@ -111,8 +111,8 @@ TEST_P(PoImport, TranslatesOrKeepsTheSourceOrRefuses) {
   story.put("scn1.txt", kScn1);
   story.put("GStrings.txt", "?\t#fff\t#000\t?\nA\t#fff\t#000\tAki\n");
   story.put("lumoxImg/bg/room.svg", "<svg/>");
-  Export(story.root, work.root / "s.pot");
-  PoFile po = ReadPoFile(work.root / "s.pot");
+  Export(story.path, work.path / "s.pot");
+  PoFile po = ReadPoFile(work.path / "s.pot");
   bool found = false;
   for (PoEntry& e : po.entries) {
     if (e.context != c.context) continue;
@@ -122,19 +122,19 @@ TEST_P(PoImport, TranslatesOrKeepsTheSourceOrRefuses) {
     if (c.id) e.id = c.id;
   }
   if (!found) po.entries.push_back({{}, "", c.fuzzy, c.context, c.id, c.translation, 0});
-  ASSERT_TRUE(plat::writeWholeFile((work.root / "s.po").string(), WritePo(po.entries, "s")));
+  ASSERT_TRUE(plat::writeWholeFile((work.path / "s.po").string(), WritePo(po.entries, "s")));
   std::ostringstream out, err;
-  EXPECT_EQ(PoImportCommand((work.root / "s.po").string(), story.root.string(),
-                            (work.root / "new").string(), out, err),
+  EXPECT_EQ(PoImportCommand((work.path / "s.po").string(), story.path.string(),
+                            (work.path / "new").string(), out, err),
             c.status);
   if (*c.message) EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
   else EXPECT_EQ(err.str(), "");
   if (!c.scn1) {
-    EXPECT_FALSE(fs::exists(work.root / "new"));
+    EXPECT_FALSE(fs::exists(work.path / "new"));
     return;
   }
-  EXPECT_EQ(Read(work.root / "new/scn1.txt"), c.scn1);
-  EXPECT_EQ(Read(work.root / "new/lumoxImg/bg/room.svg"), "<svg/>");
+  EXPECT_EQ(Read(work.path / "new/scn1.txt"), c.scn1);
+  EXPECT_EQ(Read(work.path / "new/lumoxImg/bg/room.svg"), "<svg/>");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,15 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Po, TheNewFolderMayNotBeTheSourceOrInsideIt) {
   TempFolder story;
   story.put("scn1.txt", kScn1);
-  Export(story.root, story.root / "s.pot");
-  for (const fs::path& to : {story.root, story.root / "fr"}) {
+  Export(story.path, story.path / "s.pot");
+  for (const fs::path& to : {story.path, story.path / "fr"}) {
     std::ostringstream out, err;
-    EXPECT_EQ(PoImportCommand((story.root / "s.pot").string(), story.root.string(), to.string(),
+    EXPECT_EQ(PoImportCommand((story.path / "s.pot").string(), story.path.string(), to.string(),
                               out, err),
               1);
     EXPECT_NE(err.str().find("must not be the source folder or inside it"), std::string::npos);
   }
-  EXPECT_EQ(Read(story.root / "scn1.txt"), kScn1);
+  EXPECT_EQ(Read(story.path / "scn1.txt"), kScn1);
 }
 
 TEST(PoFile, StringsWithEscapesAndSeveralLinesComeBackAsWritten) {

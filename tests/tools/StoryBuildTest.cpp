@@ -44,7 +44,7 @@ TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesWithLineFeeds) {
   story.put("lumoxImg/scn_jp/scn1_lnum", "0\n9999\n");
   story.put(".scn1.txt.swp", "editor");
   std::ostringstream err;
-  ASSERT_EQ(BuildCommand(story.root.string(), out.root.string(), err), 0) << err.str();
+  ASSERT_EQ(BuildCommand(story.path.string(), out.path.string(), err), 0) << err.str();
   // The packer's warnings, once, among what the build's lint says of the odd lines; no error.
   for (const char* packed : {"scn1_c", "scn1_lnum"}) {
     const std::string warning = "scn1.txt:1: warning: the folder also holds lumoxImg/scn_jp/" +
@@ -59,16 +59,16 @@ TEST(StoryBuild, WritesTheResourceTreeAndUnpacksToTheSourcesWithLineFeeds) {
       << err.str();
   EXPECT_EQ(err.str().find("error:"), std::string::npos) << err.str();
 
-  EXPECT_EQ(Unpack(out.root / ScnResourceName(1), 1),
+  EXPECT_EQ(Unpack(out.path / ScnResourceName(1), 1),
             "1\t1,朝,room1\n4\tA\tおはよう。\n4\t\t\n9\t1\n");
-  EXPECT_EQ(Unpack(out.root / ScnResourceName(3), 3), scn3);
-  EXPECT_EQ(Read(out.root / ScnLnumResourceName(1)), "0\n1\n2\n9999\n");
-  EXPECT_FALSE(fs::exists(out.root / ScnResourceName(2)));
-  EXPECT_EQ(Read(out.root / "Common/GStrings.txt"), table);
-  EXPECT_EQ(Read(out.root / "lumoxImg/scn_jp/KPW_menu.txt"), menu);
-  EXPECT_EQ(Read(out.root / "lumoxImg/bg/room1.svg"), "<svg/>");
+  EXPECT_EQ(Unpack(out.path / ScnResourceName(3), 3), scn3);
+  EXPECT_EQ(Read(out.path / ScnLnumResourceName(1)), "0\n1\n2\n9999\n");
+  EXPECT_FALSE(fs::exists(out.path / ScnResourceName(2)));
+  EXPECT_EQ(Read(out.path / "Common/GStrings.txt"), table);
+  EXPECT_EQ(Read(out.path / "lumoxImg/scn_jp/KPW_menu.txt"), menu);
+  EXPECT_EQ(Read(out.path / "lumoxImg/bg/room1.svg"), "<svg/>");
   for (const char* absent : {"scn1.txt", "GStrings.txt", ".scn1.txt.swp"})
-    EXPECT_FALSE(fs::exists(out.root / absent)) << absent;
+    EXPECT_FALSE(fs::exists(out.path / absent)) << absent;
 }
 
 TEST(StoryBuild, ASourceThePackerRefusesIsAnErrorAtItsLine) {
@@ -77,11 +77,11 @@ TEST(StoryBuild, ASourceThePackerRefusesIsAnErrorAtItsLine) {
   for (int k = 0; k < 9000; ++k) tall += "4\t_\tx\n";
   story.put("scn2.txt", tall);
   std::ostringstream err;
-  EXPECT_EQ(BuildCommand(story.root.string(), out.root.string(), err), 1);
+  EXPECT_EQ(BuildCommand(story.path.string(), out.path.string(), err), 1);
   EXPECT_EQ(err.str(),
             "scn2.txt:9000: error: the scenario has 9000 lines; the read-line flags track at "
             "most 8999\n");
-  EXPECT_FALSE(fs::exists(out.root / ScnResourceName(2)));
+  EXPECT_FALSE(fs::exists(out.path / ScnResourceName(2)));
 }
 
 TEST(StoryBuild, TheBuiltInStoryIsBuiltFromItsSources) {

@@ -19,7 +19,7 @@ using nlohmann::json;
 
 json MapOf(const std::string& dir) {
   TempFolder out;
-  const fs::path file = out.root / "map.json";
+  const fs::path file = out.path / "map.json";
   std::ostringstream err;
   EXPECT_EQ(MapCommand(dir, file.string(), err), 0) << err.str();
   std::string text;
@@ -79,7 +79,7 @@ void PutSwitchStory(const TempFolder& story) {
 TEST(StoryMap, AFileSwitchCountsForReachingTheOtherFileOnlyWhenARunReachesIt) {
   TempFolder story;
   PutSwitchStory(story);
-  const json map = MapOf(story.root.string());
+  const json map = MapOf(story.path.string());
   std::map<std::pair<int, int>, bool> reachable;
   for (const json& b : map["blocks"]) reachable[{b["file"], b["first"]}] = b["reachable"];
   EXPECT_TRUE(reachable.at({2, 2}));
@@ -92,7 +92,7 @@ TEST(StoryMap, AFileSwitchCountsForReachingTheOtherFileOnlyWhenARunReachesIt) {
 
   // Lint agrees, once for each run of unreached lines (LINE counted from 1).
   std::vector<std::string> unreached;
-  for (const LintFinding& f : LintResources(story.root.string()))
+  for (const LintFinding& f : LintResources(story.path.string()))
     if (f.message.starts_with("no run ever reaches"))
       unreached.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.message);
   EXPECT_EQ(unreached,
@@ -105,16 +105,16 @@ TEST(StoryMap, SvgThroughGraphvizGreysUnreachableBlocks) {
   TempFolder story, out;
   PutSwitchStory(story);
   std::ostringstream err;
-  const fs::path svg = out.root / "map.svg";
-  ASSERT_EQ(MapCommand(story.root.string(), svg.string(), err), 0) << err.str();
+  const fs::path svg = out.path / "map.svg";
+  ASSERT_EQ(MapCommand(story.path.string(), svg.string(), err), 0) << err.str();
   std::string text;
   ASSERT_TRUE(plat::readWholeFile(svg.string(), text));
   EXPECT_NE(text.find("<svg"), std::string::npos);
   EXPECT_NE(text.find("scn2.txt"), std::string::npos);
   EXPECT_NE(text.find("#cccccc"), std::string::npos);  // grey80, the unreachable blocks
-  EXPECT_FALSE(fs::exists(out.root / "map.svg.dot"));
+  EXPECT_FALSE(fs::exists(out.path / "map.svg.dot"));
 
-  EXPECT_EQ(MapCommand(story.root.string(), (out.root / "map.png").string(), err), 1);
+  EXPECT_EQ(MapCommand(story.path.string(), (out.path / "map.png").string(), err), 1);
   EXPECT_NE(err.str().find("map.png:1: error: the map is written as .json, .dot or .svg"),
             std::string::npos);
 }
@@ -125,19 +125,19 @@ TEST(StoryMap, ANegativeTargetGoesOnWithTheNextLineAsPlayDoes) {
   story.put("scn1.txt",
             "4\t_\tone\n5\t-1\n4\t_\ttwo\n8\t1\t-1#-1#-1#-1#-1#-1\n"
             "4\t_\tthree\n9\t4\n");
-  const json map = MapOf(story.root.string());
+  const json map = MapOf(story.path.string());
   for (const json& b : map["blocks"]) EXPECT_TRUE(b["reachable"]) << b.dump();
   for (const json& e : map["edges"])
     EXPECT_TRUE(e["to"] != "title" || e["kind"] == "part end") << e.dump();
-  for (const LintFinding& f : LintResources(story.root.string()))
+  for (const LintFinding& f : LintResources(story.path.string()))
     EXPECT_NE(f.message, "no run ever reaches this line") << FormatFinding(f);
 }
 
 TEST(StoryMap, AFolderThatIsNotThereIsAnErrorForLintAndMapAlike) {
   // Not the built-in story in its place, reported as a success.
   TempFolder out;
-  const std::string missing = (out.root / "no-such-story").string();
-  const fs::path notAnArchive = out.root / "notes.txt";
+  const std::string missing = (out.path / "no-such-story").string();
+  const fs::path notAnArchive = out.path / "notes.txt";
   std::ofstream(notAnArchive) << "not a folder";
   const std::pair<std::string, std::string> cases[] = {
       {missing, missing + ":1: error: no such folder\n"},
@@ -148,9 +148,9 @@ TEST(StoryMap, AFolderThatIsNotThereIsAnErrorForLintAndMapAlike) {
     std::ostringstream lint, map;
     EXPECT_EQ(LintCommand(dir, lint), 1);
     EXPECT_EQ(lint.str(), message + "checked 0 files, 0 lines: 1 error, 0 warnings\n");
-    EXPECT_EQ(MapCommand(dir, (out.root / "map.json").string(), map), 1);
+    EXPECT_EQ(MapCommand(dir, (out.path / "map.json").string(), map), 1);
     EXPECT_EQ(map.str(), message);
-    EXPECT_FALSE(fs::exists(out.root / "map.json"));
+    EXPECT_FALSE(fs::exists(out.path / "map.json"));
   }
 }
 

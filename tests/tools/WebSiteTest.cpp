@@ -8,22 +8,22 @@
 #include <sstream>
 
 #include "platform/Resources.h"
-#include "tests/common/ScratchFolder.h"
+#include "tests/common/TempFolder.h"
 #include "tools/WebCommand.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using scratch::Folder;
-using scratch::Read;
-using scratch::Write;
+using Folder = kstest::TempFolder;
+using kstest::ReadFile;
+using kstest::WriteFile;
 
 /// A runtime as the web build leaves it, its script and wasm stand-ins.
 fs::path FakeRuntime(const fs::path& dir) {
   for (const char* file : {"index.html", "kamishibai.js", "kamishibai.wasm"})
-    Write(dir / file, file);
-  Write(dir / "system-text.txt", "追加データ\n");
+    WriteFile(dir / file, file);
+  WriteFile(dir / "system-text.txt", "追加データ\n");
   return dir;
 }
 
@@ -35,18 +35,20 @@ TEST(WebCommand, PacksTheStoryThePicturesAndTheFontsTheSiteNames) {
                        out, err),
             0)
       << err.str();
-  EXPECT_EQ(Read(site.path / "kamishibai.wasm"), "kamishibai.wasm");
-  const auto manifest = nlohmann::json::parse(Read(site.path / "site.json"));
+  EXPECT_EQ(ReadFile(site.path / "kamishibai.wasm"), "kamishibai.wasm");
+  const auto manifest = nlohmann::json::parse(ReadFile(site.path / "site.json"));
   EXPECT_EQ(manifest["flags"], nlohmann::json({"--server-url", "http://content.example/"}));
   // Every file it names is in the site, and the built story mounts where the player looks.
   for (const auto& file : manifest["files"])
     EXPECT_TRUE(fs::is_regular_file(site.path / file["name"].get<std::string>())) << file;
   plat::Resources resources;
   ASSERT_TRUE(resources.mount((site.path / "data/story.zip").string()));
-  EXPECT_NE(Read(site.path / "data/story.zip").find("lumoxImg/scn_jp/scn1_c"), std::string::npos);
+  EXPECT_NE(ReadFile(site.path / "data/story.zip").find("lumoxImg/scn_jp/scn1_c"),
+            std::string::npos);
   // The Japanese font keeps only the characters used: far smaller than the whole one.
   EXPECT_LT(fs::file_size(site.path / "fonts/japanese.ttf"), 1'000'000u);
-  EXPECT_NE(Read(site.path / "fonts/fonts.conf").find("/fonts/japanese.ttf"), std::string::npos);
+  EXPECT_NE(ReadFile(site.path / "fonts/fonts.conf").find("/fonts/japanese.ttf"),
+            std::string::npos);
   EXPECT_NE(out.str().find("site " + site.path.string() + ": "), std::string::npos) << out.str();
   EXPECT_FALSE(fs::exists(site.path / ".story-build"));
 }

@@ -40,8 +40,8 @@ void ExpectOneLineFromEveryCommand(const std::string& prefix, const TempFolder& 
                                    const fs::path& story, const std::string& line) {
   const std::string commands[] = {
       "lint " + story.string(),
-      "build " + story.string() + " -o " + (work.root / "out").string(),
-      "map " + story.string() + " -o " + (work.root / "map.json").string(),
+      "build " + story.string() + " -o " + (work.path / "out").string(),
+      "map " + story.string() + " -o " + (work.path / "map.json").string(),
   };
   for (const std::string& args : commands) {
     const CommandRun run = RunCommand(prefix + kTool + " " + args);
@@ -52,17 +52,17 @@ void ExpectOneLineFromEveryCommand(const std::string& prefix, const TempFolder& 
     // Lint adds its summary; nothing else is said, about the built-in story least of all.
     EXPECT_LE(lines.size(), args.starts_with("lint") ? 2u : 1u) << args << "\n" << run.output;
   }
-  EXPECT_FALSE(fs::exists(work.root / "map.json"));
+  EXPECT_FALSE(fs::exists(work.path / "map.json"));
 }
 
 TEST(WriterFiles, AnUnreadableFolderOrFileIsOneLineWithItsPathAndReason) {
   const std::optional<std::string> other = AsOtherUser();
   if (!other) GTEST_SKIP() << "running as root without setpriv: no user who cannot read a file";
   TempFolder work;
-  const fs::path story = work.root / "story";
+  const fs::path story = work.path / "story";
   work.put("story/scn1.txt", kScene);
   work.put("story/scn2.txt", kScene);
-  fs::permissions(work.root, fs::perms::all);  // The other user may write the outputs.
+  fs::permissions(work.path, fs::perms::all);  // The other user may write the outputs.
 
   fs::permissions(story / "scn1.txt", fs::perms::none);
   ExpectOneLineFromEveryCommand(*other, work, story,
@@ -78,7 +78,7 @@ TEST(WriterFiles, AnUnreadableFolderOrFileIsOneLineWithItsPathAndReason) {
 TEST(WriterFiles, AFolderEntryThatCannotBeFollowedIsOneLineEvenForRoot) {
   // A link to itself cannot be read by anyone, root included.
   TempFolder work;
-  const fs::path story = work.root / "story";
+  const fs::path story = work.path / "story";
   work.put("story/scn2.txt", kScene);
   fs::create_symlink("scn1.txt", story / "scn1.txt");
   ExpectOneLineFromEveryCommand(
@@ -94,16 +94,16 @@ TEST(WriterFiles, ACrLfSourcePacksAsItsLfTextWithOneWarning) {
   work.put("lf.txt", lf);
   work.put("crlf.txt", crlf);
   std::ostringstream lfErr, crlfErr;
-  ASSERT_EQ(PackCommand((work.root / "lf.txt").string(), 1, (work.root / "lf").string(), lfErr), 0);
+  ASSERT_EQ(PackCommand((work.path / "lf.txt").string(), 1, (work.path / "lf").string(), lfErr), 0);
   ASSERT_EQ(
-      PackCommand((work.root / "crlf.txt").string(), 1, (work.root / "crlf").string(), crlfErr), 0);
+      PackCommand((work.path / "crlf.txt").string(), 1, (work.path / "crlf").string(), crlfErr), 0);
   EXPECT_EQ(lfErr.str(), "");
-  EXPECT_EQ(crlfErr.str(), (work.root / "crlf.txt").string() +
+  EXPECT_EQ(crlfErr.str(), (work.path / "crlf.txt").string() +
                                ":1: warning: the lines end with CR LF; they are read as LF\n");
   for (const char* file : {"scn1_c", "scn1_lnum"}) {
     std::string a, b;
-    ASSERT_TRUE(plat::readWholeFile((work.root / "lf" / file).string(), a));
-    ASSERT_TRUE(plat::readWholeFile((work.root / "crlf" / file).string(), b));
+    ASSERT_TRUE(plat::readWholeFile((work.path / "lf" / file).string(), a));
+    ASSERT_TRUE(plat::readWholeFile((work.path / "crlf" / file).string(), b));
     EXPECT_EQ(a, b) << file;
   }
 }
@@ -165,7 +165,7 @@ TEST(WriterFiles, AFileInAnotherEncodingIsOneErrorAndNoMessageCarriesAControlByt
     TempFolder story;
     story.put("scn1.txt", c.scn1);
     std::ostringstream out;
-    EXPECT_EQ(LintCommand(story.root.string(), out), 1);
+    EXPECT_EQ(LintCommand(story.path.string(), out), 1);
     std::vector<std::string> aboutScn1;
     for (const std::string& line : Lines(out.str())) {
       // Part one is the folder's file, never the built-in one behind it.
@@ -194,7 +194,7 @@ TEST(WriterFiles, LintReadsOnPastALineThatHaltsTheRun) {
             "4\t_\tnever\n"
             "4\t_\tnor this\n");
   std::vector<std::string> found;
-  for (const LintFinding& f : LintResources(story.root.string()))
+  for (const LintFinding& f : LintResources(story.path.string()))
     if (f.file == "scn1.txt") found.push_back(FormatFinding(f));
   EXPECT_EQ(found,
             (std::vector<std::string>{
