@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Resources.h"
+#include "platform/Utf8.h"
 #include "tools/BundleCommand.h"
 #include "tools/Lint.h"
 #include "tools/LintLanguages.h"
@@ -81,7 +82,14 @@ struct Args {
   std::uint64_t rate = 0;
   double stopAfter = 0;
   bool ok = true;
+  std::string error;  ///< Why the first option that failed did, for the line before the usage.
 };
+
+// Marks the arguments as failed with the reason of the first failure.
+void Refuse(Args& args, std::string reason) {
+  if (args.ok) args.error = std::move(reason);
+  args.ok = false;
+}
 
 Args ParseArgs(int argc, char** argv) {
   Args args;
@@ -96,21 +104,29 @@ Args ParseArgs(int argc, char** argv) {
       else if (a == "--platform") args.platform = v;
       else if (a == "--server-url") args.serverUrl = v;
       else if (a == "--runtime") args.runtime = v;
-      else if (a == "--file-number") args.ok &= (args.fileNumber = ParseNumber(v)).has_value();
-      else if (a == "--port") {
+      else if (a == "--file-number") {
+        args.fileNumber = ParseNumber(v);
+        if (!args.fileNumber)
+          Refuse(args, "--file-number is a whole number, not \"" + std::string(v) + "\"");
+      } else if (a == "--port") {
         args.port = ParseNumber(v);
-        args.ok &= args.port && *args.port <= 65535;
+        if (!args.port || *args.port > 65535)
+          Refuse(args, "--port is a port from 0 to 65535, not \"" + std::string(v) + "\"");
       } else if (a == "--rate") {
         auto rate = ParseNumber<std::uint64_t>(v);
-        args.ok &= rate.has_value();
+        if (!rate)
+          Refuse(args,
+                 "--rate is a whole number of bytes a second, not \"" + std::string(v) + "\"");
         args.rate = rate.value_or(0);
       } else {
         auto seconds = ParseNumber<double>(v);
-        args.ok &= seconds.has_value();
+        if (!seconds)
+          Refuse(args, "--stop-after is a number of seconds, not \"" + std::string(v) + "\"");
         args.stopAfter = seconds.value_or(0);
       }
     } else if (a.starts_with("-")) {
-      args.ok = false;
+      Refuse(args,
+             takesValue ? std::string(a) + " needs a value" : "unknown option " + std::string(a));
     } else {
       args.positional.emplace_back(a);
     }
@@ -130,7 +146,10 @@ int Run(int argc, char** argv) {
     return 0;
   }
   const Args args = ParseArgs(argc, argv);
-  if (!args.ok) return Usage();
+  if (!args.ok) {
+    std::fprintf(stderr, "kamishibai-tool: %s\n", plat::printable(args.error).c_str());
+    return Usage();
+  }
   if (command == "pack" && args.positional.size() == 1 && args.fileNumber && !args.outDir.empty())
     return PackCommand(args.positional[0], *args.fileNumber, args.outDir, std::cerr);
   if (command == "unpack" && args.positional.size() == 1 && args.outDir.empty())

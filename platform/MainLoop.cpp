@@ -46,7 +46,7 @@ void endLoopsOnSignals() {
   struct sigaction action {};
   action.sa_handler = onEndSignal;
   sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 MainLoop::MainLoop(World& world, Backend& backend, LoopOptions options)

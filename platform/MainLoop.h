@@ -42,8 +42,9 @@ struct LoopResult {
   bool screenshotFailed = false;  ///< A screenshot was not written (the backend logged why).
 };
 
-/// Makes Ctrl+C (SIGINT) and SIGTERM end every loop after the frame that runs, as a closed window
-/// does, so that the game ends cleanly and stores what it holds. For the player's start-up.
+/// Makes Ctrl+C (SIGINT), SIGTERM and a closed terminal (SIGHUP) end every loop after the frame
+/// that runs, as a closed window does, so that the game ends cleanly and stores what it holds.
+/// For the player's start-up.
 void endLoopsOnSignals();
 
 class MainLoop {

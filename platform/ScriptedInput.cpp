@@ -8,6 +8,7 @@
 #include "platform/Finger.h"
 #include "platform/Keys.h"
 #include "platform/RichText.h"
+#include "platform/Utf8.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -249,7 +250,8 @@ std::optional<std::vector<InputStep>> parseInputScript(std::string_view text,
       steps.push_back(step(parsed));
       steps.back().line = number;
     } catch (const ScriptError& e) {
-      error = std::string(fileName) + ":" + std::to_string(number) + ": " + e.reason;
+      // The reason quotes the script: one printable line, whatever bytes it holds.
+      error = printable(std::string(fileName) + ":" + std::to_string(number) + ": " + e.reason);
       return std::nullopt;
     }
   }
@@ -316,7 +318,7 @@ bool ScriptedInput::begin(const InputStep& step) {
     const auto from = resolve(step.from[f], missing);
     const auto to = from ? resolve(step.to[f], missing) : std::nullopt;
     if (!to) {
-      failure_ = fileName_ + ":" + std::to_string(step.line) + ": " + missing;
+      failure_ = printable(fileName_ + ":" + std::to_string(step.line) + ": " + missing);
       world().quit();
       return false;
     }

@@ -153,6 +153,9 @@ class World {
   void setFocus(bool focused);
   /// The canvas rect size in canvas units for the current screen (from the "Canvas" scaler).
   Vec2 canvasSize() const;
+  /// The canvas scaler's reference resolution, the part of the canvas the game is laid out
+  /// for (the whole canvas without a scaler).
+  Vec2 referenceSize() const;
   /// Screen pixels (origin lower left) to canvas units (origin at the canvas centre, y up).
   Vec2 screenToCanvas(Vec2 screen) const;
   /// Corners of an object's rect in canvas units: lower left and upper right, scale applied.

@@ -50,6 +50,11 @@ Vec2 World::canvasSize() const {
   return {screen.x / scale, screen.y / scale};
 }
 
+Vec2 World::referenceSize() const {
+  const CanvasScaler* scaler = canvasScaler();
+  return scaler ? scaler->referenceResolution : canvasSize();
+}
+
 Vec2 World::screenToCanvas(Vec2 screen) const {
   const Vec2 size = screenSize(input_);
   const float scale = canvasScale();

@@ -183,6 +183,7 @@ void buildDrawList(const World& world, int screenWidth, int screenHeight, Partic
   list.screenWidth = screenWidth;
   list.screenHeight = screenHeight;
   list.clipWidth = list.clipHeight = 0;
+  list.stageWidth = list.stageHeight = 0;
   CanvasMapping map(world, screenWidth, screenHeight);
   if (map.usable()) {
     Vec2 canvas = world.canvasSize();
@@ -190,6 +191,12 @@ void buildDrawList(const World& world, int screenWidth, int screenHeight, Partic
     list.clipY = std::max(0, snap(map.y(canvas.y / 2)));
     list.clipWidth = std::min(screenWidth, snap(map.x(canvas.x / 2))) - list.clipX;
     list.clipHeight = std::min(screenHeight, snap(map.y(-canvas.y / 2))) - list.clipY;
+    const Vec2 stage = world.referenceSize();
+    list.stageX = std::max(list.clipX, snap(map.x(-stage.x / 2)));
+    list.stageY = std::max(list.clipY, snap(map.y(stage.y / 2)));
+    list.stageWidth = std::min(list.clipX + list.clipWidth, snap(map.x(stage.x / 2))) - list.stageX;
+    list.stageHeight =
+        std::min(list.clipY + list.clipHeight, snap(map.y(-stage.y / 2))) - list.stageY;
     Builder builder(world, map, particles, pictureSize, list);
     for (const auto& root : world.roots()) builder.visit(*root, {1, 1});
     for (const auto& root : world.persistentRoots()) builder.visit(*root, {1, 1});

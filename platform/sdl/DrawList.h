@@ -36,6 +36,8 @@ struct DrawItem {
 struct DrawList {
   int screenWidth = 0, screenHeight = 0;
   int clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;  ///< The canvas on screen.
+  /// The reference resolution on screen: the game without the bars of a window of another shape.
+  int stageX = 0, stageY = 0, stageWidth = 0, stageHeight = 0;
   std::vector<DrawItem> items;
 
   /// A hash of everything that decides the pixels; `itemSignatures` receives each item's own.

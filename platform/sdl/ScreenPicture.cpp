@@ -16,17 +16,20 @@ using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
 
 }  // namespace
 
-std::optional<std::string> screenPicturePng(SDL_Renderer* renderer, int width) {
+std::optional<std::string> screenPicturePng(SDL_Renderer* renderer, const SDL_Rect& area,
+                                            int width) {
   int frameWidth = 0, frameHeight = 0;
   if (!renderer || SDL_GetRendererOutputSize(renderer, &frameWidth, &frameHeight) != 0 ||
       frameWidth <= 0 || frameHeight <= 0 || width <= 0)
     return std::nullopt;
-  const int height = std::max(1, frameHeight * width / frameWidth);
-  Surface frame(
-      SDL_CreateRGBSurfaceWithFormat(0, frameWidth, frameHeight, 24, SDL_PIXELFORMAT_RGB24));
+  const SDL_Rect frameRect{0, 0, frameWidth, frameHeight};
+  SDL_Rect shown = frameRect, inside;
+  if (SDL_IntersectRect(&area, &frameRect, &inside) && SDL_RectEquals(&area, &inside)) shown = area;
+  const int height = std::max(1, shown.h * width / shown.w);
+  Surface frame(SDL_CreateRGBSurfaceWithFormat(0, shown.w, shown.h, 24, SDL_PIXELFORMAT_RGB24));
   Surface small(SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24));
   bool ok = frame && small &&
-            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB24, frame->pixels,
+            SDL_RenderReadPixels(renderer, &shown, SDL_PIXELFORMAT_RGB24, frame->pixels,
                                  frame->pitch) == 0 &&
             SDL_BlitScaled(frame.get(), nullptr, small.get(), nullptr) == 0;
   // PNG never grows a picture by more than a little per row beyond its raw bytes.

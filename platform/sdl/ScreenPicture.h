@@ -1,5 +1,6 @@
 #pragma once
-// A small picture of what the renderer shows: its last drawn frame, scaled down, as PNG bytes.
+// A small picture of what the renderer shows: the game's part of its last drawn frame, scaled
+// down, as PNG bytes.
 
 #include <SDL2/SDL.h>
 
@@ -8,8 +9,10 @@
 
 namespace plat {
 
-/// The renderer's frame scaled to `width` pixels wide (the height keeps the frame's shape);
-/// nothing, with a logged error, when it cannot be read or encoded.
-std::optional<std::string> screenPicturePng(SDL_Renderer* renderer, int width);
+/// `area` of the renderer's frame (the game, without the black bars of a window of another
+/// shape; the whole frame when it is empty or reaches outside) scaled to `width` pixels wide,
+/// the height keeping its shape; nothing, with a logged error, when it cannot be read or encoded.
+std::optional<std::string> screenPicturePng(SDL_Renderer* renderer, const SDL_Rect& area,
+                                            int width);
 
 }  // namespace plat

@@ -211,7 +211,8 @@ class SdlBackend final : public Backend {
   bool focused() const override { return events_.focused(); }
 
   std::optional<std::string> screenPicture(int width) override {
-    return drawer_ ? screenPicturePng(renderer_, width) : std::nullopt;
+    const SDL_Rect stage{list_.stageX, list_.stageY, list_.stageWidth, list_.stageHeight};
+    return drawer_ ? screenPicturePng(renderer_, stage, width) : std::nullopt;
   }
 
   void setFullscreen(bool on) override {

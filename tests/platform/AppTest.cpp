@@ -108,6 +108,8 @@ TEST(App, HelpAndVersionAnswerAndExit) {
     EXPECT_EQ(run.status, 0) << flag;
     EXPECT_TRUE(run.output.starts_with("usage: kamishibai [options]\n")) << run.output;
     EXPECT_NE(run.output.find("--until-idle"), std::string::npos);
+    EXPECT_NE(run.output.find("tap, hold, drag, pinch, key"), std::string::npos)
+        << "every kind of scripted step: " << run.output;
   }
   const Outcome run = kamishibai("--version");
   EXPECT_EQ(run.status, 0);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include "TestWorld.h"
@@ -75,6 +77,27 @@ struct LoopWorld : kstest::TestWorld {
     return plat::MainLoop(world, backend, std::move(options)).run();
   }
 };
+
+// Each signal runs in a child of its own: a signal, once caught, ends every later loop.
+TEST(MainLoop, CtrlCTerminationAndAClosedTerminalEndTheLoopAsAClosedWindowDoes) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          plat::endLoopsOnSignals();
+          LoopWorld t;
+          t.worker.busyFrames = 1000;
+          plat::MainLoop loop(t.world, t.backend, fixed(100));
+          bool ended = false;
+          for (int frame = 0; frame < 100 && !ended; ++frame) {
+            if (frame == 3) std::raise(signal);
+            ended = !loop.step();
+          }
+          std::exit(ended && loop.result().end == plat::LoopEnd::Signal ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "signal " << signal;
+  }
+}
 
 TEST(MainLoop, EndsOnFramesIdleQuitOrAClosedWindow) {
   {

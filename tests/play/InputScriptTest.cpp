@@ -114,6 +114,8 @@ TEST(InputScript, AFaultyStepNamesItsLine) {
       {"{\"wheel\":1,\"tap\":\"a\"}", "a step has exactly one of"},
       {"{\"tap\":\"a\",\"button\":\"side\"}", "\"button\" is \"left\", \"right\" or \"middle\""},
       {"{\"key\":\"Tab\",\"button\":\"right\"}", "\"button\" belongs to a tap"},
+      // What the script quotes is written out: the reason stays one line a terminal only shows.
+      {"{\"tap\":\"a\",\"x\\u001b[2Jy\\nz\":1}", "unknown key \"x\\x1b[2Jy\\nz\""},
   };
   for (auto [line, reason] : cases) {
     std::string error;
@@ -161,6 +163,9 @@ TEST(InputScript, ATargetNotOnScreenEndsTheRunWithItsReason) {
        "steps.jsonl:2: a button with the text \"no such button\" is not on screen\n"},
       {"{\"drag\":[[10,10],[10,-5]],\"frames\":2}",
        "steps.jsonl:2: the point [10, -5] is not on screen\n"},
+      {"{\"tap\":\"no\\u0000such\\u001b[31m\\nbutton\"}",
+       "steps.jsonl:2: a button with the text \"no\\x00such\\x1b[31m\\nbutton\" is not on "
+       "screen\n"},
   };
   for (auto [step, reason] : cases) {
     TempFolder folder;

@@ -59,6 +59,32 @@ TEST(SlotPicture, ASaveWritesItShowsAndDeletingTheSlotRemovesIt) {
   EXPECT_FALSE(LastSavePage(deleted).contains("pictures"));
 }
 
+/// A PNG's width and height, from its header.
+std::pair<int, int> PngSize(const std::string& png) {
+  const auto at = [&png](std::size_t i) {
+    return static_cast<int>(static_cast<unsigned char>(png.at(i)));
+  };
+  return {at(16) << 24 | at(17) << 16 | at(18) << 8 | at(19),
+          at(20) << 24 | at(21) << 16 | at(22) << 8 | at(23)};
+}
+
+TEST(SlotPicture, AWindowOfAnotherShapeGivesThePictureOfTheGameWithoutTheBars) {
+  TempFolder data, scratch;
+  const auto steps = data.path / "steps.jsonl";
+  std::ofstream(steps) << "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
+                          "{\"tap\":\"@SaveBox[0]/Button\"}\n";
+  // A landscape window: the portrait game stands between black bars.
+  const auto run =
+      playtest::Play("--scene Game --exec-scn -1 --screen 1100x700 --screenshot " +
+                         (scratch.path / "shot.png").string() + " --input " + steps.string(),
+                     data.path);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::string png = playtest::ReadFile(data.path / "slots" / "0.png");
+  ASSERT_GT(png.size(), 24u);
+  const auto [width, height] = PngSize(png);
+  EXPECT_GT(height, width) << "the picture has the game's portrait shape, not the window's";
+}
+
 TEST(SlotPicture, WithoutARendererASaveHasNoPictureAndTheSlotShowsAsBefore) {
   TempFolder data;
   const auto steps = data.path / "steps.jsonl";

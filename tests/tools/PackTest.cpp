@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,31 @@ TEST(ToolCommandLine, HelpAndVersionExitZeroAndAMistakeOne) {
   for (const auto& [args, status] : cases) {
     const int raw = std::system((tool + " " + args + " >/dev/null 2>&1").c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, status) << args;
+  }
+}
+
+TEST(ToolCommandLine, ABadOptionValueSaysWhatIsWrongBeforeTheUsage) {
+  const std::string tool = std::string(KS_BIN_DIR) + "/kamishibai-tool";
+  const std::pair<std::string, std::string> cases[] = {
+      {"serve . --port 99999",
+       "kamishibai-tool: --port is a port from 0 to 65535, not \"99999\"\n"},
+      {"serve . --port 0 --rate -5",
+       "kamishibai-tool: --rate is a whole number of bytes a second, not \"-5\"\n"},
+      {"serve . --port 0 --stop-after soon",
+       "kamishibai-tool: --stop-after is a number of seconds, not \"soon\"\n"},
+      {"pack x.txt -o out --file-number one",
+       "kamishibai-tool: --file-number is a whole number, not \"one\"\n"},
+      {"serve . --port", "kamishibai-tool: --port needs a value\n"},
+      {"lint --strict", "kamishibai-tool: unknown option --strict\n"},
+  };
+  for (const auto& [args, reason] : cases) {
+    std::FILE* pipe = ::popen((tool + " " + args + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
+    const int raw = ::pclose(pipe);
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << args;
+    EXPECT_TRUE(output.starts_with(reason + "usage: kamishibai-tool")) << args << ": " << output;
   }
 }
 
