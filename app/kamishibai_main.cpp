@@ -25,8 +25,10 @@
 #include "platform/Resources.h"
 #include "platform/ScriptedInput.h"
 #include "platform/Settings.h"
+#include "platform/Sound.h"
 #include "platform/Transcript.h"
 #include "platform/World.h"
+#include "platform/sdl/MixerDevice.h"
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Autoplay.h"
 #include "scene/GameContext.h"
@@ -47,8 +49,8 @@ constexpr const char* kUsage =
     "Plays the built-in story in a window; click, tap or press Space, Enter or Page Down to go\n"
     "on, Escape or a right click for the menu, Ctrl (held) or Tab to skip read lines, H or a\n"
     "middle click to hide the window, the wheel up or Page Up for the backlog, A for\n"
-    "auto-forward, F11 or Alt+Enter for fullscreen (kept in the settings file); close the\n"
-    "window to quit.\n"
+    "auto-forward, M to mute the sound, F11 or Alt+Enter for fullscreen (both kept in the\n"
+    "settings file); close the window to quit.\n"
     "\n"
     "  --resources DIR_OR_ZIP    mount over the built-in resources (repeatable, earlier wins)\n"
     "  --story DIR               play a story folder from its sources\n"
@@ -338,6 +340,13 @@ std::unique_ptr<Session> start(const Flags& flags) {
   PersistAsset::MountStoredBundles(*context.store, resources);
 
   plat::World& world = context.BuildWorld();
+  // The sound device opens at the first sound; the volumes and the mute are the player's.
+  world.sound().setDeviceOpener(plat::openMixerDevice);
+  world.sound().setVolumes(settings.volumes);
+  world.sound().setMuteObserver([](bool mute) {
+    plat::playerSettings().volumes.mute = mute;
+    plat::storeSetting("mute", mute ? "true" : "false");
+  });
   if (flags.watch) watchStory(world, resources, *story, *backend);
 
   std::unique_ptr<plat::Transcript>& transcript = context.transcript;

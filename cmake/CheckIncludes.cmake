@@ -18,13 +18,17 @@ endforeach()
 # Third-party headers, rule by rule: which headers (a regular expression over the name between
 # the brackets), what they are, and the files that may include them (a regular expression over
 # paths from the top, and the same in words); a rule without files holds everywhere.
-set(rules std c posix sdl fonts sqlite physfs curl emscripten tweeny httplib re2 json)
+set(rules std c posix mixer sdl fonts sqlite physfs curl emscripten tweeny httplib re2 json)
 set(std_headers "^(experimental/)?[a-z_0-9]+$")
 set(c_headers "^(assert|complex|ctype|errno|fenv|float|inttypes|limits|locale|math|setjmp|signal|stdarg|stddef|stdint|stdio|stdlib|string|time|uchar|wchar|wctype)[.]h$")
 set(posix_headers "^((arpa|net|netinet|sys)/.*|(dirent|dlfcn|fcntl|glob|malloc|netdb|poll|pthread|pwd|sched|spawn|strings|termios|unistd)[.]h)$")
 set(posix_name "the operating system's interface")
 set(posix_files "^(platform|tools)/")
 set(posix_where "platform/ and tools/")
+set(mixer_headers "^(SDL2/)?SDL_mixer[.]h$")
+set(mixer_name "SDL2_mixer")
+set(mixer_files "^platform/sdl/")
+set(mixer_where "platform/sdl/")
 set(sdl_headers "^(SDL2/.*|SDL[A-Za-z0-9_]*[.]h)$")
 set(sdl_name "SDL")
 set(sdl_files "^platform/sdl/")

@@ -58,6 +58,9 @@ class Save {
   std::array<int, 5> SysVar{};
   std::array<int, 5> SysFlg{};
   SvUnit sv;
+  /// The music of the game being played ("" for none). It is kept beside the save record, not
+  /// in it: a slot stores it under its own key, `MusicKey`, in the commit that stores the slot.
+  std::string Music;
   std::array<SvUnit, UnitLength> UnitsDt;
   int ExecScn = -1;
   std::array<int, 3> SysCipher;
@@ -79,6 +82,8 @@ class Save {
   bool DataSave();
   /// Reads the system record; true when a well-formed one was found (else nothing changes).
   bool DataLoad();
+  /// The store key of slot num's music: "KPW_music" + num.
+  static std::string MusicKey(int num) { return "KPW_music" + std::to_string(num); }
   static std::string IntToX3(int v);
   /// Three hexadecimal digits read back as −2048 … 2047; 0 for anything else.
   static int X3ToInt(std::string_view s);

@@ -145,6 +145,7 @@ void SvUnit::DataSave(int num, const std::optional<SavePoint>& at,
   std::string s = SaveString();
   save->Pictures.Stage(num, picture);
   save->Prefs().set(Key(num), s);
+  save->Prefs().set(::Save::MusicKey(num), save->Music);
   if (save->Prefs().commit()) save->Pictures.Publish(num);
   else save->Pictures.Drop(num);
   save->UnitsDt[num].LoadString(s);
@@ -181,6 +182,7 @@ void SvUnit::Del(int num) {
   if (!save) return;
   save->Pictures.Remove(num);
   save->Prefs().set(Key(num), SaveString());
+  save->Prefs().remove(::Save::MusicKey(num));
 }
 
 int SvUnit::Lock(int num) {

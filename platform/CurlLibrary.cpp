@@ -1,6 +1,6 @@
 #include "platform/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 
 namespace plat {
 namespace {
@@ -8,59 +8,29 @@ namespace {
 // The ABI the header describes: libcurl 7.16 and later all carry this name.
 constexpr const char* kSoname = "libcurl.so.4";
 
-struct Loaded {
-  CurlLibrary library;
-  std::string error;  ///< Why it is not there, or "".
-};
-
-template <typename Function>
-bool bind(void* handle, Function& slot, const char* name, std::string& error) {
-  // POSIX lets a symbol's address be converted to a function pointer.
-  slot = reinterpret_cast<Function>(dlsym(handle, name));
-  if (!slot) error = std::string(kSoname) + " has no " + name;
-  return slot != nullptr;
-}
-
-Loaded load() {
-  Loaded out;
-  void* handle = dlopen(kSoname, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    out.error = std::string("cannot load ") + kSoname + ": " + (why ? why : "unknown reason");
-    return out;
-  }
-  CurlLibrary& c = out.library;
-  std::string& e = out.error;
-  bool all = bind(handle, c.globalInit, "curl_global_init", e) &&
-             bind(handle, c.multiInit, "curl_multi_init", e) &&
-             bind(handle, c.multiCleanup, "curl_multi_cleanup", e) &&
-             bind(handle, c.multiWakeup, "curl_multi_wakeup", e) &&
-             bind(handle, c.multiAddHandle, "curl_multi_add_handle", e) &&
-             bind(handle, c.multiRemoveHandle, "curl_multi_remove_handle", e) &&
-             bind(handle, c.multiPerform, "curl_multi_perform", e) &&
-             bind(handle, c.multiInfoRead, "curl_multi_info_read", e) &&
-             bind(handle, c.multiPoll, "curl_multi_poll", e) &&
-             bind(handle, c.easyInit, "curl_easy_init", e) &&
-             bind(handle, c.easyCleanup, "curl_easy_cleanup", e) &&
-             bind(handle, c.easySetopt, "curl_easy_setopt", e) &&
-             bind(handle, c.easyGetinfo, "curl_easy_getinfo", e) &&
-             bind(handle, c.easyPause, "curl_easy_pause", e) &&
-             bind(handle, c.easyStrerror, "curl_easy_strerror", e);
-  // The library stays loaded: libcurl and its TLS library cannot be unloaded safely.
-  if (all && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-    e = std::string(kSoname) + " could not be initialised";
-  return out;
+LoadedTable<CurlLibrary> load() {
+  return loadTable<CurlLibrary>(kSoname, [](CurlLibrary& c, auto bind, std::string& e) {
+    const bool all =
+        bind(c.globalInit, "curl_global_init") && bind(c.multiInit, "curl_multi_init") &&
+        bind(c.multiCleanup, "curl_multi_cleanup") && bind(c.multiWakeup, "curl_multi_wakeup") &&
+        bind(c.multiAddHandle, "curl_multi_add_handle") &&
+        bind(c.multiRemoveHandle, "curl_multi_remove_handle") &&
+        bind(c.multiPerform, "curl_multi_perform") &&
+        bind(c.multiInfoRead, "curl_multi_info_read") && bind(c.multiPoll, "curl_multi_poll") &&
+        bind(c.easyInit, "curl_easy_init") && bind(c.easyCleanup, "curl_easy_cleanup") &&
+        bind(c.easySetopt, "curl_easy_setopt") && bind(c.easyGetinfo, "curl_easy_getinfo") &&
+        bind(c.easyPause, "curl_easy_pause") && bind(c.easyStrerror, "curl_easy_strerror");
+    // The library stays loaded: libcurl and its TLS library cannot be unloaded safely.
+    if (all && c.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      e = std::string(kSoname) + " could not be initialised";
+  });
 }
 
 }  // namespace
 
 const CurlLibrary* loadCurl(std::string& error) {
-  static const Loaded loaded = load();
-  if (!loaded.error.empty()) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.library;
+  static const LoadedTable<CurlLibrary> loaded = load();
+  return loaded.get(error);
 }
 
 }  // namespace plat

@@ -39,6 +39,7 @@ struct InputSnapshot {
   bool backlogKeyDown = false;     ///< Page Up went down: open the backlog.
   bool lineUpKeyDown = false;      ///< The up arrow went down: a list scrolls up a row.
   bool lineDownKeyDown = false;    ///< The down arrow went down: a list scrolls down a row.
+  bool muteKeyDown = false;        ///< M went down: the sound's mute toggles.
   int wheel = 0;  ///< Mouse wheel notches turned this frame: up (away from the player) > 0.
   std::vector<Touch> touches;  ///< Empty on a desktop mouse.
   int screenWidth = 768;
@@ -49,7 +50,7 @@ struct InputSnapshot {
   void clearEdges() {
     pointerDown = pointerUp = rightDown = rightUp = middleDown = false;
     tapKeyDown = backKeyDown = skipToggleKeyDown = hideKeyDown = autoKeyDown = backlogKeyDown =
-        lineUpKeyDown = lineDownKeyDown = false;
+        lineUpKeyDown = lineDownKeyDown = muteKeyDown = false;
     wheel = 0;
   }
 };

@@ -5,7 +5,7 @@
 namespace plat {
 namespace {
 
-enum class Meaning { Tap, Back, Skip, SkipToggle, Hide, Auto, Backlog, LineUp, LineDown };
+enum class Meaning { Tap, Back, Skip, SkipToggle, Hide, Auto, Backlog, LineUp, LineDown, Mute };
 
 struct KeyMeaning {
   std::string_view name;  ///< As SDL names the key.
@@ -20,6 +20,7 @@ constexpr std::array kKeys{
     KeyMeaning{"Tab", Meaning::SkipToggle},   KeyMeaning{"H", Meaning::Hide},
     KeyMeaning{"A", Meaning::Auto},           KeyMeaning{"PageUp", Meaning::Backlog},
     KeyMeaning{"Up", Meaning::LineUp},        KeyMeaning{"Down", Meaning::LineDown},
+    KeyMeaning{"M", Meaning::Mute},
 };
 
 const KeyMeaning* find(std::string_view name) {
@@ -59,6 +60,7 @@ void foldKey(InputSnapshot& input, std::string_view name, KeyChange change) {
     case Meaning::Backlog: input.backlogKeyDown = true; break;
     case Meaning::LineUp: input.lineUpKeyDown = true; break;
     case Meaning::LineDown: input.lineDownKeyDown = true; break;
+    case Meaning::Mute: input.muteKeyDown = true; break;
     case Meaning::Skip: break;
   }
 }

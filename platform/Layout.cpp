@@ -164,7 +164,7 @@ struct Parser {
     path += path.empty() ? t.name : "/" + t.name;
     onlyKeys(j,
              {"name", "active", "rect", "image", "text", "sprite", "button", "animator", "legacy",
-              "particles", "canvasScaler", "scripts", "children"},
+              "particles", "canvasScaler", "scripts", "children", "music"},
              "");
     read(j, "active", "active", t.active);
     if (auto it = j.find("rect"); it != j.end()) readRect(*it, t.rect);
@@ -177,6 +177,12 @@ struct Parser {
     if (auto it = j.find("particles"); it != j.end()) t.particles = readParticles(*it);
     if (auto it = j.find("canvasScaler"); it != j.end()) t.canvasScaler = readScaler(*it);
     if (auto it = j.find("scripts"); it != j.end()) t.scripts = readScripts(*it);
+    if (auto it = j.find("music"); it != j.end()) {
+      // The music a scene plays stands on the object that stands for the scene.
+      if (depth > 0) fail("music", "only a layout's root object has music");
+      if (!it->is_string()) fail("music", "expected a sound name");
+      t.music = it->get<std::string>();
+    }
     if (auto it = j.find("children"); it != j.end()) {
       if (!it->is_array()) fail("children", "expected a list of objects");
       for (const json& child : *it) t.children.push_back(object(child, depth + 1));

@@ -36,6 +36,8 @@ struct Template {
   std::optional<ParticleSystem> particles;
   std::optional<CanvasScaler> canvasScaler;
   std::vector<ScriptSpec> scripts;
+  /// The root of a scene: the music it plays ("lumoxSnd/NAME"); "" or none stops the music.
+  std::optional<std::string> music;
   std::vector<Template> children;
   std::string file;  ///< The layout file the tree came from (set on the root and every child).
 };

@@ -98,6 +98,18 @@ Settings parseSettingsText(std::string_view text, std::string_view fileName) {
         logError(where + "auto_delay is a whole number of milliseconds from " +
                  std::to_string(kMinAutoDelayMs) + " to " + std::to_string(kMaxAutoDelayMs) +
                  ", not \"" + value + "\"");
+    } else if (int* volume = name == "music_volume"   ? &settings.volumes.music
+                             : name == "sound_volume" ? &settings.volumes.sound
+                             : name == "voice_volume" ? &settings.volumes.voice
+                                                      : nullptr) {
+      const std::optional<int> read = wholeNumber(value);
+      if (read && *read >= 0 && *read <= 100) *volume = *read;
+      else
+        logError(where + std::string(name) + " is a whole number from 0 to 100, not \"" + value +
+                 "\"");
+    } else if (name == "mute") {
+      if (value == "true" || value == "false") settings.volumes.mute = value == "true";
+      else logError(where + "mute is \"true\" or \"false\", not \"" + value + "\"");
     } else {
       logError(where + "unknown setting \"" + std::string(name) + "\"");
     }
@@ -196,6 +208,7 @@ Settings loadSettings(const SettingsFlags& flags) {
   settings.fullscreen = fromFile.fullscreen;
   settings.textSpeed = fromFile.textSpeed;
   settings.autoDelayMs = fromFile.autoDelayMs;
+  settings.volumes = fromFile.volumes;
   return settings;
 }
 

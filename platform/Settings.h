@@ -8,13 +8,16 @@
 // 127.0.0.1:8080. The settings file holds "name = value" lines ("server_url", "web_url",
 // "fullscreen" = "true" or "false", which the player writes when the player toggles it;
 // "text_speed" = slow, normal, fast or instant and "auto_delay" = the auto-forward's base delay in
-// milliseconds, which the settings page writes); "#" starts a comment line. A bad line is logged
-// as "file:line: reason" and skipped.
+// milliseconds, which the settings page writes; "music_volume", "sound_volume", "voice_volume" =
+// 0 to 100 and "mute" = "true" or "false", which the player writes when the M key toggles it);
+// "#" starts a comment line. A bad line is logged as "file:line: reason" and skipped.
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Sound.h"
 
 namespace plat {
 
@@ -29,6 +32,7 @@ struct Settings {
   bool fullscreen = false;           ///< The window starts fullscreen.
   std::string textSpeed = "normal";  ///< One of `kTextSpeeds`.
   int autoDelayMs = kDefaultAutoDelayMs;
+  SoundVolumes volumes;  ///< Of the music, effects and voice, and the mute.
 };
 
 struct SettingsFlags {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/Sound.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -33,6 +34,9 @@ std::unique_ptr<Transcript> Transcript::open(World& world, const std::string& pa
 Transcript::Transcript(World& world, std::FILE* out, bool ownsFile)
     : world_(world), out_(out), ownsFile_(ownsFile) {
   world_.setSceneObserver([this] { write("scene", {{"name", world_.sceneName()}}); });
+  world_.sound().setObserver([this](SoundChannel channel, const std::string& name, bool on) {
+    write("sound", {{"channel", channelName(channel)}, {"name", name}, {"on", on}});
+  });
   world_.setFrameObserver([this] {
     for (auto& observer : observers_) observer(*this);
   });
@@ -47,6 +51,7 @@ Transcript::~Transcript() {
   setLogObserver(nullptr);
   world_.setFrameObserver(nullptr);
   world_.setSceneObserver(nullptr);
+  world_.sound().setObserver(nullptr);
   if (ownsFile_) std::fclose(out_);
 }
 

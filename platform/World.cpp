@@ -4,6 +4,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Log.h"
+#include "platform/Sound.h"
 #include "platform/Tween.h"
 
 namespace plat {
@@ -20,7 +21,8 @@ const ScriptRegistry::Factory* ScriptRegistry::find(std::string_view name) const
 World::World(Resources& resources)
     : resources_(resources),
       tweens_(std::make_unique<Tweens>()),
-      animations_(std::make_unique<Animations>(resources)) {}
+      animations_(std::make_unique<Animations>(resources)),
+      sound_(std::make_unique<Sound>(resources)) {}
 
 World::~World() {
   // Components see the game end: hidden first, then destroyed, while the world is still whole.
@@ -148,6 +150,7 @@ void World::setFocus(bool focused) {
   };
   for (auto& root : roots_) notify(notify, *root);
   for (auto& root : persistent_) notify(notify, *root);
+  sound_->setFocus(focused);
 }
 
 void World::releaseUnusedAssets() {

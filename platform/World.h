@@ -4,9 +4,10 @@
 //
 // One frame, in this fixed order (`runFrame`): input snapshot (components hear of a screen that
 // changed size) → UI event system → behaviour starts and frame callbacks in scene order →
-// stepped routines → tweens and animators → HTTP poll → destroyed objects freed → pending scene
-// load. Rendering is the caller's, after the frame. A scene load asked for during a frame takes
-// effect at its end. Main thread only.
+// stepped routines → tweens and animators → HTTP poll → sound poll → destroyed objects freed →
+// pending scene load (a scene layout's "music" plays, or the music stops). Rendering is the
+// caller's, after the frame. A scene load asked for during a frame takes effect at its end. Main
+// thread only.
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@ class Tweens;
 class Animations;
 class KeyValueStore;
 class HttpClient;
+class Sound;
 struct Template;  // A parsed layout tree (platform/Layout.h).
 
 /// Script components by name, as layouts attach them ("Common" with its "SceneNum").
@@ -82,6 +84,8 @@ class World {
   Animations& animations() { return *animations_; }
   Routines& routines() { return routines_; }
   const InputSnapshot& input() const { return input_; }
+  /// Music, effects and voice; silent until the application plugs in a device.
+  Sound& sound() { return *sound_; }
 
   /// Services the application plugs in; either may be absent in tests (nullptr).
   KeyValueStore* store() const { return store_; }
@@ -203,6 +207,7 @@ class World {
   EventSystem events_;
   std::unique_ptr<Tweens> tweens_;
   std::unique_ptr<Animations> animations_;
+  std::unique_ptr<Sound> sound_;
   Routines routines_;
   InputSnapshot input_;
   KeyValueStore* store_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/Animation.h"
 #include "platform/HttpClient.h"
+#include "platform/Sound.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 
@@ -72,6 +73,8 @@ void World::runFrame(float dt, const InputSnapshot& input) {
   tweens_->advance(dt);
   animations_->advance(animatedList_, dt);
   for (auto& poll : pollers_) poll();
+  if (input.muteKeyDown) sound_->toggleMute();
+  sound_->poll(dt);
   if (destroyedPending_ > 0) {
     destroyedPending_ = 0;
     freeDestroyed(roots_);

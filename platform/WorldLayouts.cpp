@@ -1,6 +1,7 @@
 // Scenes and templates: loading layout resources and building their objects.
 #include "platform/Layout.h"
 #include "platform/Log.h"
+#include "platform/Sound.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -21,6 +22,10 @@ bool World::loadSceneNow(const std::string& name) {
   // A scene layout's root stands for the scene itself: its children become the scene roots.
   for (const Template& child : templ->children) build(child, nullptr);
   templates_.erase(resource);
+  // The scene's own music, cross-fading from the last scene's; a scene without stops it. It is
+  // told before the scene's load, which is the last event of a frame that loads a scene.
+  if (std::string why; !sound_->music(templ->music.value_or(""), 1, why))
+    logError(templ->file + ": music: " + why);
   if (sceneObserver_) sceneObserver_();
   return true;
 }

@@ -35,7 +35,7 @@ class Resources;
 class World;
 }  // namespace plat
 
-class ScnEngine : public StagePositions, public ScenarioPort {
+class ScnEngine final : public StagePositions, public ScenarioPort {
  public:
   /// Token codes of the bracket tokens inside dialogue text.
   enum class EfCmd {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "persist/Save.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Sound.h"
 #include "platform/World.h"
 #include "scenario/ScnEngine.h"
 #include "stage/AnimEngine.h"
@@ -24,11 +26,15 @@ void ScnEngine::StartPlay() {
   SvUnit& sv = Save->sv;
   sv.ClearParms();
   bool readable = true;
+  Save->Music.clear();
   if (Save->ExecScn < 0) {
     readable = ReadScenario(-Save->ExecScn - 1);
     sv.Parms[0] = 0;
   } else if (Save->ExecScn < ::Save::UnitLength) {
     sv.LoadString(Save->UnitsDt[Save->ExecScn].SaveString());
+    // The music that played when the slot was saved plays again.
+    Save->Music = Save->Prefs().get(::Save::MusicKey(Save->ExecScn));
+    Anim->PlayRecordedMusic();
     ResumeFrom(sv);
     // The stage shows the slot's backdrop before the lines play under the closed curtain: the
     // lines of a vertical pan name no background, and those of a one-screen or wide background
@@ -79,6 +85,8 @@ void ScnEngine::Tap() {
   if (Shown(GameMain->NxtBtn)) {
     DispNxtBtn(false);
     DispSkip(false);
+    // The voice belongs to the line it was said on.
+    World->sound().stopVoice();
     Anim->ClearCmd();
     IsSkipOk = 0;
     ClearFace(true);

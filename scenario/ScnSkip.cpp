@@ -16,6 +16,8 @@
 #include "persist/Save.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
+#include "platform/Sound.h"
+#include "platform/World.h"
 #include "scenario/GString.h"
 #include "scenario/ScnEngine.h"
 #include "scenario/ScnReveal.h"
@@ -176,6 +178,7 @@ void ScnEngine::Skipping() {
   Anim->ClearCmd();
   Anim->KillTween();
   GameMain->ClearScn(false);
+  World->sound().stopVoice();
   Skip skip(*this);
   skip.KeepFaces();
   const int stop = skip.Run(Save->sv.Ln);
@@ -183,5 +186,7 @@ void ScnEngine::Skipping() {
   Save->sv.Ln = skip.ResumeLine(stop);
   skip.ReportShown(Save->sv.Ln);
   skip.RestoreParms(Save->sv.Ln);
+  // The music of the last music command passed.
+  Anim->PlayRecordedMusic();
   IsSkipOk = 0;
 }

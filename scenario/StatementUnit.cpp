@@ -4,7 +4,9 @@
 #include <variant>
 
 #include "platform/ContentNumber.h"
+#include "platform/Sound.h"
 #include "stage/BgRecord.h"
+#include "stage/SoundCommand.h"
 
 namespace scn {
 
@@ -26,6 +28,12 @@ void LintRun::StageCommand(std::string_view command, Flow& flow) {
     } else if (c.op == 27 && c.sub == 0) {
       Picture("lumoxImg/bg/" + std::string(c.name), "sky");
     }
+  } else if (*op == kSoundOpcode) {
+    auto read = ReadSoundCommand(fields);
+    if (auto* why = std::get_if<std::string>(&read))
+      Error("stage command \"" + std::string(command) + "\": " + *why);
+    else if (const auto& c = std::get<SoundCommand>(read); !c.name.empty())
+      Sound(plat::Sound::kFolder + c.name);
   } else if (*op == 0 && fields.size() > 1) {
     if (auto n = ks::ReadInt(fields[1]); n && *n >= 0)
       if (auto t = Target(*n, "stage command", false, command)) flow.next.push_back(*t);

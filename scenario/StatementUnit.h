@@ -131,6 +131,8 @@ class LintRun {
                                     std::string_view written) = 0;
   /// Reports a picture the loader does not find.
   virtual void Picture(const std::string& name, const char* what) = 0;
+  /// Reports a sound ("lumoxSnd/NAME") the loader does not find.
+  virtual void Sound(const std::string& name) = 0;
   /// Warns of a character key the label table has no entry for.
   virtual void Character(const std::string& key, const char* what) = 0;
   /// Whether some face line of the story places the character a token names.
@@ -143,7 +145,8 @@ class LintRun {
   /// The line's malformed part, with its column.
   void Bad(const Malformed& bad);
   /// A stage command written without its "$", as the stage tick reads it: the backdrop commands
-  /// with the background record's reader and the pictures they load, a continuation's line.
+  /// with the background record's reader and the pictures they load, the sound command and its
+  /// sound, a continuation's line.
   void StageCommand(std::string_view command, Flow& flow);
 
   int next = 0;  ///< The index of the following line.

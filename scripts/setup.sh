@@ -10,7 +10,7 @@ targets=("${@:2}")
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libphysfs-dev libcurl4-openssl-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libphysfs-dev libcurl4-openssl-dev
   libsqlite3-dev nlohmann-json3-dev libre2-dev libtweeny-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev libharfbuzz-dev libfreetype-dev libthai-dev
   fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core xvfb xauth xdotool nginx-light

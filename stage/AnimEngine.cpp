@@ -9,6 +9,7 @@
 #include "stage/GameObjects.h"
 #include "stage/MenuPanelPort.h"
 #include "stage/ScenarioPort.h"
+#include "stage/SoundCommand.h"
 #include "stage/TextPace.h"
 
 namespace {
@@ -206,10 +207,11 @@ bool AnimEngine::DeferredWaitQueued() const {
 // ---------------------------------------------------------------------------------------------
 // Opcode dispatch
 
-const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
+const std::array<AnimEngine::Opcode, 61>& AnimEngine::OpcodeTable() {
   using A = AnimEngine;
-  static const std::array<Opcode, 47> table = [] {
-    std::array<Opcode, 47> t{};
+  static const std::array<Opcode, 61> table = [] {
+    // Opcodes 47 to 59 have no handler, so they do nothing.
+    std::array<Opcode, 61> t{};
     t[0] = {&A::Op0Continue, nullptr, true};
     t[3] = {&A::Op3Heart, nullptr, false};
     t[5] = {&A::Op5Expression, &A::Rec5Expression, true};
@@ -234,6 +236,8 @@ const std::array<AnimEngine::Opcode, 47>& AnimEngine::OpcodeTable() {
     t[44] = {&A::Op44FaceSlideY, nullptr, true};
     t[45] = {&A::Op45FaceRise, nullptr, true};
     t[46] = {&A::Op46DwnFaceIn, nullptr, true};
+    // Sound plays in every scene; only a game records its music.
+    t[kSoundOpcode] = {&A::Op60Sound, &A::Rec60Music, false};
     return t;
   }();
   return table;

@@ -121,6 +121,8 @@ class AnimEngine {
   /// has them (a wide background at page `page`) and the sky picture it names. Overlays are left
   /// alone. The fast skip and a resumed game start from it.
   void ShowBgRecord(int page);
+  /// Plays the music the current save record names (the skip's end, a resumed game).
+  void PlayRecordedMusic();
   void Bg_in();
   void Bg_gray();
   void Bg_black();
@@ -181,7 +183,7 @@ class AnimEngine {
     Handler record = nullptr;
     bool needsGame = false;  ///< Acts on the game scene's objects.
   };
-  static const std::array<Opcode, 47>& OpcodeTable();
+  static const std::array<Opcode, 61>& OpcodeTable();
 
   void TickLongPress();
   void TickMosaic();
@@ -236,4 +238,7 @@ class AnimEngine {
   void RecBackdrop(const CmdFields& f);
   void Rec22Curtain(const CmdFields& f);
   void Rec43FaceOut(const CmdFields& f);
+  // The sound command (AnimEngineSound.cpp): played, and as the skip records it, the music only.
+  void Op60Sound(const CmdFields& f);
+  void Rec60Music(const CmdFields& f);
 };

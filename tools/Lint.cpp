@@ -138,6 +138,10 @@ bool LintContext::HasPicture(const std::string& name) const {
   return resources.exists(name, plat::ResourceKind::Picture);
 }
 
+bool LintContext::HasSound(const std::string& name) const {
+  return resources.exists(name, plat::ResourceKind::Sound);
+}
+
 void LintContext::Error(const std::string& file, int line, std::string message) {
   findings.push_back({file, line, true, std::move(message)});
 }

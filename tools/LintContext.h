@@ -22,6 +22,7 @@ struct LintContext {
   /// Whether the loader finds this file in the linted folder itself (not the built-in ones).
   bool InFolder(const std::string& file) const;
   bool HasPicture(const std::string& name) const;
+  bool HasSound(const std::string& name) const;
 
   /// Whether a story folder's source could not be read or packed (its error is a finding).
   bool SourceFailed(const std::string& source) const;

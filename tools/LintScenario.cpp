@@ -179,6 +179,11 @@ class ScenarioLinter : public scn::LintRun {
       Error(std::string(what) + " picture \"" + name + "\" does not exist");
   }
 
+  void Sound(const std::string& name) override {
+    if (report_ && !ctx_.HasSound(name))
+      Error("sound \"" + name + "\" does not exist (.ogg, .opus or .wav)");
+  }
+
   void Character(const std::string& key, const char* what) override {
     if (report_ && ctx_.table && ctx_.table->Chars.count(key) == 0)
       Warning(std::string(what) + " \"" + key +

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "menu/MenuDef.h"
+#include "platform/Sound.h"
 #include "scenario/ScnFile.h"
 #include "tools/LintContext.h"
 #include "tools/SourceText.h"
@@ -141,5 +142,10 @@ void LintLayouts(LintContext& ctx) {
     for (const std::string& object : scene.names)
       if (names.count(object) == 0)
         ctx.Error(file, 1, "the scene binds an object \"" + object + "\" that the layout lacks");
+    if (auto music = layout.find("music");
+        music != layout.end() && music->is_string() && !music->get<std::string>().empty()) {
+      const std::string sound = plat::Sound::kFolder + music->get<std::string>();
+      if (!ctx.HasSound(sound)) ctx.Error(file, 1, "music \"" + sound + "\" does not exist");
+    }
   }
 }

@@ -17,6 +17,8 @@
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnLine.h"
+#include "stage/BgRecord.h"
+#include "stage/SoundCommand.h"
 #include "tools/LintContext.h"
 
 extern char** environ;
@@ -122,11 +124,15 @@ class Mapper {
     for (auto it = starts.begin(); it != starts.end() && *it < n; ++it) {
       const int first = *it;
       const int last = std::min(n, std::next(it) == starts.end() ? n : *std::next(it)) - 1;
-      MapBlock block{file, first, last, reached[first], ""};
-      for (int k = first; k <= last && block.text.empty(); ++k)
-        if (const scn::ScnLine line = scn::ReadLine(parts_[p][k]); line.type == 4)
-          if (const auto* d = std::get_if<scn::Dialogue>(&line.statement))
-            block.text = Shown(d->text, table_, kTextLength);
+      MapBlock block{file, first, last, reached[first], "", {}};
+      for (int k = first; k <= last; ++k) {
+        const scn::ScnLine line = scn::ReadLine(parts_[p][k]);
+        const auto* d = std::get_if<scn::Dialogue>(&line.statement);
+        if (d && block.text.empty()) block.text = Shown(d->text, table_, kTextLength);
+        for (const std::string& c : line.commands) Music(c, block.music);
+        if (d)
+          for (const scn::Token& token : d->tokens) Music("$" + token.inner, block.music);
+      }
       map.blocks.push_back(block);
       const LineExits& end = exits_[p][last];
       if (end.falls && last + 1 < n)
@@ -137,6 +143,16 @@ class Mapper {
             {file, last, e.line < 0 ? 0 : (e.part >= 0 ? e.part + 1 : file), to, e.kind, e.label});
       }
     }
+  }
+
+  /// The music a stage command names, if it is a well-formed music command.
+  static void Music(const std::string& command, std::vector<std::string>& music) {
+    if (!command.starts_with('$')) return;
+    const CommandFields fields(std::string_view(command).substr(1));
+    if (fields.All().empty() || ReadInt(fields.All()[0]) != kSoundOpcode) return;
+    const auto read = ReadSoundCommand(fields.All());
+    if (const auto* c = std::get_if<SoundCommand>(&read); c && c->kind == SoundCommand::Kind::Music)
+      music.push_back(c->name);
   }
 
   const std::vector<std::vector<std::string>>& parts_;
@@ -228,12 +244,15 @@ StoryMap MapStory(const std::vector<std::vector<std::string>>& parts,
 std::string MapJson(const StoryMap& map) {
   nlohmann::ordered_json blocks = nlohmann::ordered_json::array(),
                          edges = nlohmann::ordered_json::array();
-  for (const MapBlock& b : map.blocks)
-    blocks.push_back({{"file", b.file},
-                      {"first", b.first},
-                      {"last", b.last},
-                      {"reachable", b.reachable},
-                      {"text", b.text}});
+  for (const MapBlock& b : map.blocks) {
+    nlohmann::ordered_json block = {{"file", b.file},
+                                    {"first", b.first},
+                                    {"last", b.last},
+                                    {"reachable", b.reachable},
+                                    {"text", b.text}};
+    if (!b.music.empty()) block["music"] = b.music;
+    blocks.push_back(block);
+  }
   for (const MapEdge& e : map.edges) {
     nlohmann::ordered_json edge = {{"from", {{"file", e.fromFile}, {"line", e.fromLine}}}};
     edge["to"] = e.toFile == 0 ? nlohmann::ordered_json("title")
@@ -261,6 +280,7 @@ std::string MapDot(const StoryMap& map) {
       std::string label = "lines " + std::to_string(b.first) +
                           (b.last > b.first ? "–" + std::to_string(b.last) : "");
       if (!b.text.empty()) label += "\n" + b.text;
+      for (const std::string& music : b.music) label += "\n♪ " + (music.empty() ? "(stop)" : music);
       dot += "    " + Node(b.file, b.first) + " [label=\"" + DotText(label) + "\"" +
              (b.reachable ? "" : ", fillcolor=grey80, fontcolor=grey40") + "];\n";
     }

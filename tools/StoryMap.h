@@ -20,6 +20,8 @@ struct MapBlock {
   int first = 0, last = 0;
   bool reachable = false;
   std::string text;  ///< The block's first dialogue text, cut short.
+  /// The music its sound commands name, in order ("" where one stops the music).
+  std::vector<std::string> music;
 };
 
 struct MapEdge {

@@ -92,6 +92,29 @@ TEST_F(SettingsTest, FullscreenIsReadFromTheFileAndKeptInIt) {
                         "settings.conf:1: fullscreen is \"true\" or \"false\", not \"yes\""});
 }
 
+TEST_F(SettingsTest, VolumesAndTheMuteAreReadFromTheFileAndOutOfRangeValuesLeftAtTheirDefault) {
+  EXPECT_EQ(plat::loadSettings({}).volumes, plat::SoundVolumes{});
+  writeFile("music_volume = 40\nsound_volume=0\nvoice_volume = 100\nmute = true\n");
+  EXPECT_EQ(plat::loadSettings({}).volumes, (plat::SoundVolumes{40, 0, 100, true}));
+  ASSERT_TRUE(plat::storeSetting("mute", "false"));
+  EXPECT_FALSE(plat::loadSettings({}).volumes.mute);
+
+  std::vector<std::string> errors;
+  plat::setLogObserver([&](plat::LogLevel, std::string_view m) { errors.emplace_back(m); });
+  const plat::SoundVolumes bad =
+      plat::parseSettingsText(
+          "music_volume = 101\nsound_volume = -1\nvoice_volume = loud\nmute = 1\n", "settings.conf")
+          .volumes;
+  plat::setLogObserver(nullptr);
+  EXPECT_EQ(bad, plat::SoundVolumes{});
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{
+                "settings.conf:1: music_volume is a whole number from 0 to 100, not \"101\"",
+                "settings.conf:2: sound_volume is a whole number from 0 to 100, not \"-1\"",
+                "settings.conf:3: voice_volume is a whole number from 0 to 100, not \"loud\"",
+                "settings.conf:4: mute is \"true\" or \"false\", not \"1\""}));
+}
+
 TEST_F(SettingsTest, TextSpeedAndAutoDelayAreReadFromTheFile) {
   EXPECT_EQ(plat::loadSettings({}).textSpeed, "normal");
   EXPECT_EQ(plat::loadSettings({}).autoDelayMs, 1500);

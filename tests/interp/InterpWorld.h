@@ -133,9 +133,14 @@ class InterpWorld : public StageWorld {
   plat::SceneObject& Face(int p) const { return *game().FaceImg[p]; }
 
  private:
+  /// The sounds they name (under "lumoxSnd/"); the tests' sound has no device, so any bytes do.
+  static constexpr const char* kSounds[] = {"dawn", "dusk", "bell", "hello"};
+
   static void Prepare(StageWorld& w) {
     for (const char* name : kPictures)
       w.resources.putFile(std::string("lumoxImg/") + name + ".svg", "<svg/>");
+    for (const char* name : kSounds)
+      w.resources.putFile(std::string("lumoxSnd/") + name + ".wav", "RIFF");
     w.Obj("TalkWaku").addAnimator();  // the name box's "Wide" state
     w.Obj("EyeC").addAnimator();      // the eye-catch's fades
     w.Obj("SaveName").addAnimator();

@@ -56,9 +56,9 @@ std::string ShownAt(InterpWorld& w, int line, const std::string& unrecorded) {
   return Screen(w, unrecorded);
 }
 
-/// The stored records a save leaves: the slot and the system data.
+/// The stored records a save leaves: the slot, its music and the system data.
 struct Stored {
-  std::string slot, system;
+  std::string slot, music, system;
 };
 
 /// Plays to the dialogue line `s.resume`, saves into the slot there, then plays the pan back.
@@ -69,7 +69,8 @@ Shown Played(const stagecases::Scenario& s, const std::string& unrecorded, Store
   shown.saved = ShownAt(w, s.resume, unrecorded);
   w.sv().DataSave(kSlot, w.scn().CurrentSavePoint());
   Save::Instance().DataSave();
-  stored = {w.store->get(SvUnit::Key(kSlot)), w.store->get(Save::SystemKey)};
+  stored = {w.store->get(SvUnit::Key(kSlot)), w.store->get(Save::MusicKey(kSlot)),
+            w.store->get(Save::SystemKey)};
   shown.back = ShownAt(w, s.resume + 1, unrecorded);
   return shown;
 }
@@ -85,6 +86,7 @@ Shown Resumed(const stagecases::Scenario& s, const std::string& unrecorded, cons
   InterpWorld w([&](StageWorld& fresh) {
     fresh.resources.putFile("lumoxImg/scn_jp/scn1_c", packed ? packed->scnC : "");
     fresh.store->set(SvUnit::Key(kSlot), stored.slot);
+    fresh.store->set(Save::MusicKey(kSlot), stored.music);
     fresh.store->set(Save::SystemKey, stored.system);
     Save& save = Save::Instance();
     save.DataLoad();

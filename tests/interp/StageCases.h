@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Sound.h"
+#include "platform/World.h"
 #include "stage/BgRecord.h"
 #include "tests/interp/InterpWorld.h"
 
@@ -23,12 +25,14 @@ inline std::string Rect(plat::SceneObject& o) {
          Num(r.sizeDelta.x) + "x" + Num(r.sizeDelta.y) + ")";
 }
 
-/// The save record, the faces on stage, backdrop, overlays and the dialogue window.
+/// The save record, the faces on stage, backdrop, overlays, the dialogue window and the music
+/// (the one the game records and the one that plays).
 inline std::string Snapshot(InterpWorld& w) {
   const SvUnit& sv = w.sv();
   const BgInfo& bg = sv.Bg;
   std::string s = "Bg " + std::to_string(bg.Dir) + "," + bg.BgName + "," + bg.SkyName + "," +
                   std::to_string(bg.Len) + "," + std::to_string(bg.Now) + "\n";
+  s += "Music " + Save::Instance().Music + " playing " + w.world.sound().currentMusic() + "\n";
   s += "SaveName " + sv.SaveName + "\nScroll_x " + std::to_string(w.anim().Scroll_x) + "\n";
   for (int p = 0; p < SvUnit::FaceCount; ++p)
     s += "Face" + std::to_string(p) + " " + sv.FaceAt(p) + "|" + sv.FlookAt(p) + "\n";
@@ -122,6 +126,11 @@ inline const std::vector<StageCase>& Cases() {
       {{}, {"11\tbgC,3"}},
       {{}, {"25\tbgW,1,4,3"}},
       {{"25\tbgW,1,4,3"}, {"25\t.,2,3"}},
+      {{}, {"4\t_\t[60 music dusk]x"}},
+      {{}, {"4\t_\t[60 music dawn][60 music dusk 2]x"}},    // the last music passed plays
+      {{"4\t_\t[60 music dawn]x"}, {"4\t_\t[60 music]x"}},  // and a stop stops it
+      {{"4\t_\t[60 music dawn]x"}, {"4\t_\t[60 sound bell][60 voice hello]x"}},
+      {{"4\t_\t[60 music dawn]x"}, {"2\troomA", "4\t_\t[60 music dusk]x"}},
   };
   return cases;
 }

@@ -3,6 +3,7 @@
 #include "TestWorld.h"
 #include "platform/Layout.h"
 #include "platform/Log.h"
+#include "platform/Sound.h"
 #include "tests/common/LogCapture.h"
 
 namespace {
@@ -85,6 +86,9 @@ TEST(Layout, ErrorsNameTheFileTheObjectAndTheField) {
       {R"({"name":"A","children":[{"name":"B","active":1}]})",
        "A/B: active: expected true or false"},
       {deep, "children: nested more than 64 levels deep"},
+      {R"({"name":"A","music":1})", "A: music: expected a sound name"},
+      {R"({"name":"A","children":[{"name":"B","music":"dawn"}]})",
+       "A/B: music: only a layout's root object has music"},
   };
   for (const auto& [json, expected] : cases) {
     auto parsed = plat::parseLayout(json, "f.json");
@@ -143,6 +147,27 @@ TEST(Layout, ScenesLoadAtFrameEndWithScriptsFromTheRegistry) {
   EXPECT_EQ(s.world.find("Main Camera")->behaviour<Driver>()->properties, R"({"SceneNum":1})");
   EXPECT_EQ(s.world.find("Canvas"), nullptr);
   EXPECT_EQ(s.world.find("PersistAsset"), &keep);
+}
+
+TEST(Layout, ASceneRootsMusicPlaysWithTheSceneAndASceneWithoutStopsIt) {
+  SceneWorld s;
+  s.folder.put("lumoxSnd/theme.wav", "RIFF");
+  s.folder.put("scenes/Opening.json", R"({"name": "Opening", "music": "theme", "children": []})");
+  s.folder.put("scenes/Quiet.json", R"({"name": "Quiet", "music": "nowhere", "children": []})");
+  s.world.resources().touch();
+  std::vector<std::string> heard;
+  s.world.sound().setObserver([&](plat::SoundChannel, const std::string& name, bool on) {
+    heard.push_back(name + (on ? " on" : " off"));
+  });
+  ASSERT_TRUE(s.world.loadSceneNow("Opening"));
+  ASSERT_TRUE(s.world.loadSceneNow("Opening"));  // the same music goes on
+  EXPECT_EQ(s.world.sound().currentMusic(), "theme");
+  ASSERT_TRUE(s.world.loadSceneNow("Title"));
+  LogCapture log;
+  ASSERT_TRUE(s.world.loadSceneNow("Quiet"));  // a missing sound: the scene still loads
+  EXPECT_EQ(heard, (std::vector<std::string>{"theme on", "theme off"}));
+  EXPECT_EQ(log.errors(), std::vector<std::string>{"scenes/Quiet.json: music: no sound "
+                                                   "\"lumoxSnd/nowhere\" (.ogg, .opus or .wav)"});
 }
 
 TEST(Layout, AMissingOrBrokenSceneKeepsTheCurrentOne) {

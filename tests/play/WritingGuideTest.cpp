@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "Player.h"
+#include "tests/common/ToneWav.h"
 
 namespace {
 
@@ -52,6 +53,11 @@ TEST(WritingGuide, EveryExampleLintsCleanAndPlaysToItsEnd) {
     const fs::path story = work.path / "story";
     fs::copy(kTop / "story/starter", story, fs::copy_options::recursive);
     work.put("story/" + e.file, e.text);
+    // The sounds an example names, as short tones.
+    const std::regex sound(R"(\[60 (?:music|sound|voice) ([^ \]]+))");
+    for (auto it = std::sregex_iterator(e.text.begin(), e.text.end(), sound);
+         it != std::sregex_iterator(); ++it)
+      work.put("story/lumoxSnd/" + (*it)[1].str() + ".wav", kstest::ToneWav(440, 0.2));
     const std::string lintOut = (work.path / "lint.txt").string();
     EXPECT_EQ(std::system((tool + "lint " + story.string() + " >" + lintOut).c_str()), 0);
     const std::string findings = playtest::ReadFile(lintOut);

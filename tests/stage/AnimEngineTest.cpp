@@ -8,6 +8,8 @@
 
 #include "persist/Save.h"
 #include "platform/Settings.h"
+#include "platform/Sound.h"
+#include "platform/World.h"
 #include "tests/common/LogCapture.h"
 #include "tests/stage/EngineWorld.h"
 
@@ -170,6 +172,17 @@ TEST(StageQueue, MalformedCommandsAreConsumedAndLogged) {
       {"$23 -1", 1},
       {"$8", 1},
       {"$5", 1},
+      {"$60", 1},
+      {"$60 drums x", 1},
+      {"$60 sound", 1},
+      {"$60 voice", 1},
+      {"$60 sound a b", 1},
+      {"$60 music a 1 2", 1},
+      {"$60 music a soon", 1},
+      {"$60 music a -1", 1},
+      {"$60 music a 61", 1},
+      {"$60 music nowhere", 1},  // no such sound: logged, the game goes on
+      {"$60 music", 0},
       // Consumed without effect and without a word.
       {"$99", 0},
       {"$2", 0},
@@ -201,6 +214,37 @@ TEST(StageQueue, TitleSceneLogsWhatOnlyTheGameSceneCanShow) {
                               "stage command \"$17 1\": this scene has no game controller",
                               "stage command \"$5 A Asmile\": this scene has no game controller"}));
   EXPECT_TRUE(w.anim().Drained());
+}
+
+TEST(StageQueue, TheSoundCommandPlaysAndTheGameRecordsItsMusic) {
+  {
+    EngineWorld w;
+    w.resources.putFile("lumoxSnd/dawn.ogg", "OggS");
+    w.resources.putFile("lumoxSnd/bell.wav", "RIFF");
+    std::vector<std::string> heard;
+    w.world.sound().setObserver([&](plat::SoundChannel c, const std::string& name, bool on) {
+      heard.push_back(std::string(plat::channelName(c)) + " " + name + (on ? " on" : " off"));
+    });
+    Queue(w.anim(),
+          {"$60 music dawn 0.5", "$60 sound bell", "$60 voice bell", "$60 music nowhere"});
+    w.Ticks(4);
+    EXPECT_EQ(heard, (Texts{"music dawn on", "sound bell on", "sound bell off", "voice bell on"}));
+    // The record names the music the command names, played or not: the skip and a slot see the
+    // commands, not what the device made of them.
+    EXPECT_EQ(Save::Instance().Music, "nowhere");
+    EXPECT_EQ(w.world.sound().currentMusic(), "dawn");
+    Queue(w.anim(), {"$60 music"});
+    w.Ticks(1);
+    EXPECT_EQ(Save::Instance().Music, "");
+    EXPECT_EQ(heard.back(), "music dawn off");
+  }
+  // The title scene plays sound too, but it has no game to record the music in.
+  EngineWorld title(false);
+  title.resources.putFile("lumoxSnd/dawn.ogg", "OggS");
+  Queue(title.anim(), {"$60 music dawn"});
+  title.Ticks(1);
+  EXPECT_EQ(title.world.sound().currentMusic(), "dawn");
+  EXPECT_EQ(Save::Instance().Music, "");
 }
 
 TEST(StageQueue, BobonShowsAndHides) {

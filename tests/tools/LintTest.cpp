@@ -60,7 +60,11 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
       {"lumoxImg/scn_jp/scn2.txt", 3, true, "in the background replaced by a space: room1,2"},
       {"lumoxImg/scn_jp/scn2.txt", 4, true, "in a face item replaced by a space: Asmi,le"},
       {"lumoxImg/scn_jp/scn2.txt", 5, true, "in the background replaced by a space: room#1"},
+      {"lumoxImg/scn_jp/scn2.txt", 6, true, "sound \"lumoxSnd/nosuch\" does not exist"},
+      {"lumoxImg/scn_jp/scn2.txt", 7, true, "stage command \"60 sound\": sound needs the name"},
+      {"lumoxImg/scn_jp/scn2.txt", 8, true, "\"drums\" is no sound channel"},
       {"scenes/Title.json", 1, true, "\"TouchScreen\" that the layout lacks"},
+      {"scenes/Title.json", 1, true, "music \"lumoxSnd/nosuch\" does not exist"},
   };
   const std::string dir = kData + "lint_errors";
   const std::vector<LintFinding> findings = LintResources(dir);
@@ -71,6 +75,9 @@ TEST(Lint, ReportsEachFaultWithItsFileAndLine) {
     });
     EXPECT_TRUE(found) << e.file << ":" << e.line << ": " << e.text;
   }
+  // Sound commands that name a sound there is, or stop the music, are fine.
+  for (const LintFinding& f : findings)
+    EXPECT_FALSE(f.file == "lumoxImg/scn_jp/scn2.txt" && f.line == 9) << FormatFinding(f);
   std::ostringstream out;
   EXPECT_EQ(LintCommand(dir, out), 1);
   EXPECT_NE(out.str().find("lumoxImg/scn_jp/scn1.txt:4: error: unknown line type 13"),

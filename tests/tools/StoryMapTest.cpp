@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -131,6 +132,20 @@ TEST(StoryMap, ANegativeTargetGoesOnWithTheNextLineAsPlayDoes) {
     EXPECT_TRUE(e["to"] != "title" || e["kind"] == "part end") << e.dump();
   for (const LintFinding& f : LintResources(story.path.string()))
     EXPECT_NE(f.message, "no run ever reaches this line") << FormatFinding(f);
+}
+
+TEST(StoryMap, ABlockNamesTheMusicItsSoundCommandsPlay) {
+  TempFolder story;
+  story.put("scn1.txt",
+            "2\troom1\n4\t_\t[60 music dawn][60 sound bell]one\n6\tyes&3#no&4\n"
+            "4\t_\t[60 music dusk 2]two[60 music]\n4\t_\t[60 voice hi]three\n9\t1\n");
+  const json map = MapOf(story.path.string());
+  std::map<int, json> music;
+  for (const json& b : map["blocks"])
+    if (b["file"] == 1) music[b["first"].get<int>()] = b.value("music", json::array());
+  EXPECT_EQ(music[0], json({"dawn"}));
+  EXPECT_EQ(music[3], json({"dusk", ""}));
+  EXPECT_EQ(music[4], json::array());  // effects and voices are no music
 }
 
 TEST(StoryMap, AFolderThatIsNotThereIsAnErrorForLintAndMapAlike) {
