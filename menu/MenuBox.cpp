@@ -87,6 +87,8 @@ void MenuBox::CloseMenu() {
   // The list is emptied here too: pages that actions open do not pass through OpenMenu, and the
   // next close would destroy the old objects again.
   ClearPage();
+  // Leaving the settings page puts back the volumes it played; OK has kept them by then.
+  if (LastNum == 15) world().sound().setVolumes(plat::playerSettings().volumes);
   DispMenuPanel(false);
 }
 
@@ -195,8 +197,11 @@ void MenuBox::Click(int num) {
         SaveInto(TmpSvNum);
       } else {
         // The settings page keeps its draft; after any other page nothing is left on screen.
-        if (LastNum == 15 && Draft.Keep(plat::playerSettings()))
-          world().setFullscreen(plat::playerSettings().fullscreen);
+        if (LastNum == 15) {
+          if (Draft.Keep(plat::playerSettings()))
+            world().setFullscreen(plat::playerSettings().fullscreen);
+          world().sound().setVolumes(plat::playerSettings().volumes);
+        }
         Close();
       }
       break;
@@ -208,6 +213,14 @@ void MenuBox::Click(int num) {
     case kAutoDelayAction:
     case kFullscreenAction:
       Draft.Step(num);
+      OpenPage(LastNum);
+      break;
+    case kMusicVolumeAction:
+    case kSoundVolumeAction:
+    case kVoiceVolumeAction:
+    case kMuteAction:
+      Draft.Step(num);
+      world().sound().setVolumes(Draft.Volumes());
       OpenPage(LastNum);
       break;
     case 12:

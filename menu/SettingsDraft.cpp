@@ -18,6 +18,23 @@ std::string Seconds(int ms) {
   return text;
 }
 
+/// The step after `value` in `steps` (ascending): a value written by hand between two steps goes
+/// on to the next larger one, and the last step goes round to the first.
+template <std::size_t N>
+int NextStep(const int (&steps)[N], int value) {
+  const int* next = std::upper_bound(std::begin(steps), std::end(steps), value);
+  return next == std::end(steps) ? steps[0] : *next;
+}
+
+/// The draft's volume that a volume button steps; nullptr for any other action.
+template <class Volumes>
+auto* VolumeOf(Volumes& volumes, int action) {
+  return action == kMusicVolumeAction   ? &volumes.music
+         : action == kSoundVolumeAction ? &volumes.sound
+         : action == kVoiceVolumeAction ? &volumes.voice
+                                        : nullptr;
+}
+
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   return text;
@@ -35,15 +52,17 @@ bool SettingsDraft::Step(int action) {
       draft_.textSpeed = speeds[next];
       return true;
     }
-    case kAutoDelayAction: {
-      // A delay written by hand between two steps goes on to the next longer one.
-      const int* next =
-          std::upper_bound(std::begin(kAutoDelays), std::end(kAutoDelays), draft_.autoDelayMs);
-      draft_.autoDelayMs = next == std::end(kAutoDelays) ? kAutoDelays[0] : *next;
+    case kAutoDelayAction:
+      draft_.autoDelayMs = NextStep(kAutoDelays, draft_.autoDelayMs);
       return true;
-    }
     case kFullscreenAction: draft_.fullscreen = !draft_.fullscreen; return true;
-    default: return false;
+    case kMuteAction: draft_.volumes.mute = !draft_.volumes.mute; return true;
+    default:
+      if (int* volume = VolumeOf(draft_.volumes, action)) {
+        *volume = NextStep(kVolumes, *volume);
+        return true;
+      }
+      return false;
   }
 }
 
@@ -59,7 +78,15 @@ std::optional<std::string> SettingsDraft::Shown(int action, const GString& label
     case kFullscreenAction:
       value = labels.Label(draft_.fullscreen ? "SET_ON" : "SET_OFF").value_or("");
       break;
-    default: return std::nullopt;
+    case kMuteAction:
+      value = labels.Label(draft_.volumes.mute ? "SET_ON" : "SET_OFF").value_or("");
+      break;
+    default: {
+      const int* volume = VolumeOf(draft_.volumes, action);
+      if (!volume) return std::nullopt;
+      value = std::to_string(*volume) + labels.Label("SET_PERCENT").value_or("");
+      break;
+    }
   }
   return "<color=navy>" + value + "</color>";
 }
@@ -68,6 +95,12 @@ bool SettingsDraft::Keep(plat::Settings& current) const {
   if (draft_.textSpeed != current.textSpeed) plat::storeSetting("text_speed", draft_.textSpeed);
   if (draft_.autoDelayMs != current.autoDelayMs)
     plat::storeSetting("auto_delay", std::to_string(draft_.autoDelayMs));
+  const plat::SoundVolumes& was = current.volumes;
+  const plat::SoundVolumes& now = draft_.volumes;
+  if (now.music != was.music) plat::storeSetting("music_volume", std::to_string(now.music));
+  if (now.sound != was.sound) plat::storeSetting("sound_volume", std::to_string(now.sound));
+  if (now.voice != was.voice) plat::storeSetting("voice_volume", std::to_string(now.voice));
+  if (now.mute != was.mute) plat::storeSetting("mute", now.mute ? "true" : "false");
   const bool fullscreen = draft_.fullscreen != current.fullscreen;
   if (fullscreen) plat::storeSetting("fullscreen", draft_.fullscreen ? "true" : "false");
   current = draft_;

@@ -40,16 +40,23 @@ TEST(SettingsPage, OkKeepsTheValuesAcrossARestart) {
   const auto first =
       run.Play(std::string(kOpen) +
                "{\"tap\":\"文字の速さ\"}\n{\"tap\":\"オートの待ち時間\"}\n"
-               "{\"tap\":\"オートの待ち時間\"}\n{\"tap\":\"全画面\"}\n{\"tap\":\"OK\"}\n");
+               "{\"tap\":\"オートの待ち時間\"}\n{\"tap\":\"全画面\"}\n{\"tap\":\"声の音量\"}\n"
+               "{\"tap\":\"消音\"}\n{\"tap\":\"OK\"}\n");
   EXPECT_EQ(first.status, 0) << first.errors;
   EXPECT_EQ(first.errors, "");
-  EXPECT_EQ(run.File(), "text_speed = fast\nauto_delay = 4000\nfullscreen = true\n");
+  EXPECT_EQ(run.File(),
+            "text_speed = fast\nauto_delay = 4000\nvoice_volume = 0\nmute = true\n"
+            "fullscreen = true\n");
   EXPECT_EQ(Events(first, "menu").back()["page"], -1) << "OK closes the menu";
 
   const auto second = run.Play(kOpen);
-  EXPECT_EQ(LastPage(second), (nlohmann::json{"設定", "文字の速さ  <color=navy>はやい</color>",
-                                              "オートの待ち時間  <color=navy>4秒</color>",
-                                              "全画面  <color=navy>オン</color>", "OK", "Cancel"}));
+  EXPECT_EQ(
+      LastPage(second),
+      (nlohmann::json{"設定", "文字の速さ  <color=navy>はやい</color>",
+                      "オートの待ち時間  <color=navy>4秒</color>",
+                      "全画面  <color=navy>オン</color>", "音楽の音量  <color=navy>100%</color>",
+                      "効果音の音量  <color=navy>100%</color>", "声の音量  <color=navy>0%</color>",
+                      "消音  <color=navy>オン</color>", "OK", "Cancel"}));
 }
 
 TEST(SettingsPage, CancelDropsTheChangesAndTheValuesGoRound) {
