@@ -29,19 +29,20 @@ class FakeDevice final : public plat::SoundDevice {
  public:
   explicit FakeDevice(Calls& c) : c_(c) {}
   ~FakeDevice() override { c_.log.push_back("close"); }
-  bool playMusic(const std::string& bytes, int fadeMs, std::string& why) override {
+  bool playMusic(const plat::SoundFile& file, int fadeMs, std::string& why) override {
+    const std::string& bytes = file.bytes;
     if (bytes == "bad") return (why = "not a sound", false);
     c_.log.push_back("music " + bytes + " " + std::to_string(fadeMs));
     return true;
   }
   void stopMusic(int fadeMs) override { c_.log.push_back("stop " + std::to_string(fadeMs)); }
-  int playEffect(const std::string& bytes, std::string&) override {
-    c_.log.push_back("effect " + bytes);
+  int playEffect(const plat::SoundFile& file, std::string&) override {
+    c_.log.push_back("effect " + file.bytes);
     return next_++;
   }
   bool effectPlaying(int) override { return !c_.effectsEnd; }
-  bool playVoice(const std::string& bytes, std::string&) override {
-    c_.log.push_back("voice " + bytes);
+  bool playVoice(const plat::SoundFile& file, std::string&) override {
+    c_.log.push_back("voice " + file.bytes);
     return true;
   }
   void stopVoice() override { c_.log.push_back("voice off"); }
