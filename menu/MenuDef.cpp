@@ -62,7 +62,7 @@ class PageRun {
 };
 
 MenuPage PageRun::Run() {
-  const int size = static_cast<int>(def_.Menu.size());
+  const int size = def_.FileLines;
   if (num_ < 0 || num_ >= static_cast<int>(def_.InArr.size())) {
     Issue(0, "missing from the header");
     return page_;
@@ -80,7 +80,7 @@ MenuPage PageRun::Run() {
   // A run may read each line once; reading more means a type-7 loop.
   for (int reads = 0;; ++reads) {
     if (line_ >= size) {
-      Issue(start, "runs past the end of the file without a type-9 line of value 0");
+      Issue(size - 1, "runs past the end of the file without a type-9 line of value 0");
       return page_;
     }
     if (reads >= size) {
@@ -131,7 +131,7 @@ bool PageRun::Step(int at, const MenuLine& line) {
         Issue(at, "the continuation \"" + line.value + "\" does not end in a line number");
         return true;
       }
-      if (*target >= static_cast<int>(def_.Menu.size())) {
+      if (*target >= def_.FileLines) {
         Issue(at, "the continuation target " + std::to_string(*target) + " is outside the file");
         return false;
       }
@@ -205,6 +205,7 @@ MenuDef MenuDef::Parse(std::string_view text) {
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  def.FileLines = static_cast<int>(def.Menu.size()) - (text.ends_with('\n') ? 1 : 0);
   // Page 0 always starts at line 1, whatever field 0 holds.
   def.InArr.push_back(1);
   for (std::size_t p = 1; p < def.Header.size(); ++p)

@@ -74,6 +74,8 @@ class MenuDef {
   std::vector<std::optional<int>> InArr;
   /// The header fields as written, for messages.
   std::vector<std::string> Header;
+  /// The lines an editor shows: the empty entry after a final line feed is none of them.
+  int FileLines = 1;
 };
 
 /// Menu actions from 100 to 199 open page (action - 100): the way a button reaches a page that no

@@ -19,11 +19,6 @@
 
 namespace {
 
-/// The lines of a file that count: the empty piece after a final line feed is no line.
-int LineCount(const std::vector<std::string>& lines) {
-  return static_cast<int>(lines.size()) - (!lines.empty() && lines.back().empty() ? 1 : 0);
-}
-
 /// Why playing a line would halt before it does anything: a malformed line, or a malformed item
 /// of a face line.
 std::optional<std::string> Broken(const scn::ScnLine& line) {
@@ -94,7 +89,7 @@ bool ScnEngine::Reload() {
   // The line on screen, or the one the game halted at; when the file got shorter, its last line
   // that waits for a tap. A halt beyond the end stays until the file has that line.
   const int onScreen = halted ? halted->ln : sv.Ln - 1;
-  const int count = LineCount(*lines);
+  const int count = scn::LineCount(*lines);
   int ln = onScreen;
   if (halted && ln >= count) return true;
   if (ln >= count)

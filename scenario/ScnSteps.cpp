@@ -52,9 +52,13 @@ void Warning(const ScnEngine& e, int ln, std::string_view why) {
   plat::logAt(plat::LogLevel::Warning, at.file, at.line, why);
 }
 
+int LineCount(const std::vector<std::string>& lines) {
+  return static_cast<int>(lines.size()) - (!lines.empty() && lines.back().empty() ? 1 : 0);
+}
+
 std::string LeadsOutside(std::string_view what, int target, std::string_view file,
                          const std::vector<std::string>& lines) {
-  const std::size_t shown = lines.size() - (!lines.empty() && lines.back().empty() ? 1 : 0);
+  const int shown = LineCount(lines);
   return std::string(what) + " leads to line index " + std::to_string(target) + " (" +
          std::string(file) + ":" + std::to_string(static_cast<long long>(target) + 1) +
          "), outside the file (" + std::to_string(shown) + " lines)";
@@ -67,6 +71,14 @@ void Halt(ScnEngine& e, int ln, std::string_view why) {
 
 void Halt(ScnEngine& e, const Place& where, std::string_view why) {
   plat::logAt(plat::LogLevel::Error, where.file, where.line, why);
+  if (e.Driver) e.Driver->DispMenuBtn(true);
+}
+
+void HaltResume(ScnEngine& e, std::string_view why) {
+  // The slot as the save and load pages number it, and the record it is stored under.
+  const int slot = e.Save->ExecScn;
+  plat::logError("save slot " + std::to_string(slot + 1) + " (" + SvUnit::Key(slot) +
+                 "): " + std::string(why));
   if (e.Driver) e.Driver->DispMenuBtn(true);
 }
 

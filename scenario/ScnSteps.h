@@ -29,6 +29,8 @@ Place Where(const ScnEngine& e, int ln);
 /// Logs "NAME:LINE: error: why" (or warning) about line index ln of the file being played.
 void Error(const ScnEngine& e, int ln, std::string_view why);
 void Warning(const ScnEngine& e, int ln, std::string_view why);
+/// The lines of a file an editor shows: the empty piece after a final line feed is none of them.
+int LineCount(const std::vector<std::string>& lines);
 /// What lint and play say of a target beyond the file: `choice "no&24" leads to line index 24
 /// (scn1.txt:25), outside the file (23 lines)`, with the target as written in `what`, the file's
 /// name in messages and its lines (the empty piece after a final line feed not counted).
@@ -40,6 +42,9 @@ void Halt(ScnEngine& e, int ln, std::string_view why);
 /// The same with the place already taken by `Where` (a line of a file no longer current); the
 /// caller records the halt.
 void Halt(ScnEngine& e, const Place& where, std::string_view why);
+/// Ends the run that resumes a save slot, whose lines belong to no file: logs an error naming
+/// the slot (`Save::ExecScn`) as the save page shows it and shows the menu button again.
+void HaltResume(ScnEngine& e, std::string_view why);
 /// Logs the findings of a line that still plays, each naming file and line.
 void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors);
 

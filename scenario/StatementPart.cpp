@@ -43,18 +43,31 @@ Next Play(PlayRun& run, const FileSwitch& line) {
   // Reading the file reloads the stored read flags: keep the lines read since the last save.
   if (!e.KeepReadFlags) e.Save->SkipSave();
   const Place from = Where(e, run.ln);  // the file that holds this line
-  // The lines that resume a save are in no file: a reload goes on where they lead.
-  const ScnEngine::HaltPoint here = e.Resuming ? ScnEngine::HaltPoint{line.part, line.line}
-                                               : ScnEngine::HaltPoint{run.sv.Season, run.ln};
+  // The lines that resume a save are in no file: a reload goes on where they lead, and a halt
+  // names the slot and its saved line in the file's terms.
+  const bool resuming = e.Resuming;
+  const ScnEngine::HaltPoint here = resuming ? ScnEngine::HaltPoint{line.part, line.line}
+                                             : ScnEngine::HaltPoint{run.sv.Season, run.ln};
   const std::string part = std::to_string(line.part);
   if (!e.ReadScenario(line.part)) {
-    run.Malformed("the scenario file of part " + part + " could not be read");
+    const std::string why = "the scenario file of part " + part + " could not be read";
+    if (resuming) HaltResume(e, why);
+    else run.Malformed(why);
     e.Halted = here;
     return Next::Stop;
   }
-  if (line.line < 0 || line.line >= static_cast<int>(e.text.size())) {
-    Halt(e, from,
-         LeadsOutside("file switch to part " + part, line.line, Where(e, line.line).file, e.text));
+  // A save resumes at a line the file shows, never at the empty piece after its last line feed.
+  const int lines = resuming ? LineCount(e.text) : static_cast<int>(e.text.size());
+  if (line.line < 0 || line.line >= lines) {
+    const std::string file = Where(e, 0).file;
+    if (!resuming) {
+      Halt(e, from, LeadsOutside("file switch to part " + part, line.line, file, e.text));
+    } else if (line.line < 0) {
+      HaltResume(e, "the saved line lies before the start of " + file);
+    } else {
+      HaltResume(e, "the saved line " + std::to_string(line.line + 1) + " is outside " + file +
+                        " (" + std::to_string(lines) + " lines)");
+    }
     e.Halted = here;
     return Next::Stop;
   }

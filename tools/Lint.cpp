@@ -24,10 +24,7 @@ std::optional<std::vector<std::string>> ReadPacked(LintContext& ctx, const std::
   // The zeros that fill a stream cut short are the zero-fill warning's business.
   std::span<const std::uint8_t> text = bytes;
   while (!text.empty() && text.back() == 0) text = text.first(text.size() - 1);
-  if (const std::optional<std::string> encoding = LikelyEncoding(text)) {
-    ctx.findings.push_back(NotUtf8(text, file, *encoding));
-    return std::nullopt;
-  }
+  if (!ReadableUtf8(text, file, ctx.findings)) return std::nullopt;
   const std::string read = plat::wellFormedUtf8(bytes);
   if (std::optional<LintFinding> crlf = CarriageReturns(read, file, /*kept=*/true))
     ctx.findings.push_back(std::move(*crlf));

@@ -65,10 +65,7 @@ std::optional<std::string> LoadTable(LintContext& ctx, const char* name, const c
   if (!text) return std::nullopt;
   const std::string file = ctx.FileOf(name, plat::ResourceKind::Text);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());
-  if (std::optional<std::string> encoding = LikelyEncoding({bytes, text->size()})) {
-    ctx.findings.push_back(NotUtf8({bytes, text->size()}, file, *encoding));
-    return std::nullopt;
-  }
+  if (!ReadableUtf8({bytes, text->size()}, file, ctx.findings)) return std::nullopt;
   if (std::optional<LintFinding> crlf = CarriageReturns(*text, file, /*kept=*/true))
     ctx.findings.push_back(std::move(*crlf));
   ctx.Counted(SplitLines(*text));

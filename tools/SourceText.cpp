@@ -60,7 +60,9 @@ bool Thai(Bytes b) {
   return runs > 0 && high >= 3 * runs;
 }
 
-// Wide encodings put a zero byte beside every ASCII character (a stray zero byte is UTF-8).
+// Wide encodings put a zero byte beside every ASCII character, so their zeros keep to one side
+// of the byte pairs. A single zero byte is a stray byte in UTF-8 text, whatever the file's size:
+// a wide line with its line feed holds two.
 std::optional<std::string> Wide(Bytes b) {
   if (b.size() >= 4 && b[0] == 0xFF && b[1] == 0xFE && b[2] == 0 && b[3] == 0) return "UTF-32 LE";
   if (b.size() >= 4 && b[0] == 0 && b[1] == 0 && b[2] == 0xFE && b[3] == 0xFF) return "UTF-32 BE";
@@ -69,7 +71,7 @@ std::optional<std::string> Wide(Bytes b) {
   std::size_t even = 0, odd = 0;
   for (std::size_t i = 0; i < b.size(); ++i)
     if (b[i] == 0) ++(i % 2 ? odd : even);
-  if ((even + odd) * 16 < b.size() || even + odd == 0) return std::nullopt;
+  if ((even + odd) * 16 < b.size() || even + odd < 2) return std::nullopt;
   if (odd > 4 * even) return "UTF-16 LE";
   if (even > 4 * odd) return "UTF-16 BE";
   return "binary data, not text";
@@ -98,6 +100,17 @@ LintFinding NotUtf8(Bytes b, const std::string& file, const std::string& encodin
           "the file is not UTF-8; it looks like " + encoding + ": save it as UTF-8"};
 }
 
+bool ReadableUtf8(Bytes b, const std::string& file, std::vector<LintFinding>& findings) {
+  if (std::optional<std::string> encoding = LikelyEncoding(b)) {
+    findings.push_back(NotUtf8(b, file, *encoding));
+    return false;
+  }
+  if (const auto nul = std::find(b.begin(), b.end(), std::uint8_t{0}); nul != b.end())
+    findings.push_back({file, LineOf(b, static_cast<std::size_t>(nul - b.begin())), false,
+                        "the line holds a NUL byte; it is read as it stands"});
+  return true;
+}
+
 std::optional<LintFinding> CarriageReturns(std::string_view text, const std::string& file,
                                            bool kept) {
   const std::size_t at = text.find("\r\n");
@@ -114,10 +127,7 @@ std::optional<LintFinding> CarriageReturns(std::string_view text, const std::str
 std::optional<std::string> SourceText(std::string bytes, const std::string& file,
                                       std::vector<LintFinding>& findings) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (std::optional<std::string> encoding = LikelyEncoding({data, bytes.size()})) {
-    findings.push_back(NotUtf8({data, bytes.size()}, file, *encoding));
-    return std::nullopt;
-  }
+  if (!ReadableUtf8({data, bytes.size()}, file, findings)) return std::nullopt;
   if (bytes.starts_with(kBom)) {
     bytes.erase(0, kBom.size());
     findings.push_back({file, 1, false, "the file starts with a byte order mark; it is left out"});

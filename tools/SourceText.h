@@ -28,6 +28,11 @@ std::optional<std::string> LikelyEncoding(std::span<const std::uint8_t> bytes);
 LintFinding NotUtf8(std::span<const std::uint8_t> bytes, const std::string& file,
                     const std::string& encoding);
 
+/// Whether bytes are UTF-8 text: when not, one error names the encoding they most likely are; a
+/// NUL byte in UTF-8 text is a warning at its line, and the text is read as it stands.
+bool ReadableUtf8(std::span<const std::uint8_t> bytes, const std::string& file,
+                  std::vector<LintFinding>& findings);
+
 /// The warning about lines that end with a carriage return before their line feed, at the first
 /// such line; nothing when there is none. `kept` says whether the reader keeps the carriage
 /// returns (a packed scenario is read as it was packed) or drops them (a source).

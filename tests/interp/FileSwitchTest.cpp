@@ -101,6 +101,28 @@ TEST(FileSwitch, ResumingASaveRebuildsBackgroundFacesAndLine) {
   EXPECT_EQ(w.NewErrors(), 0);
 }
 
+TEST(FileSwitch, ASavedLineOutsideTheFileIsNamedInTheFilesTerms) {
+  // Part two has 3 lines (its source ends with a line feed).
+  const std::pair<int, const char*> cases[] = {
+      {6, "save slot 4 (KPW_num3): the saved line 7 is outside lumoxImg/scn_jp/scn2_c (3 lines)"},
+      {3, "save slot 4 (KPW_num3): the saved line 4 is outside lumoxImg/scn_jp/scn2_c (3 lines)"},
+      {-5,
+       "save slot 4 (KPW_num3): the saved line lies before the start of lumoxImg/scn_jp/scn2_c"},
+  };
+  for (const auto& [ln, expected] : cases) {
+    InterpWorld w;
+    PartTwo part(w);
+    LogCapture log;
+    SavedInPartTwo(w.sv());
+    w.sv().Ln = ln;
+    Save::Instance().ExecScn = 3;
+    Resume(w);
+    EXPECT_EQ(log.errorsContaining(expected), 1) << log.text();
+    EXPECT_EQ(w.NewErrors(), 1) << log.text();
+    EXPECT_TRUE(w.MenuShown());
+  }
+}
+
 TEST(FileSwitch, ResumingMarksNoLineRead) {
   InterpWorld w;
   PartTwo part(w);

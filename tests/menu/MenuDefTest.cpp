@@ -207,9 +207,16 @@ TEST(MenuDef, FaultsEndThePageOrPassTheLineOver) {
       {"x#y\n9\t0", 1, "", "1: page 1: the header field \"y\" is no line number\n"},
       {"x#9\n9\t0", 1, "", "1: page 1: starts at line 9, outside the file\n"},
       {"x#-1\n9\t0", 1, "", "1: page 1: starts at line -1, outside the file\n"},
+      // The end is the last line an editor shows, with or without a line feed after it.
       {"x\n2\tT\n", 0, "T",
-       "3: page 0: not a menu line (a type, tabs and a value); passed over\n"
        "2: page 0: runs past the end of the file without a type-9 line of value 0\n"},
+      {"x\n2\tT\n2\tU", 0, "TT",
+       "3: page 0: runs past the end of the file without a type-9 line of value 0\n"},
+      {"x\n2\tT\n\r\n", 0, "T",
+       "3: page 0: not a menu line (a type, tabs and a value); passed over\n"
+       "3: page 0: runs past the end of the file without a type-9 line of value 0\n"},
+      {"x\n7\t3\n9\t0\n", 0, "", "2: page 0: the continuation target 3 is outside the file\n"},
+      {"x#3\n9\t0\n2\tT\n", 1, "", "1: page 1: starts at line 3, outside the file\n"},
       {"x\n7\t99\n9\t0", 0, "", "2: page 0: the continuation target 99 is outside the file\n"},
       {"x\n2\tT\n7\t01", 0, "TT", "3: page 0: loops without reaching a type-9 line of value 0\n"},
       {"x\nnoise\n9\tzero\n6\tNo amp#Bad&x#&3#Ok&1&2\n9\t0", 0, "BB",

@@ -114,8 +114,10 @@ TEST(WriterFiles, TheLikelyEncodingOfTextThatIsNotUtf8) {
       {"4\t_\tcafé\n", nullptr},
       {"\xEF\xBB\xBF"
        "4\t_\thi\n",
-       nullptr},          // A byte order mark is UTF-8 too.
-      {"a\0b", nullptr},  // A stray zero byte is no wide encoding.
+       nullptr},                                 // A byte order mark is UTF-8 too.
+      {std::string("a\0b", 3), nullptr},         // A stray zero byte is no wide encoding,
+      {std::string("#\n?\tA\0\n", 7), nullptr},  // however short the file.
+      {std::string("a\0b\0", 4), "UTF-16 LE"},
       {std::string("\xFF\xFE"
                    "4\0\t\0",
                    6),
@@ -178,6 +180,18 @@ TEST(WriterFiles, AFileInAnotherEncodingIsOneErrorAndNoMessageCarriesAControlByt
       return (static_cast<unsigned char>(ch) < 0x20 && ch != '\n') || ch == 0x7F;
     })) << printed;
   }
+}
+
+TEST(WriterFiles, AStrayNulByteInUtf8TextIsAWarningAtItsLine) {
+  TempFolder story;
+  story.put("GStrings.txt", std::string("#\n?\t#FFF\t#000\tA\0\n", 16));
+  std::vector<std::string> found;  // What lint says of the file's bytes.
+  for (const LintFinding& f : LintResources(story.path.string()))
+    if (f.message.find("NUL") != std::string::npos || f.message.find("UTF") != std::string::npos)
+      found.push_back(FormatFinding(f));
+  EXPECT_EQ(found,
+            std::vector<std::string>{
+                "GStrings.txt:2: warning: the line holds a NUL byte; it is read as it stands"});
 }
 
 TEST(WriterFiles, LintReadsOnPastALineThatHaltsTheRun) {
