@@ -28,7 +28,11 @@
 #include "platform/Sound.h"
 #include "platform/Transcript.h"
 #include "platform/World.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebAudioDevice.h"
+#else
 #include "platform/sdl/MixerDevice.h"
+#endif
 #include "platform/sdl/SdlBackend.h"
 #include "scene/Autoplay.h"
 #include "scene/GameContext.h"
@@ -341,7 +345,11 @@ std::unique_ptr<Session> start(const Flags& flags) {
 
   plat::World& world = context.BuildWorld();
   // The sound device opens at the first sound; the volumes and the mute are the player's.
+#ifdef __EMSCRIPTEN__
+  world.sound().setDeviceOpener(plat::openWebAudioDevice);
+#else
   world.sound().setDeviceOpener(plat::openMixerDevice);
+#endif
   world.sound().setVolumes(settings.volumes);
   world.sound().setMuteObserver([](bool mute) {
     plat::playerSettings().volumes.mute = mute;

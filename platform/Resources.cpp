@@ -189,6 +189,12 @@ bool Resources::mountBuiltIn() {
   const std::string story = dir + "/story";
   std::error_code ec;
   const bool haveStory = std::filesystem::exists(story, ec) && mount(story);
+#ifdef __EMSCRIPTEN__
+  // A page's sounds are served beside it: its loader names each with an empty file here, and
+  // the sound device fetches the file when it first plays.
+  const std::string sounds = dir + "/sounds";
+  if (std::filesystem::exists(sounds, ec)) mount(sounds);
+#endif
   return mount(dir + "/assets") && haveStory;
 }
 

@@ -36,14 +36,15 @@ SoundDevice* Sound::device() {
   return device_.get();
 }
 
-const std::string* Sound::load(const std::string& name, std::string& why) {
-  auto bytes = resources_.load(kFolder + name, ResourceKind::Sound);
+const SoundFile* Sound::load(const std::string& name, std::string& why) {
+  auto file = resources_.resolve(kFolder + name, ResourceKind::Sound);
+  auto bytes = file ? resources_.loadFile(*file) : std::nullopt;
   if (!bytes) {
     why = "no sound \"" + std::string(kFolder) + name + "\" (.ogg, .opus or .wav)";
     return nullptr;
   }
-  bytes_ = std::move(*bytes);
-  return &bytes_;
+  file_ = {std::move(*file), std::move(*bytes)};
+  return &file_;
 }
 
 bool Sound::undecodable(const std::string& name, std::string& why) {
@@ -66,9 +67,9 @@ bool Sound::music(const std::string& name, float fadeSeconds, std::string& why) 
     silentSeconds_ = -static_cast<float>(fadeMs) / 1000;  // The fade-out plays before the close.
     return true;
   }
-  const std::string* bytes = load(name, why);
-  if (!bytes) return false;
-  if (SoundDevice* d = device(); d && !d->playMusic(*bytes, fadeMs, why))
+  const SoundFile* file = load(name, why);
+  if (!file) return false;
+  if (SoundDevice* d = device(); d && !d->playMusic(*file, fadeMs, why))
     return undecodable(name, why);
   if (!music_.empty()) tell(SoundChannel::Music, music_, false);
   music_ = name;
@@ -78,10 +79,10 @@ bool Sound::music(const std::string& name, float fadeSeconds, std::string& why) 
 }
 
 bool Sound::effect(const std::string& name, std::string& why) {
-  const std::string* bytes = load(name, why);
-  if (!bytes) return false;
+  const SoundFile* file = load(name, why);
+  if (!file) return false;
   SoundDevice* d = device();
-  const int id = d ? d->playEffect(*bytes, why) : -1;
+  const int id = d ? d->playEffect(*file, why) : -1;
   if (d && id < 0) return undecodable(name, why);
   silentSeconds_ = 0;
   tell(SoundChannel::Sound, name, true);
@@ -91,10 +92,10 @@ bool Sound::effect(const std::string& name, std::string& why) {
 }
 
 bool Sound::voice(const std::string& name, std::string& why) {
-  const std::string* bytes = load(name, why);
-  if (!bytes) return false;
+  const SoundFile* file = load(name, why);
+  if (!file) return false;
   SoundDevice* d = device();
-  if (d && !d->playVoice(*bytes, why)) return undecodable(name, why);
+  if (d && !d->playVoice(*file, why)) return undecodable(name, why);
   if (!voice_.empty()) tell(SoundChannel::Voice, voice_, false);
   voice_ = name;
   silentSeconds_ = 0;

@@ -34,21 +34,29 @@ struct SoundVolumes {
   bool operator==(const SoundVolumes&) const = default;
 };
 
+/// A sound to play: its file among the resources ("lumoxSnd/title.ogg") and its bytes. A page
+/// keeps its sounds beside it rather than in its download: there the bytes are empty and the
+/// device fetches the file by name when it first plays it.
+struct SoundFile {
+  std::string name;
+  std::string bytes;
+};
+
 /// What plays decoded sounds. Every call returns at once; a failure says why in `why`.
 class SoundDevice {
  public:
   virtual ~SoundDevice() = default;
-  /// Starts `bytes` (a whole sound file) as looping music fading in over `fadeMs`, while the
+  /// Starts a whole sound file as looping music fading in over `fadeMs`, while the
   /// music that played fades out over the same time. A device that decodes music beside the
   /// frames starts it at a later `update` and logs there what it could not decode.
-  virtual bool playMusic(const std::string& bytes, int fadeMs, std::string& why) = 0;
+  virtual bool playMusic(const SoundFile& file, int fadeMs, std::string& why) = 0;
   /// Fades the music out over `fadeMs` (0: at once).
   virtual void stopMusic(int fadeMs) = 0;
   /// Starts an effect; its id (0 or more), or -1.
-  virtual int playEffect(const std::string& bytes, std::string& why) = 0;
+  virtual int playEffect(const SoundFile& file, std::string& why) = 0;
   virtual bool effectPlaying(int id) = 0;
   /// Starts a voice line, stopping the one that played.
-  virtual bool playVoice(const std::string& bytes, std::string& why) = 0;
+  virtual bool playVoice(const SoundFile& file, std::string& why) = 0;
   virtual void stopVoice() = 0;
   virtual bool voicePlaying() = 0;
   virtual void setVolumes(const SoundVolumes& volumes) = 0;
@@ -105,8 +113,8 @@ class Sound {
  private:
   /// The device, opened on first use; nullptr when there is none (said once in the log).
   SoundDevice* device();
-  /// The sound's bytes, or nothing with `why` set.
-  const std::string* load(const std::string& name, std::string& why);
+  /// The sound's file, or nothing with `why` set.
+  const SoundFile* load(const std::string& name, std::string& why);
   /// False, with `why` (the device's reason) naming the sound.
   static bool undecodable(const std::string& name, std::string& why);
   void tell(SoundChannel channel, const std::string& name, bool on);
@@ -124,7 +132,7 @@ class Sound {
   std::string voice_;
   std::map<int, std::string> effects_;  ///< Effects playing on the device, by id.
   float silentSeconds_ = 0;
-  std::string bytes_;  ///< The last sound loaded (the device copies what it keeps).
+  SoundFile file_;  ///< The last sound loaded (the device copies what it keeps).
 };
 
 }  // namespace plat

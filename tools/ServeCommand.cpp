@@ -47,14 +47,18 @@ std::optional<fs::path> FileOf(const fs::path& root, const std::string& requestP
   return file;
 }
 
-// What a browser needs to know to show a site's page, run its script and compile its wasm.
+// What a browser needs to know to show a site's page, run its script, compile its wasm and
+// play its sounds.
 std::string ContentType(const fs::path& file) {
   static const std::pair<const char*, const char*> kTypes[] = {
       {".txt", "text/plain; charset=utf-8"},
       {".html", "text/html; charset=utf-8"},
       {".js", "text/javascript; charset=utf-8"},
       {".json", "application/json"},
-      {".wasm", "application/wasm"}};
+      {".wasm", "application/wasm"},
+      {".ogg", "audio/ogg"},
+      {".opus", "audio/ogg"},
+      {".wav", "audio/wav"}};
   for (const auto& [extension, type] : kTypes)
     if (file.extension() == extension) return type;
   return "application/octet-stream";

@@ -13,6 +13,7 @@
 
 #include "platform/Files.h"
 #include "platform/Resources.h"
+#include "platform/Sound.h"
 #include "platform/Utf8.h"
 #include "tools/BundleZip.h"
 #include "tools/StoryFolder.h"
@@ -67,12 +68,21 @@ std::vector<fs::path> filesUnder(const fs::path& dir) {
   return files;
 }
 
-/// A folder as one ZIP archive, its files in path order.
-std::string zipFolder(const fs::path& dir) {
+/// A folder as one ZIP archive, its files in path order. Its sounds are left out: they are
+/// copied into the site under their resource names, and the page fetches each when it first
+/// plays it rather than with the page. `sounds` gathers their names.
+std::string zipFolder(const fs::path& dir, const fs::path& site, std::set<std::string>& sounds) {
   std::vector<ZipEntry> entries;
   for (const fs::path& file : filesUnder(dir)) {
     if (file.filename() == "README.md") continue;
-    entries.push_back({file.lexically_relative(dir).generic_string(), readFile(file)});
+    const std::string name = file.lexically_relative(dir).generic_string();
+    if (name.starts_with(plat::Sound::kFolder)) {
+      fs::create_directories((site / name).parent_path());
+      fs::copy_file(file, site / name, fs::copy_options::overwrite_existing);
+      sounds.insert(name);
+      continue;
+    }
+    entries.push_back({name, readFile(file)});
   }
   std::string error;
   std::optional<std::string> zip = WriteZip(entries, error);
@@ -149,8 +159,10 @@ void makeSite(const WebSiteOptions& options, std::ostream& out, std::ostream& er
   if (BuildCommand(options.storyDir, built.string(), err) != 0)
     throw Failure{options.storyDir + ":1: error: the story does not build"};
   const fs::path assets = fs::path(plat::Resources::builtInDir()) / "assets";
-  writeFile(site / "data/story.zip", zipFolder(built));
-  writeFile(site / "data/assets.zip", zipFolder(assets));
+  // The story's own sounds go in last: they win over the assets' as they do in the player.
+  std::set<std::string> sounds;
+  writeFile(site / "data/assets.zip", zipFolder(assets, site, sounds));
+  writeFile(site / "data/story.zip", zipFolder(built, site, sounds));
   fs::remove_all(built, ec);
 
   std::set<char32_t> used;
@@ -196,7 +208,8 @@ void makeSite(const WebSiteOptions& options, std::ostream& out, std::ostream& er
 
   nlohmann::json flags = nlohmann::json::array();
   if (!options.serverUrl.empty()) flags = {"--server-url", options.serverUrl};
-  writeFile(site / "site.json", nlohmann::json{{"files", files}, {"flags", flags}}.dump(2) + "\n");
+  writeFile(site / "site.json",
+            nlohmann::json{{"files", files}, {"sounds", sounds}, {"flags", flags}}.dump(2) + "\n");
 
   std::uintmax_t total = 0;
   for (const fs::path& file : filesUnder(site)) {

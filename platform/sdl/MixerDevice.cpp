@@ -1,7 +1,5 @@
 #include "platform/sdl/MixerDevice.h"
 
-#ifndef __EMSCRIPTEN__
-
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -81,12 +79,12 @@ class MixerDevice final : public SoundDevice {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool playMusic(const std::string& bytes, int fadeMs, std::string&) override {
+  bool playMusic(const SoundFile& file, int fadeMs, std::string&) override {
     // A piece of music takes tens of milliseconds to decode (75 ms for 90 s of Vorbis): the
     // worker does it while the frames go on, and the cross-fade starts once it is done.
     dropPending();
     pending_ = Pending{std::async(std::launch::async,
-                                  [this, bytes] {
+                                  [this, bytes = file.bytes] {
                                     Decoded d;
                                     d.chunk = decode(bytes, d.why);
                                     return d;
@@ -118,8 +116,8 @@ class MixerDevice final : public SoundDevice {
     fadeOut(fadeMs);
   }
 
-  int playEffect(const std::string& bytes, std::string& why) override {
-    Mix_Chunk* chunk = decode(bytes, why);
+  int playEffect(const SoundFile& file, std::string& why) override {
+    Mix_Chunk* chunk = decode(file.bytes, why);
     if (!chunk) return -1;
     const int channel = m_.playChannel(-1, chunk, 0, -1);
     if (channel < 0) {
@@ -140,8 +138,8 @@ class MixerDevice final : public SoundDevice {
     return false;
   }
 
-  bool playVoice(const std::string& bytes, std::string& why) override {
-    Mix_Chunk* chunk = decode(bytes, why);
+  bool playVoice(const SoundFile& file, std::string& why) override {
+    Mix_Chunk* chunk = decode(file.bytes, why);
     if (!chunk) return false;
     replace(kVoice, chunk);
     return m_.playChannel(kVoice, chunk, 0, -1) >= 0 || failed(why);
@@ -255,16 +253,3 @@ std::unique_ptr<SoundDevice> openMixerDevice(std::string& why) {
 }
 
 }  // namespace plat
-
-#else
-
-namespace plat {
-
-std::unique_ptr<SoundDevice> openMixerDevice(std::string& why) {
-  why = "the web build has no sound yet";
-  return nullptr;
-}
-
-}  // namespace plat
-
-#endif

@@ -16,7 +16,7 @@
 namespace plat {
 
 /// The device, with 44.1 kHz 16-bit stereo output; nullptr with the reason in `why` when
-/// SDL2_mixer or an audio device is missing (or the build has no sound).
+/// SDL2_mixer or an audio device is missing.
 std::unique_ptr<SoundDevice> openMixerDevice(std::string& why);
 
 }  // namespace plat

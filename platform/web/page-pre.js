@@ -1,9 +1,10 @@
 // The player's loader, run before its runtime starts, in a page and under node.
 //
-// It reads the site's manifest (site.json: the files to put into the page's file system and
-// the flags the site adds), fetches those files, mounts the data folder on IndexedDB (a page)
-// and starts the player with its flags: a page's come from its address's parameters
-// (?autoplay=1&transcript=console&dt=0.0167 …), node's from its command line.
+// It reads the site's manifest (site.json: the files to put into the page's file system, the
+// sounds served beside the page and the flags the site adds), fetches those files, mounts the
+// data folder on IndexedDB (a page) and starts the player with its flags: a page's come from
+// its address's parameters (?autoplay=1&transcript=console&dt=0.0167 …), node's from its
+// command line.
 Module.noInitialRun = true;
 
 (function () {
@@ -125,6 +126,13 @@ Module.noInitialRun = true;
         .then((bytes) => JSON.parse(new TextDecoder().decode(bytes)))
         .then((site) => {
           Module.ksSite = site;
+          // The sounds are served beside the page and fetched when first played: the game finds
+          // each by an empty file of its name.
+          for (const name of site.sounds || []) {
+            const path = "/res/sounds/" + name;
+            makeParents(path);
+            FS.writeFile(path, new Uint8Array(0));
+          }
           return Promise.all(site.files.map((file) => read(file.name).then((bytes) => {
             makeParents(file.path);
             FS.writeFile(file.path, bytes);

@@ -18,6 +18,7 @@ namespace {
 
 struct Calls {
   std::vector<std::string> log;
+  std::vector<std::string> files;  ///< The file names the device was handed, in order.
   int opened = 0;
   bool effectsEnd = false;  ///< Every effect has ended by the next poll.
   bool voiceEnds = false;
@@ -29,19 +30,23 @@ class FakeDevice final : public plat::SoundDevice {
  public:
   explicit FakeDevice(Calls& c) : c_(c) {}
   ~FakeDevice() override { c_.log.push_back("close"); }
-  bool playMusic(const std::string& bytes, int fadeMs, std::string& why) override {
+  bool playMusic(const plat::SoundFile& file, int fadeMs, std::string& why) override {
+    const std::string& bytes = file.bytes;
+    c_.files.push_back(file.name);
     if (bytes == "bad") return (why = "not a sound", false);
     c_.log.push_back("music " + bytes + " " + std::to_string(fadeMs));
     return true;
   }
   void stopMusic(int fadeMs) override { c_.log.push_back("stop " + std::to_string(fadeMs)); }
-  int playEffect(const std::string& bytes, std::string&) override {
-    c_.log.push_back("effect " + bytes);
+  int playEffect(const plat::SoundFile& file, std::string&) override {
+    c_.files.push_back(file.name);
+    c_.log.push_back("effect " + file.bytes);
     return next_++;
   }
   bool effectPlaying(int) override { return !c_.effectsEnd; }
-  bool playVoice(const std::string& bytes, std::string&) override {
-    c_.log.push_back("voice " + bytes);
+  bool playVoice(const plat::SoundFile& file, std::string&) override {
+    c_.files.push_back(file.name);
+    c_.log.push_back("voice " + file.bytes);
     return true;
   }
   void stopVoice() override { c_.log.push_back("voice off"); }
@@ -95,6 +100,8 @@ TEST(Sound, MusicCrossFadesStopsAndIsNotRestartedByTheSameCommand) {
   EXPECT_EQ(w.Play("music", ""), "");  // nothing plays: nothing to stop
   EXPECT_EQ(w.calls.opened, 1);
   EXPECT_EQ(w.calls.log, (Strings{"music dawn 1000", "music dusk 2500", "stop 500"}));
+  // The device is handed the file found, by which a page fetches a sound it was not given.
+  EXPECT_EQ(w.calls.files, (Strings{"lumoxSnd/dawn.ogg", "lumoxSnd/dusk.ogg"}));
   EXPECT_EQ(w.events,
             (Strings{"music dawn on", "music dawn off", "music dusk on", "music dusk off"}));
   EXPECT_EQ(w.sound.currentMusic(), "");

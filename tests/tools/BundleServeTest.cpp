@@ -190,6 +190,8 @@ TEST(ServeCommand, ServesASiteToPagesOfAnyOrigin) {
       {"kamishibai.js", "text/javascript; charset=utf-8"},
       {"kamishibai.wasm", "application/wasm"},
       {"site.json", "application/json"},
+      {"lumoxSnd/title.ogg", "audio/ogg"},
+      {"lumoxSnd/tap.wav", "audio/wav"},
       {"mac/mac.txt", "text/plain; charset=utf-8"},
       {"mac/scn.lumoxweb", "application/octet-stream"}};
   for (const auto& [name, type] : files) WriteFile(root.path / name, "x");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -51,6 +52,18 @@ TEST(WebCommand, PacksTheStoryThePicturesAndTheFontsTheSiteNames) {
             std::string::npos);
   EXPECT_NE(out.str().find("site " + site.path.string() + ": "), std::string::npos) << out.str();
   EXPECT_FALSE(fs::exists(site.path / ".story-build"));
+  // The sounds are not in the page's download but beside it, under their resource names, and
+  // the manifest names each.
+  EXPECT_EQ(ReadFile(site.path / "data/assets.zip").find("lumoxSnd/"), std::string::npos);
+  ASSERT_TRUE(manifest["sounds"].is_array()) << manifest;
+  EXPECT_NE(std::find(manifest["sounds"].begin(), manifest["sounds"].end(), "lumoxSnd/title.ogg"),
+            manifest["sounds"].end())
+      << manifest["sounds"];
+  const fs::path assets = fs::path(plat::Resources::builtInDir()) / "assets";
+  for (const auto& sound : manifest["sounds"])
+    EXPECT_EQ(ReadFile(site.path / sound.get<std::string>()),
+              ReadFile(assets / sound.get<std::string>()))
+        << sound;
 }
 
 TEST(WebCommand, ASiteWithoutARuntimeOrAStoryIsOneLine) {

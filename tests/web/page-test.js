@@ -120,6 +120,49 @@ async function main() {
     if (p.errors.length) throw new Error(p.errors.join("; "));
   });
 
+  await test("the title's music is fetched when it first plays, and the page's audio runs", async (c) => {
+    const sounds = [];
+    c.on("request", (r) => {
+      const at = new URL(r.url()).pathname;
+      if (at.includes("/lumoxSnd/")) sounds.push(at.slice(at.indexOf("/lumoxSnd/") + 1));
+    });
+    const p = await openPage(c, page(""));
+    await waitFor(p.events, "splash", scene("Splash"));
+    await p.page.waitForTimeout(1000);
+    if (sounds.length) throw new Error("sounds fetched with the page: " + sounds.join(", "));
+    await waitFor(p.events, "title music",
+                  (e) => e.ev == "sound" && e.channel == "music" && e.name == "title" && e.on);
+    await waitFor(sounds, "the title's music fetched", (s) => s == "lumoxSnd/title.ogg", 5000);
+    // The browser lets the audio start at the page's first gesture.
+    await p.page.touchscreen.tap(195, 650);
+    const audio = (expr) => p.page.evaluate((e) => {
+      const a = Module.ksAudio;
+      return a && eval(e);
+    }, expr);
+    const until = async (what, expr) => {
+      const started = Date.now();
+      while (!(await audio(expr))) {
+        if (Date.now() - started > 10000) throw new Error("no " + what + " within 10000 ms");
+        await p.page.waitForTimeout(50);
+      }
+    };
+    await until("running audio with the music", "a.ctx.state == 'running' && a.music != null");
+    const hidden = (on) => p.page.evaluate((on) => {
+      Object.defineProperty(document, "visibilityState", { configurable: true,
+                                                           get: () => (on ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, on);
+    await hidden(true);
+    await until("audio held while the page is hidden", "a.ctx.state == 'suspended'");
+    await hidden(false);
+    await until("audio going on once the page shows", "a.ctx.state == 'running'");
+    await p.page.keyboard.press("m");
+    await until("the mute", "a.gains.music.gain.value == 0 && a.gains.voice.gain.value == 0");
+    if (sounds.some((s) => s != "lumoxSnd/title.ogg"))
+      throw new Error("fetched sounds that did not play: " + sounds.join(", "));
+    if (p.errors.length) throw new Error(p.errors.join("; "));
+  });
+
   await test("a save to a slot survives a reload and resumes at its line", async (c) => {
     fs.copyFileSync(path.join(__dirname, "save-slot.jsonl"), path.join(siteDir, "save-slot.jsonl"));
     let p = await openPage(c, page("scene=Game&exec-scn=-1&dt=0.0167&input=save-slot.jsonl"));
