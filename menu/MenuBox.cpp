@@ -334,8 +334,7 @@ void MenuBox::OpenSave(int arg) {
     text->text()->text = std::string("<size=28><color=") + part.color + ">" +
                          labels.Label(part.key).value_or("") + "</color></size> " + slot.SaveName;
     if (full)
-      text->text()->text +=
-          "\n<size=18><color=grey>" + slot.GetSaveDateTime() + "</color></size>";
+      text->text()->text += "\n<size=18><color=grey>" + slot.GetSaveDateTime() + "</color></size>";
     const std::optional<std::string> picture = full ? save->Pictures.Load(n) : std::nullopt;
     if (picture) ShowSlotPicture(*button, n, *picture);
     else world().resources().removeFile(SlotPictureFile(n));

@@ -160,9 +160,9 @@ TEST(BacklogPlay, StartsEmptyWhenAFileSwitchStartsAPartWithinTheScene) {
   story.put("scn2.txt", "4\t_\tthree\n4\t_\tfour\n");
   const auto script = scratch.path / "steps.jsonl";
   std::ofstream(script) << "{\"tap\":[384,600]}\n{\"tap\":[384,600]}\n{\"wheel\":1}\n";
-  const Playback run = Play("--scene Game --exec-scn -1 --story " + story.path.string() +
-                                " --input " + script.string(),
-                            data.path);
+  const Playback run = Play(
+      "--scene Game --exec-scn -1 --story " + story.path.string() + " --input " + script.string(),
+      data.path);
   ASSERT_EQ(run.status, 0) << run.errors;
   const auto logs = Events(run, "backlog");
   ASSERT_EQ(logs.size(), 1u);
