@@ -333,15 +333,16 @@ void MenuBox::OpenSave(int arg) {
     const Part part = full ? PartOf(slot.Season) : Part{"", ""};
     text->text()->text = std::string("<size=28><color=") + part.color + ">" +
                          labels.Label(part.key).value_or("") + "</color></size> " + slot.SaveName;
+    if (full)
+      text->text()->text += "\n<size=18><color=grey>" + slot.GetSaveDateTime() + "</color></size>";
     const std::optional<std::string> picture = full ? save->Pictures.Load(n) : std::nullopt;
-    if (picture) ShowSlotPicture(*button, *text->text(), n, *picture);
+    if (picture) ShowSlotPicture(*button, n, *picture);
     else world().resources().removeFile(SlotPictureFile(n));
   }
   DispMenuPanel(true);
 }
 
-void MenuBox::ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
-                              const std::string& png) {
+void MenuBox::ShowSlotPicture(plat::SceneObject& button, int num, const std::string& png) {
   // The resources keep the bytes shown last: the same picture again keeps the drawn textures.
   plat::Resources& resources = world().resources();
   if (resources.loadFile(SlotPictureFile(num)) != png) resources.putFile(SlotPictureFile(num), png);
@@ -355,7 +356,6 @@ void MenuBox::ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int n
     label->rect.anchoredPosition.x += 50;
     label->rect.sizeDelta.x -= 50;
   }
-  text.text += "\n<size=18><color=grey>" + save->UnitsDt[num].GetSaveDateTime() + "</color></size>";
 }
 
 void MenuBox::SaveMdown(int num) {

@@ -108,9 +108,8 @@ class MenuBox : public plat::Behaviour, public MenuPanelPort {
   void Arrange();
   /// Whether slot num is in range and holds a game.
   bool Full(int num) const;
-  /// Shows slot num's picture at the left of its box's button, and its save time under its name.
-  void ShowSlotPicture(plat::SceneObject& button, plat::Text& text, int num,
-                       const std::string& png);
+  /// Shows slot num's picture at the left of its box's button.
+  void ShowSlotPicture(plat::SceneObject& button, int num, const std::string& png);
   /// Saves the game into slot num, at the line the scene's play names, and confirms it.
   void SaveInto(int num);
   /// Sets the language and leaves for the loading scene, which fetches its content.

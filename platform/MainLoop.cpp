@@ -11,6 +11,7 @@
 
 #include "platform/Backend.h"
 #include "platform/HttpClient.h"
+#include "platform/Sound.h"
 #include "platform/World.h"
 
 namespace plat {
@@ -141,6 +142,7 @@ LoopResult MainLoop::finish() {
   if (!options_.screenshotAtExit.empty() && !result_.screenshotFailed &&
       !backend_.screenshot(world_, options_.screenshotAtExit))
     result_.screenshotFailed = true;
+  world_.sound().stopAll();
   return result_;
 }
 

@@ -129,6 +129,15 @@ void Sound::setFocus(bool focused) {
   if (SoundDevice* d = device_.get()) d->pause(!focused);
 }
 
+void Sound::stopAll() {
+  std::string why;
+  music("", 0, why);
+  stopVoice();
+  for (const auto& [id, name] : effects_) tell(SoundChannel::Sound, name, false);
+  effects_.clear();
+  device_.reset();
+}
+
 bool Sound::silentNow() const { return music_.empty() && voice_.empty() && effects_.empty(); }
 
 void Sound::poll(float dt) {

@@ -107,6 +107,9 @@ class Sound {
   /// Once a frame: effects and a voice that ended are reported; a device silent for a while
   /// is closed. `dt` is the frame's duration.
   void poll(float dt);
+  /// The run ends: the music, the voice and every effect still playing stop, each reported, and
+  /// the device closes.
+  void stopAll();
   /// Whether a device is open now.
   bool deviceOpen() const { return device_ != nullptr; }
 

@@ -72,6 +72,7 @@ Next Play(PlayRun& run, const FileSwitch& line) {
     return Next::Stop;
   }
   run.sv.Ln = line.line;
+  if (e.Driver) e.Driver->PartStarted();
   return Next::Continue;
 }
 

@@ -6,8 +6,8 @@
 // and the text as revealed. A line that continues the one before it in the window replaces
 // that one, so the window's text is recorded once, whole. A choice taken is recorded with its
 // label, marked as a choice. At most `Capacity` lines are kept: the oldest go first. The game
-// scene owns one; it starts empty with the scene, that is when a part starts or a slot is
-// loaded. Main thread only.
+// scene owns one; it starts empty with the scene (a part started or a slot loaded) and again
+// when a file switch starts a part within the scene. Main thread only.
 
 #include <cstddef>
 #include <deque>

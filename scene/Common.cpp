@@ -111,6 +111,10 @@ void Common::LinePassed(const std::string& speaker, const std::string& text, boo
 
 std::size_t Common::LinesKept() const { return Aids ? Backlog::Capacity : 0; }
 
+void Common::PartStarted() {
+  if (Aids) Aids->PartStarted();
+}
+
 void Common::OpenBacklog() {
   if (Aids) Aids->OpenBacklog();
 }

@@ -70,6 +70,7 @@ class Common : public plat::Behaviour, public DriverPort {
   // The backlog and auto-forward of the game scene; nothing in the title scene.
   void LinePassed(const std::string& speaker, const std::string& text, bool continues) override;
   std::size_t LinesKept() const override;
+  void PartStarted() override;
   void OpenBacklog() override;
   void ToggleAuto() override;
 

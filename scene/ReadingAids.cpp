@@ -49,6 +49,12 @@ void ReadingAids::ShowAgain() {
   lineChanged_ = true;
 }
 
+void ReadingAids::PartStarted() {
+  Log = {};
+  lastLine_.clear();
+  lineChanged_ = true;
+}
+
 void ReadingAids::OpenBacklog() {
   if (MenuOpen()) return;
   Page.Open(Log);

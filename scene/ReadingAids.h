@@ -37,6 +37,8 @@ class ReadingAids {
   /// The line on screen is revealed again (a live reload): the backlog records the new reveal in
   /// place of the one it has, even when the text is the same.
   void ShowAgain();
+  /// A part starts within the scene: the backlog starts empty with it.
+  void PartStarted();
 
   ::Backlog Log;
   BacklogPage Page;

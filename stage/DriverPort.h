@@ -20,6 +20,8 @@ class DriverPort {
   virtual void LinePassed(const std::string& speaker, const std::string& text, bool continues) = 0;
   /// How many of the newest lines the scene keeps: the skip hands over no older ones.
   virtual std::size_t LinesKept() const = 0;
+  /// A part's scenario file has been read in place of the one before: its lines start afresh.
+  virtual void PartStarted() = 0;
   /// Opens the page of the lines shown so far over the game.
   virtual void OpenBacklog() = 0;
   /// Turns auto-forward on or off.

@@ -10,6 +10,7 @@
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnFile.h"
+#include "scenario/ScnSteps.h"
 #include "scenario/TextCodec.h"
 #include "tools/LintContext.h"
 #include "tools/SourceText.h"
@@ -122,8 +123,7 @@ bool LintContext::SourceFailed(const std::string& source) const {
 
 void LintContext::Counted(const std::vector<std::string>& lines) {
   ++counts.files;
-  // The empty piece after a last line feed is no line an editor shows.
-  counts.lines += lines.size() - (!lines.empty() && lines.back().empty() ? 1 : 0);
+  counts.lines += static_cast<std::size_t>(scn::LineCount(lines));
 }
 
 std::string LintContext::FileOf(const std::string& name, plat::ResourceKind kind) const {

@@ -60,8 +60,7 @@ class ScenarioLinter : public scn::LintRun {
   // One warning for each run of lines that nothing reaches, at its first line (the empty piece
   // after the last line feed is no line).
   void Unreached(const LintScenario& part, const std::vector<bool>& reached) {
-    std::size_t n = part.lines.size();
-    if (n > 0 && part.lines.back().empty()) --n;
+    const auto n = static_cast<std::size_t>(scn::LineCount(part.lines));
     for (std::size_t k = 0; k < n;) {
       if (reached[k]) {
         ++k;

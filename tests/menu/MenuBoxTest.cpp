@@ -454,9 +454,14 @@ TEST(SaveScreen, BadgesMarkTheThreeNewestAndTheLockedSlots) {
     const json texts = menu["texts"];
     // The head's title, then per box its number and its label.
     EXPECT_EQ(texts[1], "1");
+    // A full slot shows its save time under its name, with no picture as with one.
     EXPECT_EQ(texts[2], "<size=28><color=></color></size> ");
-    EXPECT_EQ(texts[1 + 2 * 7 + 1], "<size=28><color=green>第二部</color></size> S7");
-    EXPECT_EQ(texts[1 + 2 * 3 + 1], "<size=28><color=navy>第一部</color></size> S3");
+    EXPECT_EQ(texts[1 + 2 * 7 + 1],
+              "<size=28><color=green>第二部</color></size> S7\n"
+              "<size=18><color=grey>3/5 23:06</color></size>");
+    EXPECT_EQ(texts[1 + 2 * 3 + 1],
+              "<size=28><color=navy>第一部</color></size> S3\n"
+              "<size=18><color=grey>3/5 23:07</color></size>");
   }
 }
 

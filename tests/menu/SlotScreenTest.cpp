@@ -53,11 +53,13 @@ TEST(SlotScreen, EachPartHasItsLabelAndColour) {
     MenuScene s("Game", [&](MenuScene&, Save& save) { FillSlot(save, 4, "S", kMarch5, c.season); });
     s.box().OpenSave(0);
     s.Idle();
-    // After the head page's texts, per box its number and its label.
+    // After the head page's texts, per box its number and its label over its save time.
     const json texts = s.Menu()["texts"];
     const auto number = std::find(texts.begin(), texts.end(), "5");
     ASSERT_LT(number + 1, texts.end());
-    EXPECT_EQ(*(number + 1), c.label) << "season " << c.season;
+    const std::string text = *(number + 1);
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.label) << "season " << c.season;
+    EXPECT_NE(text.find("\n<size=18><color=grey>"), std::string::npos) << text;
   }
 }
 

@@ -152,7 +152,8 @@ TEST(InputScript, TapsReachTheChoiceAndPickItByItsText) {
   for (const auto& line : Events(run, "line"))
     home = home || line["text"] == "やっぱり家に帰ろうかな……。";
   EXPECT_TRUE(home);
-  EXPECT_EQ(run.events.back()["name"], "Title");  // autoplay took over after the last step
+  // Autoplay took over after the last step.
+  EXPECT_EQ(playtest::LastBeforeTheEnd(run)["name"], "Title");
 }
 
 TEST(InputScript, ATargetNotOnScreenEndsTheRunWithItsReason) {

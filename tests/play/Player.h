@@ -77,4 +77,13 @@ inline std::vector<nlohmann::json> Events(const Playback& run, const std::string
   return found;
 }
 
+/// The run's last event before the stops its end reports for the sounds still playing.
+inline nlohmann::json LastBeforeTheEnd(const Playback& run) {
+  auto it = run.events.rbegin();
+  while (it != run.events.rend() && (*it)["ev"] == "sound" && (*it)["on"] == false &&
+         (*it)["t"] == run.events.back()["t"])
+    ++it;
+  return it == run.events.rend() ? nlohmann::json() : *it;
+}
+
 }  // namespace playtest

@@ -153,6 +153,23 @@ TEST(BacklogPlay, StartsEmptyWhenASlotIsLoaded) {
       << "only the line the slot resumed at";
 }
 
+TEST(BacklogPlay, StartsEmptyWhenAFileSwitchStartsAPartWithinTheScene) {
+  SettingsFile settings("");
+  TempFolder story, data, scratch;
+  story.put("scn1.txt", "4\t_\tone\n4\t_\ttwo\n10\t1\t0\n");
+  story.put("scn2.txt", "4\t_\tthree\n4\t_\tfour\n");
+  const auto script = scratch.path / "steps.jsonl";
+  std::ofstream(script) << "{\"tap\":[384,600]}\n{\"tap\":[384,600]}\n{\"wheel\":1}\n";
+  const Playback run = Play(
+      "--scene Game --exec-scn -1 --story " + story.path.string() + " --input " + script.string(),
+      data.path);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const auto logs = Events(run, "backlog");
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0]["lines"], nlohmann::json::array({{{"speaker", ""}, {"text", "three"}}}))
+      << "part two's first line only";
+}
+
 /// The frames from one line event to the next, after a line of how many characters.
 struct Gap {
   double frames;

@@ -1,5 +1,5 @@
 // A slot's picture through the player: written with the save, shown on the save page with the
-// slot's time, removed with the slot.
+// slot's time, removed with the slot; a slot without one shows its time all the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +85,7 @@ TEST(SlotPicture, AWindowOfAnotherShapeGivesThePictureOfTheGameWithoutTheBars) {
   EXPECT_GT(height, width) << "the picture has the game's portrait shape, not the window's";
 }
 
-TEST(SlotPicture, WithoutARendererASaveHasNoPictureAndTheSlotShowsAsBefore) {
+TEST(SlotPicture, WithoutARendererASaveHasNoPictureAndTheSlotStillShowsItsTime) {
   TempFolder data;
   const auto steps = data.path / "steps.jsonl";
   std::ofstream(steps) << "{\"tap\":\"@BtnMenu\"}\n{\"tap\":\"セーブ\"}\n"
@@ -97,7 +97,8 @@ TEST(SlotPicture, WithoutARendererASaveHasNoPictureAndTheSlotShowsAsBefore) {
   EXPECT_FALSE(std::filesystem::exists(data.path / "slots" / "0.png"));
   const auto page = LastSavePage(run);
   EXPECT_FALSE(page.contains("pictures"));
-  EXPECT_EQ(page["texts"][3].get<std::string>().find('\n'), std::string::npos);
+  const std::string slot = page["texts"][3];
+  EXPECT_NE(slot.find("\n<size=18><color=grey>"), std::string::npos) << slot;
 }
 
 }  // namespace

@@ -100,14 +100,18 @@ inline std::set<std::vector<std::string>> SourceChoices(const GString& table,
   return choices;
 }
 
-/// A run that ended at the title after a clean part: exit 0, nothing on stderr, no log line.
+/// A run that ended at the title after a clean part: exit 0, nothing on stderr, no log line,
+/// and every sound that started stopped.
 inline void ExpectCleanEndAtTitle(const Playback& run) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.errors, "");
   EXPECT_TRUE(Events(run, "log").empty()) << Events(run, "log").front().dump();
   ASSERT_FALSE(run.events.empty());
-  EXPECT_EQ(run.events.back(),
-            (nlohmann::json{{"t", run.events.back()["t"]}, {"ev", "scene"}, {"name", "Title"}}));
+  const nlohmann::json last = LastBeforeTheEnd(run);
+  EXPECT_EQ(last, (nlohmann::json{{"t", last["t"]}, {"ev", "scene"}, {"name", "Title"}}));
+  int playing = 0;
+  for (const nlohmann::json& sound : Events(run, "sound")) playing += sound["on"] ? 1 : -1;
+  EXPECT_EQ(playing, 0) << "a sound started with no stop";
 }
 
 }  // namespace playtest

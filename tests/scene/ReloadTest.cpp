@@ -12,6 +12,8 @@
 #include "persist/Save.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/Sound.h"
+#include "platform/World.h"
 #include "scenario/GString.h"
 #include "scenario/ScnFile.h"
 #include "scene/StoryReload.h"
@@ -225,6 +227,34 @@ TEST(Reload, TheEditedLineOnScreenIsRevealedAgainOnTheSameStage) {
     EXPECT_EQ(Queued(w, {"$6 ", "$42"}), std::vector<std::string>{}) << look;
     ASSERT_TRUE(UntilTap(w));
     EXPECT_EQ(w.Serifu(), "deux");
+  }
+}
+
+TEST(Reload, TheMusicPlaysOnUnlessTheLineOnScreenChangesItsOwnMusic) {
+  struct Edit {
+    const char* second;  // the line on screen after the edit
+    std::vector<std::string> heard;
+  } edits[] = {
+      {"4\tA\t[60 music dawn]deux", {"dawn on"}},  // its own command, unchanged
+      {"4\tA\tdeux", {"dawn on"}},                 // no command of its own
+      {"4\tA\t[60 music dusk]deux", {"dawn on", "dawn off", "dusk on"}},
+  };
+  for (const Edit& edit : edits) {
+    StageWorld w;
+    for (const char* name : {"dawn", "dusk"})
+      w.resources.putFile(std::string("lumoxSnd/") + name + ".ogg", name);
+    std::vector<std::string> heard;
+    w.world.sound().setObserver([&heard](plat::SoundChannel, const std::string& name, bool on) {
+      heard.push_back(name + (on ? " on" : " off"));
+    });
+    PutPart(w, 1, kOpening + "4\tA\t[60 music dawn]two\n9\t4\n");
+    PlayTo(w, 1);
+    ASSERT_EQ(w.Serifu(), "two");
+    PutPart(w, 1, kOpening + edit.second + "\n9\t4\n");
+    ASSERT_TRUE(w.game().Reload()) << edit.second;
+    ASSERT_TRUE(UntilTap(w)) << edit.second;
+    EXPECT_EQ(w.Serifu(), "deux");
+    EXPECT_EQ(heard, edit.heard) << edit.second;
   }
 }
 

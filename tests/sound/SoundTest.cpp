@@ -140,6 +140,22 @@ TEST(Sound, EffectsOverlapAndEndByThemselvesAVoiceEndsAtTheNextOrWhenStopped) {
   EXPECT_EQ(w.events.back(), "voice hello off");
 }
 
+TEST(Sound, WhatStillPlaysWhenTheRunEndsIsReportedStopped) {
+  SoundWorld w;
+  for (const char* channelAndName : {"music dawn", "sound bell", "sound door", "voice hello"}) {
+    const std::string both = channelAndName;
+    w.Play(both.substr(0, 5), both.substr(6));
+  }
+  w.sound.poll(0.02f);  // all still playing
+  w.sound.stopAll();
+  w.sound.stopAll();  // nothing left
+  EXPECT_EQ(w.events,
+            (Strings{"music dawn on", "sound bell on", "sound door on", "voice hello on",
+                     "music dawn off", "voice hello off", "sound bell off", "sound door off"}));
+  EXPECT_EQ(w.calls.log.back(), "close");
+  EXPECT_FALSE(w.sound.deviceOpen());
+}
+
 TEST(Sound, TheDeviceClosesAfterASilenceAndOpensAgainForTheNextSound) {
   SoundWorld w;
   w.Play("music", "dawn");

@@ -33,6 +33,7 @@ struct FakePorts : DriverPort, ScenarioPort, TitlePort, MenuPanelPort {
   void LinePassed(const std::string& speaker, const std::string& text, bool) override {
     calls.push_back("LinePassed " + speaker + " " + text);
   }
+  void PartStarted() override {}
   void OpenBacklog() override { calls.push_back("OpenBacklog"); }
   void ToggleAuto() override { calls.push_back("ToggleAuto"); }
   std::size_t LinesKept() const override { return 200; }
