@@ -200,15 +200,12 @@ Settings loadSettings(const SettingsFlags& flags) {
     text << in.rdbuf();
     fromFile = parseSettingsText(text.str(), path->string());
   }
-  Settings settings;
+  // Only the URLs have other sources; every other setting is the file's.
+  Settings settings = fromFile;
   // The content server's base URL is joined with a platform folder, so it must end with "/".
   settings.serverUrl = withTrailingSlash(
       pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
-  settings.fullscreen = fromFile.fullscreen;
-  settings.textSpeed = fromFile.textSpeed;
-  settings.autoDelayMs = fromFile.autoDelayMs;
-  settings.volumes = fromFile.volumes;
   return settings;
 }
 
