@@ -92,17 +92,20 @@ std::optional<std::string> SettingsDraft::Shown(int action, const GString& label
 }
 
 bool SettingsDraft::Keep(plat::Settings& current) const {
-  if (draft_.textSpeed != current.textSpeed) plat::storeSetting("text_speed", draft_.textSpeed);
+  // The changes go to the settings file in one write.
+  plat::SettingValues changed;
+  if (draft_.textSpeed != current.textSpeed) changed.emplace_back("text_speed", draft_.textSpeed);
   if (draft_.autoDelayMs != current.autoDelayMs)
-    plat::storeSetting("auto_delay", std::to_string(draft_.autoDelayMs));
+    changed.emplace_back("auto_delay", std::to_string(draft_.autoDelayMs));
   const plat::SoundVolumes& was = current.volumes;
   const plat::SoundVolumes& now = draft_.volumes;
-  if (now.music != was.music) plat::storeSetting("music_volume", std::to_string(now.music));
-  if (now.sound != was.sound) plat::storeSetting("sound_volume", std::to_string(now.sound));
-  if (now.voice != was.voice) plat::storeSetting("voice_volume", std::to_string(now.voice));
-  if (now.mute != was.mute) plat::storeSetting("mute", now.mute ? "true" : "false");
+  if (now.music != was.music) changed.emplace_back("music_volume", std::to_string(now.music));
+  if (now.sound != was.sound) changed.emplace_back("sound_volume", std::to_string(now.sound));
+  if (now.voice != was.voice) changed.emplace_back("voice_volume", std::to_string(now.voice));
+  if (now.mute != was.mute) changed.emplace_back("mute", now.mute ? "true" : "false");
   const bool fullscreen = draft_.fullscreen != current.fullscreen;
-  if (fullscreen) plat::storeSetting("fullscreen", draft_.fullscreen ? "true" : "false");
+  if (fullscreen) changed.emplace_back("fullscreen", draft_.fullscreen ? "true" : "false");
+  if (!changed.empty()) plat::storeSettings(changed);
   current = draft_;
   return fullscreen;
 }

@@ -143,9 +143,16 @@ std::string withSetting(std::string_view text, std::string_view name, std::strin
 }
 
 bool storeSetting(std::string_view name, std::string_view value) {
+  return storeSettings({{name, std::string(value)}});
+}
+
+bool storeSettings(const SettingValues& values) {
   const auto path = settingsFilePath();
   if (!path) {
-    logError("cannot keep the setting " + std::string(name) +
+    std::string names;
+    for (const auto& setting : values)
+      names += (names.empty() ? "" : ", ") + std::string(setting.first);
+    logError("cannot keep the setting " + names +
              ": neither XDG_CONFIG_HOME nor HOME is an absolute path");
     return false;
   }
@@ -161,7 +168,8 @@ bool storeSetting(std::string_view name, std::string_view value) {
   std::filesystem::create_directories(path->parent_path(), error);
   {
     std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    out << withSetting(text, name, value);
+    for (const auto& [name, value] : values) text = withSetting(text, name, value);
+    out << text;
     if (!out.flush()) {
       logError("cannot write the settings file " + fresh.string());
       return false;
@@ -200,15 +208,12 @@ Settings loadSettings(const SettingsFlags& flags) {
     text << in.rdbuf();
     fromFile = parseSettingsText(text.str(), path->string());
   }
-  Settings settings;
+  // Only the URLs have other sources; every other setting is the file's.
+  Settings settings = fromFile;
   // The content server's base URL is joined with a platform folder, so it must end with "/".
   settings.serverUrl = withTrailingSlash(
       pick(flags.serverUrl, "KAMISHIBAI_SERVER_URL", fromFile.serverUrl, kDefaultServerUrl));
   settings.webUrl = pick(flags.webUrl, "KAMISHIBAI_WEB_URL", fromFile.webUrl, kDefaultWebUrl);
-  settings.fullscreen = fromFile.fullscreen;
-  settings.textSpeed = fromFile.textSpeed;
-  settings.autoDelayMs = fromFile.autoDelayMs;
-  settings.volumes = fromFile.volumes;
   return settings;
 }
 

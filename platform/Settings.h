@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/Sound.h"
 
@@ -55,6 +57,11 @@ std::string withSetting(std::string_view text, std::string_view name, std::strin
 /// Writes `name = value` into the settings file (made with its folder when missing), keeping its
 /// other lines; false, with a logged error, when it cannot be written.
 bool storeSetting(std::string_view name, std::string_view value);
+/// Names and values, in the order they are written.
+using SettingValues = std::vector<std::pair<std::string_view, std::string>>;
+/// Writes every `name = value` of `values` into the settings file in one write, as
+/// `storeSetting` writes one.
+bool storeSettings(const SettingValues& values);
 /// $XDG_CONFIG_HOME/kamishibai/settings.conf, or under ~/.config; nothing when neither
 /// XDG_CONFIG_HOME nor HOME is an absolute path.
 std::optional<std::filesystem::path> settingsFilePath();
