@@ -212,14 +212,12 @@ void MenuBox::Click(int num) {
     case kTextSpeedAction:
     case kAutoDelayAction:
     case kFullscreenAction:
-      Draft.Step(num);
-      OpenPage(LastNum);
-      break;
     case kMusicVolumeAction:
     case kSoundVolumeAction:
     case kVoiceVolumeAction:
     case kMuteAction:
       Draft.Step(num);
+      // Closing the page for this click put the kept volumes back: the draft's are heard again.
       world().sound().setVolumes(Draft.Volumes());
       OpenPage(LastNum);
       break;

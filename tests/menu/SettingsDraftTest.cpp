@@ -119,6 +119,15 @@ TEST(SettingsVolumes, AStepIsHeardAtOnceAndLeavingWithoutOkPutsItBack) {
   }
 }
 
+TEST(SettingsVolumes, AVolumeStepStaysHeardWhileOtherSettingsStep) {
+  VolumesOnThePage page;
+  page.s.Tap("音楽の音量");
+  for (const char* other : {"文字の速さ", "オートの待ち時間", "全画面"}) {
+    page.s.Tap(other);
+    EXPECT_EQ(page.Heard(), (plat::SoundVolumes{75, 100, 100, false})) << other;
+  }
+}
+
 TEST(SettingsVolumes, OkKeepsWhatIsHeardAndWritesIt) {
   VolumesOnThePage page;
   page.s.Tap("声の音量");
