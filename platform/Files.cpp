@@ -160,15 +160,8 @@ bool writeFileDurably(const std::string& path, const std::string& bytes, std::st
 }
 
 std::optional<std::string> readFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
   std::string bytes;
-  char chunk[4096];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-  const bool ok = !std::ferror(file);
-  std::fclose(file);
-  if (!ok) return std::nullopt;
+  if (!readWholeFile(path, bytes)) return std::nullopt;
   return bytes;
 }
 

@@ -123,9 +123,6 @@ class AnimEngine {
   void ShowBgRecord(int page);
   /// Plays the music the current save record names (the skip's end, a resumed game).
   void PlayRecordedMusic();
-  void Bg_in();
-  void Bg_gray();
-  void Bg_black();
 
   // Face motion (AnimEngineFaces.cpp).
   void FaceIn(int ichi, int en);

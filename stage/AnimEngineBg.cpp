@@ -188,7 +188,7 @@ namespace {
 
 /// Moves the curtain to `to`; without `animate` it shows the move's last frame at once and the
 /// eye-catch stays as it is.
-void MoveCurtain(AnimEngine& e, BgState to, bool animate = true) {
+void MoveCurtain(AnimEngine& e, BgState to, bool animate) {
   const BgState from = e.BgBlack;
   const auto& moves = e.BgIsBlack ? kBlackMoves : kWhiteMoves;
   const std::string_view state = moves[static_cast<int>(from)][static_cast<int>(to)];
@@ -213,10 +213,6 @@ void MoveCurtain(AnimEngine& e, BgState to, bool animate = true) {
 }
 
 }  // namespace
-
-void AnimEngine::Bg_in() { MoveCurtain(*this, BgState::CLEAR); }
-void AnimEngine::Bg_gray() { MoveCurtain(*this, BgState::GRAY); }
-void AnimEngine::Bg_black() { MoveCurtain(*this, BgState::BLACK); }
 
 // ---------------------------------------------------------------------------------------------
 // The opcodes

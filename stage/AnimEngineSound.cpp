@@ -31,13 +31,13 @@ void AnimEngine::Rec60Music(const CmdFields& f) {
   // The game's record names the music, so that a slot saved now and the skip keep it; the skip
   // plays no effect and no voice.
   if (const auto& c = std::get<SoundCommand>(read); c.kind == SoundCommand::Kind::Music && Scenario)
-    Save::Instance().Music = c.name;
+    Save->Music = c.name;
 }
 
 void AnimEngine::PlayRecordedMusic() {
   if (!World) return;
   std::string why;
-  const std::string& name = Save::Instance().Music;
+  const std::string& name = Save->Music;
   if (!World->sound().music(name, 1, why))
     plat::logError("music \"" + name + "\" of the game: " + why);
 }
