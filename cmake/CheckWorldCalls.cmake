@@ -6,7 +6,8 @@
 # undefined symbol of the library, found here by the prefix of the world library's C functions.
 cmake_minimum_required(VERSION 3.25)
 set(prefixes "sqlite3_" "PHYSFS_" "curl_" "SDL_" "IMG_" "TTF_" "Mix_" "Fc[A-Z]" "th_" "emscripten_")
-set(names SQLite PhysicsFS libcurl SDL SDL2_image SDL2_ttf Fontconfig libthai emscripten)
+set(names SQLite PhysicsFS libcurl SDL SDL2_image SDL2_ttf SDL2_mixer Fontconfig libthai
+  emscripten)
 
 execute_process(COMMAND ${NM} --undefined-only --print-file-name --line-numbers ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE failed ERROR_QUIET)

@@ -16,18 +16,7 @@ packages=(
   fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core xvfb xauth xdotool nginx-light
   librsvg2-bin imagemagick graphviz gettext neovim tmux fonttools
 )
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -o DPkg::Lock::Timeout=600
-  "${sudo_cmd[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}"
-fi
+scripts/install-missing.sh setup "${packages[@]}"
 
 cmake --preset "$preset" >/dev/null
 if ((${#targets[@]})); then

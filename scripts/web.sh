@@ -12,18 +12,7 @@ jobs=$(nproc)
 
 packages=(emscripten node-acorn gperf unicode-data fonttools dpkg-dev perl python3
   fonts-ipafont-gothic fonts-thai-tlwg fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "web: installing ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -o DPkg::Lock::Timeout=600
-  "${sudo_cmd[@]}" apt-get install -y -o DPkg::Lock::Timeout=600 "${missing[@]}"
-fi
+scripts/install-missing.sh web "${packages[@]}"
 export NODE_PATH=/usr/share/nodejs  # emcc's optimizer looks for acorn there.
 
 # The libraries at the versions the desktop build links (their -dev packages are installed by

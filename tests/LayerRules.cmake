@@ -34,7 +34,7 @@ foreach(library "platform:platform" "platform/sdl:platform" "persist:platform,pe
   string(APPEND report "== includes of ${dirs}: ${failed}\n${errors}\n")
 endforeach()
 
-# The world-call check of a library whose only object calls SQLite and PhysicsFS.
+# The world-call check of a library whose only object calls SQLite, PhysicsFS and SDL2_mixer.
 execute_process(COMMAND ${CXX} -g -c ${tree}/stage/Calls.cpp -o ${WORK}/Calls.o
   COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE ${WORK}/libcalls.a)

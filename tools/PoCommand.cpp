@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kScnFiles = 3;
-constexpr const char* kLabelTable = "GStrings.txt";
-constexpr const char* kMenu = "KPW_menu.txt";
-
 // One source file of a story folder with the texts it offers.
 struct SourceTexts {
   std::string file;  ///< Relative to the folder ("scn1.txt").
@@ -44,7 +40,7 @@ std::optional<std::string> ReadSource(const fs::path& dir, const std::string& fi
 
 // The translatable sources of a story folder, in a stable order: scenarios, table, menu.
 std::vector<SourceTexts> ReadSources(const fs::path& dir, std::vector<LintFinding>& findings) {
-  const std::optional<std::string> tableText = ReadSource(dir, kLabelTable, findings);
+  const std::optional<std::string> tableText = ReadSource(dir, kLabelTableSource, findings);
   const std::unique_ptr<GString> table = GString::Parse(tableText.value_or(""), nullptr);
   std::vector<SourceTexts> sources;
   const auto add = [&](const std::string& file, std::optional<std::string> text, auto&& texts) {
@@ -53,11 +49,11 @@ std::vector<SourceTexts> ReadSources(const fs::path& dir, std::vector<LintFindin
     s.texts = texts(file, s.bytes);
     sources.push_back(std::move(s));
   };
-  for (int n = 1; n <= kScnFiles; ++n)
+  for (int n = 1; n <= kScnSources; ++n)
     add(ScnSourceName(n), ReadSource(dir, ScnSourceName(n), findings),
         [&](std::string_view f, std::string_view b) { return ScenarioTexts(f, b, *table); });
-  add(kLabelTable, tableText, LabelTableTexts);
-  add(kMenu, ReadSource(dir, kMenu, findings), MenuTexts);
+  add(kLabelTableSource, tableText, LabelTableTexts);
+  add(kMenuSource, ReadSource(dir, kMenuSource, findings), MenuTexts);
   return sources;
 }
 

@@ -16,16 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScnFiles = 3;
-
 // A text source copied as it stands, and the resource it becomes.
 struct TableSource {
   const char* source;
   const char* resource;  // The resource name, without the ".txt" the loader tries first.
 };
 constexpr TableSource kTables[] = {
-    {"GStrings.txt", "Common/GStrings"},
-    {"KPW_menu.txt", MenuDef::ResourceName},
+    {kLabelTableSource, "Common/GStrings"},
+    {kMenuSource, MenuDef::ResourceName},
 };
 
 // Whether the folder has an entry of that name, a link to nothing included.
@@ -41,7 +39,7 @@ std::vector<std::string> TextFilesOf(const std::string& name) { return {name + "
 // Every file the sources can make, with its source.
 std::vector<std::pair<std::string, std::string>> Outputs() {
   std::vector<std::pair<std::string, std::string>> out;
-  for (int n = 1; n <= kScnFiles; ++n) {
+  for (int n = 1; n <= kScnSources; ++n) {
     out.emplace_back(ScnResourceName(n), ScnSourceName(n));
     out.emplace_back(ScnLnumResourceName(n), ScnSourceName(n));
   }
@@ -59,7 +57,7 @@ class Packer {
       out_.findings.push_back({dir_.string(), 1, true, "cannot read the folder: " + reason});
       return std::move(out_);
     }
-    for (int n = 1; n <= kScnFiles; ++n) {
+    for (int n = 1; n <= kScnSources; ++n) {
       const std::string source = ScnSourceName(n);
       std::string text;
       if (!Read(source, text)) continue;
@@ -132,7 +130,7 @@ bool WriteFile(const fs::path& path, const std::string& bytes, std::string& reas
 }
 
 bool IsSourceName(const std::string& relative) {
-  for (int n = 1; n <= kScnFiles; ++n)
+  for (int n = 1; n <= kScnSources; ++n)
     if (relative == ScnSourceName(n)) return true;
   return std::any_of(std::begin(kTables), std::end(kTables),
                      [&](const TableSource& t) { return relative == t.source; });
@@ -155,7 +153,7 @@ std::vector<std::string> FilesOfSource(const std::string& source) {
 }
 
 bool IsStoryFolder(const fs::path& dir) {
-  for (int n = 1; n <= kScnFiles; ++n)
+  for (int n = 1; n <= kScnSources; ++n)
     if (HasEntry(dir / ScnSourceName(n))) return true;
   return std::any_of(std::begin(kTables), std::end(kTables),
                      [&](const TableSource& t) { return HasEntry(dir / t.source); });

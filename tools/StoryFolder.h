@@ -31,6 +31,12 @@ struct StorySources {
   bool failed() const;
 };
 
+/// How many scenario sources a story folder may hold ("scn1.txt" … "scn3.txt").
+inline constexpr int kScnSources = 3;
+/// The label table's and the menu definition's source files.
+inline constexpr const char* kLabelTableSource = "GStrings.txt";
+inline constexpr const char* kMenuSource = "KPW_menu.txt";
+
 /// The source file of scenario file number N ("scn1.txt").
 std::string ScnSourceName(int fileNumber);
 

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "menu/MenuDef.h"
+#include "persist/Records.h"
 #include "platform/Utf8.h"
 #include "scenario/GString.h"
 #include "scenario/ScnLine.h"
@@ -70,20 +71,9 @@ class Collector {
   std::vector<int> lines_;
 };
 
-// The pieces of s between separators, as views into s.
-std::vector<std::string_view> Pieces(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  for (;;) {
-    const std::size_t at = s.find(sep);
-    out.push_back(s.substr(0, at));
-    if (at == std::string_view::npos) return out;
-    s.remove_prefix(at + 1);
-  }
-}
-
 // The field'th tab-separated field of a line, or nothing.
 std::string_view Field(std::string_view line, std::size_t field) {
-  const std::vector<std::string_view> fields = Pieces(line, '\t');
+  const std::vector<std::string_view> fields = records::Split(line, '\t');
   return field < fields.size() ? fields[field] : std::string_view();
 }
 
@@ -123,11 +113,11 @@ std::vector<StoryText> ScenarioTexts(std::string_view file, std::string_view sou
       texts.Add(number, offset, line, text, std::move(note), kLineBreaks);
       before = std::string(text);
     } else if (std::holds_alternative<scn::TitleCard>(read.statement)) {
-      const std::vector<std::string_view> fields = Pieces(prm, ',');
+      const std::vector<std::string_view> fields = records::Split(prm, ',');
       if (fields.size() > 1)
         texts.Add(number, offset, line, fields[1], "title card: the scene's name", ",#\r\n");
     } else if (std::holds_alternative<scn::Choice>(read.statement)) {
-      for (const std::string_view entry : Pieces(prm, '#')) {
+      for (const std::string_view entry : records::Split(prm, '#')) {
         const auto choice = scn::ReadChoice(entry);
         if (!choice || IsTableLabel(choice->label, table)) continue;
         const std::string_view label = entry.substr(choice->dark ? 1 : 0, choice->label.size());
@@ -184,7 +174,7 @@ std::vector<StoryText> MenuTexts(std::string_view file, std::string_view source)
         texts.Add(number, offset, line, value, "menu text; \"#\" starts a new row", kLineBreaks);
         break;
       case 6:
-        for (const std::string_view entry : Pieces(value, '#'))
+        for (const std::string_view entry : records::Split(value, '#'))
           texts.Add(number, offset, line, entry.substr(0, entry.find('&')), "menu button",
                     "#&\r\n");
         break;
