@@ -79,9 +79,7 @@ bool ReadingAids::Update(float dt, const plat::InputSnapshot& in) {
     }
     if (in.autoKeyDown) SetAuto(!Auto.On());
   }
-  const bool tapped =
-      (in.pointerDown && !driver_.world().eventSystem().pressSelected()) || in.tapKeyDown;
-  if (tapped && Auto.On()) SetAuto(false);
+  if (driver_.Tapped(in) && Auto.On()) SetAuto(false);
   if (Auto.Update(dt, WaitingForTap(), ShownText(), plat::playerSettings().autoDelayMs) &&
       driver_.Scene)
     driver_.Scene->TouchScreen();
