@@ -104,6 +104,8 @@ bool Common::idle() const {
   return !Anim || (Anim->Drained() && !Anim->TimingPress() && !(Aids && Aids->Busy()));
 }
 
+bool Common::MenuOpen() const { return MenuPanel && MenuPanel->activeSelf(); }
+
 void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);
 }

@@ -58,6 +58,8 @@ class Common : public plat::Behaviour, public DriverPort {
   void PressBack();
   /// Whether the frame taps the screen: a tap key, or a press that selected no UI control.
   bool Tapped(const plat::InputSnapshot& in) const;
+  /// Whether the menu panel is open.
+  bool MenuOpen() const;
   /// Closes the menu: the controller hears of it, the choice buttons come back, the panel closes.
   void CloseMenuPanel() override;
   /// One choice button per well-formed entry ("label&number"; "#label" takes the dark button

@@ -28,11 +28,9 @@ void GameMain::Start() {
   Scn->StartPlay();
 }
 
-bool GameMain::ReloadReady() const { return Scn && !MenuOpen() && Scn->ReloadReady(); }
+bool GameMain::ReloadReady() const { return Scn && !Common.MenuOpen() && Scn->ReloadReady(); }
 
-bool GameMain::Reload() { return Scn && !MenuOpen() && Scn->Reload(); }
-
-bool GameMain::MenuOpen() const { return Common.MenuPanel && Common.MenuPanel->activeSelf(); }
+bool GameMain::Reload() { return Scn && !Common.MenuOpen() && Scn->Reload(); }
 
 bool GameMain::Halted() const { return Scn && Scn->Halted; }
 

@@ -49,7 +49,4 @@ class GameMain : public SceneBase, public GameObjects {
   bool IsNxtBtnDisped = false;
   /// Whether the skip button was showing when the menu opened; closing the menu shows it again.
   bool IsSkipDisped = false;
-
- private:
-  bool MenuOpen() const;
 };

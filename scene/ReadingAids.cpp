@@ -14,8 +14,6 @@ ReadingAids::ReadingAids(Common& driver) : Page(driver.world()), driver_(driver)
     text->text = GString::GetInstance().Label("AUTO_MARK").value_or("AUTO");
 }
 
-bool ReadingAids::MenuOpen() const { return driver_.MenuPanel && driver_.MenuPanel->activeSelf(); }
-
 bool ReadingAids::WaitingForTap() const {
   const GameMain* game = driver_.GameMain;
   return game && game->NxtBtn && game->NxtBtn->activeSelf();
@@ -56,7 +54,7 @@ void ReadingAids::PartStarted() {
 }
 
 void ReadingAids::OpenBacklog() {
-  if (MenuOpen()) return;
+  if (driver_.MenuOpen()) return;
   Page.Open(Log);
 }
 
@@ -72,7 +70,7 @@ bool ReadingAids::Update(float dt, const plat::InputSnapshot& in) {
     Page.Update(in);
     return true;
   }
-  if (!MenuOpen()) {
+  if (!driver_.MenuOpen()) {
     if (in.wheel > 0 || in.backlogKeyDown) {
       OpenBacklog();
       return true;
