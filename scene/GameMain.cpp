@@ -34,6 +34,8 @@ bool GameMain::Reload() { return Scn && !Common.MenuOpen() && Scn->Reload(); }
 
 bool GameMain::Halted() const { return Scn && Scn->Halted; }
 
+bool GameMain::WaitsForTap() const { return NxtBtn && NxtBtn->activeSelf(); }
+
 void GameMain::TouchScreen() { ClcikNxtBtn(); }
 
 void GameMain::ClcikNxtBtn() { Scn->Tap(); }
@@ -41,7 +43,7 @@ void GameMain::ClcikNxtBtn() { Scn->Tap(); }
 void GameMain::ClickSkipBtn() { Scn->SkipRead(); }
 
 void GameMain::ClickMenuBefore() {
-  IsNxtBtnDisped = NxtBtn && NxtBtn->activeSelf();
+  IsNxtBtnDisped = WaitsForTap();
   IsSkipDisped = BtnSkip && BtnSkip->activeSelf();
   Scn->DispNxtBtn(false);
   Scn->DispSkip(false);

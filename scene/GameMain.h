@@ -43,6 +43,8 @@ class GameMain : public SceneBase, public GameObjects {
   bool ReloadReady() const;
   /// Whether the last run halted at a line: a reload then goes on from that line.
   bool Halted() const;
+  /// Whether the next-line button shows: the line is out and the game waits for a tap.
+  bool WaitsForTap() const;
 
   ::Save& Save;
   std::unique_ptr<ScnEngine> Scn;

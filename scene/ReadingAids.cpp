@@ -16,7 +16,7 @@ ReadingAids::ReadingAids(Common& driver) : Page(driver.world()), driver_(driver)
 
 bool ReadingAids::WaitingForTap() const {
   const GameMain* game = driver_.GameMain;
-  return game && game->NxtBtn && game->NxtBtn->activeSelf();
+  return game && game->WaitsForTap();
 }
 
 std::string ReadingAids::ShownSpeaker() const {
