@@ -70,12 +70,15 @@ void Common::update(float dt) {
   // The open backlog takes the frame's input before the desktop's keys and the taps.
   if (Aids && Aids->Update(dt, in)) return;
   if (Keys.Update(in)) return;
-  // A tap key taps the screen where no control is, whatever a press selected before. A press
-  // that selected a button is no tap, even when the button's click in this same frame (a quick
-  // click after an idle wait) took the button and so the selection away.
-  if (((in.pointerDown && !world().eventSystem().pressSelected()) || in.tapKeyDown) && Scene)
-    Scene->TouchScreen();
+  if (Tapped(in) && Scene) Scene->TouchScreen();
   if (in.backKeyDown) PressBack();
+}
+
+// A tap key taps the screen where no control is, whatever a press selected before. A press that
+// selected a button is no tap, even when the button's click in this same frame (a quick click
+// after an idle wait) took the button and so the selection away.
+bool Common::Tapped(const plat::InputSnapshot& in) const {
+  return (in.pointerDown && !world().eventSystem().pressSelected()) || in.tapKeyDown;
 }
 
 void Common::onScreenResize() {
@@ -100,6 +103,8 @@ void Common::onDisable() {
 bool Common::idle() const {
   return !Anim || (Anim->Drained() && !Anim->TimingPress() && !(Aids && Aids->Busy()));
 }
+
+bool Common::MenuOpen() const { return MenuPanel && MenuPanel->activeSelf(); }
 
 void Common::DispMenuBtn(bool show) {
   if (MenuBtn) MenuBtn->setActive(show);

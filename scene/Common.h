@@ -26,8 +26,9 @@
 #include "stage/Vpos.h"
 
 namespace plat {
+struct InputSnapshot;
 struct Template;
-}
+}  // namespace plat
 
 class GameMain;
 class TitleScript;
@@ -55,6 +56,10 @@ class Common : public plat::Behaviour, public DriverPort {
   /// The back key: presses the menu button when it is shown, else the close button of an open
   /// menu page ("CloseBtn"); nothing when neither is shown.
   void PressBack();
+  /// Whether the frame taps the screen: a tap key, or a press that selected no UI control.
+  bool Tapped(const plat::InputSnapshot& in) const;
+  /// Whether the menu panel is open.
+  bool MenuOpen() const;
   /// Closes the menu: the controller hears of it, the choice buttons come back, the panel closes.
   void CloseMenuPanel() override;
   /// One choice button per well-formed entry ("label&number"; "#label" takes the dark button

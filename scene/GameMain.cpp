@@ -28,13 +28,13 @@ void GameMain::Start() {
   Scn->StartPlay();
 }
 
-bool GameMain::ReloadReady() const { return Scn && !MenuOpen() && Scn->ReloadReady(); }
+bool GameMain::ReloadReady() const { return Scn && !Common.MenuOpen() && Scn->ReloadReady(); }
 
-bool GameMain::Reload() { return Scn && !MenuOpen() && Scn->Reload(); }
-
-bool GameMain::MenuOpen() const { return Common.MenuPanel && Common.MenuPanel->activeSelf(); }
+bool GameMain::Reload() { return Scn && !Common.MenuOpen() && Scn->Reload(); }
 
 bool GameMain::Halted() const { return Scn && Scn->Halted; }
+
+bool GameMain::WaitsForTap() const { return NxtBtn && NxtBtn->activeSelf(); }
 
 void GameMain::TouchScreen() { ClcikNxtBtn(); }
 
@@ -43,7 +43,7 @@ void GameMain::ClcikNxtBtn() { Scn->Tap(); }
 void GameMain::ClickSkipBtn() { Scn->SkipRead(); }
 
 void GameMain::ClickMenuBefore() {
-  IsNxtBtnDisped = NxtBtn && NxtBtn->activeSelf();
+  IsNxtBtnDisped = WaitsForTap();
   IsSkipDisped = BtnSkip && BtnSkip->activeSelf();
   Scn->DispNxtBtn(false);
   Scn->DispSkip(false);

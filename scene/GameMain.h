@@ -43,13 +43,12 @@ class GameMain : public SceneBase, public GameObjects {
   bool ReloadReady() const;
   /// Whether the last run halted at a line: a reload then goes on from that line.
   bool Halted() const;
+  /// Whether the next-line button shows: the line is out and the game waits for a tap.
+  bool WaitsForTap() const;
 
   ::Save& Save;
   std::unique_ptr<ScnEngine> Scn;
   bool IsNxtBtnDisped = false;
   /// Whether the skip button was showing when the menu opened; closing the menu shows it again.
   bool IsSkipDisped = false;
-
- private:
-  bool MenuOpen() const;
 };

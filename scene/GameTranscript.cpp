@@ -73,9 +73,14 @@ void WatchLine(plat::Transcript& transcript, const plat::World& world, Watch& wa
   watch.nextShown = shown;
 }
 
-void WatchChoices(plat::Transcript& transcript, const plat::World& world, Watch& watch) {
+/// The scene's driver, when the scene has one.
+const Common* Driver(const plat::World& world) {
   const plat::SceneObject* camera = world.find("Main Camera");
-  const Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  return camera ? camera->behaviour<Common>() : nullptr;
+}
+
+void WatchChoices(plat::Transcript& transcript, const plat::World& world, Watch& watch) {
+  const Common* driver = Driver(world);
   std::vector<const plat::SceneObject*> shown;
   nlohmann::ordered_json labels = nlohmann::ordered_json::array();
   if (driver)
@@ -140,8 +145,7 @@ void WatchMenu(plat::Transcript& transcript, const plat::World& world, MenuWatch
 }
 
 void WatchReading(plat::Transcript& transcript, const plat::World& world, ReadingWatch& watch) {
-  const plat::SceneObject* camera = world.find("Main Camera");
-  const Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  const Common* driver = Driver(world);
   const ReadingAids* aids = driver ? driver->Aids.get() : nullptr;
   const bool autoOn = aids && aids->Auto.On();
   if (autoOn != watch.autoOn) transcript.write("auto", {{"on", autoOn}});
@@ -190,8 +194,7 @@ void WatchViewer(plat::Transcript& transcript, const plat::World& world, ViewerW
 
 /// {"ev":"hidden","on":…} when the player hides the dialogue window or shows it again.
 void WatchHidden(plat::Transcript& transcript, const plat::World& world, bool& hidden) {
-  const plat::SceneObject* camera = world.find("Main Camera");
-  const Common* driver = camera ? camera->behaviour<Common>() : nullptr;
+  const Common* driver = Driver(world);
   const bool now = driver && driver->Keys.Hidden();
   if (now != hidden) transcript.write("hidden", {{"on", now}});
   hidden = now;

@@ -32,8 +32,7 @@ bool PlayerKeys::Update(const plat::InputSnapshot& in) {
 void PlayerKeys::Hide() {
   ::GameMain* game = driver_.GameMain;
   // Only a game that waits for the player: nothing that plays can show a hidden part again.
-  const bool menuOpen = driver_.MenuPanel && driver_.MenuPanel->activeSelf();
-  if (!game || menuOpen || !driver_.Anim || !driver_.Anim->Drained()) return;
+  if (!game || driver_.MenuOpen() || !driver_.Anim || !driver_.Anim->Drained()) return;
   std::vector<plat::SceneObject*> parts{game->SerifuWaku, game->TalkWaku, game->NxtBtn,
                                         game->BtnSkip, driver_.MenuBtn};
   parts.insert(parts.end(), driver_.SelList.begin(), driver_.SelList.end());

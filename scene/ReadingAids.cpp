@@ -14,11 +14,9 @@ ReadingAids::ReadingAids(Common& driver) : Page(driver.world()), driver_(driver)
     text->text = GString::GetInstance().Label("AUTO_MARK").value_or("AUTO");
 }
 
-bool ReadingAids::MenuOpen() const { return driver_.MenuPanel && driver_.MenuPanel->activeSelf(); }
-
 bool ReadingAids::WaitingForTap() const {
   const GameMain* game = driver_.GameMain;
-  return game && game->NxtBtn && game->NxtBtn->activeSelf();
+  return game && game->WaitsForTap();
 }
 
 std::string ReadingAids::ShownSpeaker() const {
@@ -56,7 +54,7 @@ void ReadingAids::PartStarted() {
 }
 
 void ReadingAids::OpenBacklog() {
-  if (MenuOpen()) return;
+  if (driver_.MenuOpen()) return;
   Page.Open(Log);
 }
 
@@ -72,16 +70,14 @@ bool ReadingAids::Update(float dt, const plat::InputSnapshot& in) {
     Page.Update(in);
     return true;
   }
-  if (!MenuOpen()) {
+  if (!driver_.MenuOpen()) {
     if (in.wheel > 0 || in.backlogKeyDown) {
       OpenBacklog();
       return true;
     }
     if (in.autoKeyDown) SetAuto(!Auto.On());
   }
-  const bool tapped =
-      (in.pointerDown && !driver_.world().eventSystem().pressSelected()) || in.tapKeyDown;
-  if (tapped && Auto.On()) SetAuto(false);
+  if (driver_.Tapped(in) && Auto.On()) SetAuto(false);
   if (Auto.Update(dt, WaitingForTap(), ShownText(), plat::playerSettings().autoDelayMs) &&
       driver_.Scene)
     driver_.Scene->TouchScreen();

@@ -47,7 +47,6 @@ class ReadingAids {
   bool Busy() const { return Auto.Counting(); }
 
  private:
-  bool MenuOpen() const;
   bool WaitingForTap() const;
   std::string ShownSpeaker() const;
   std::string ShownText() const;

@@ -36,11 +36,10 @@ void StoryReload::update(float) {
   if (!pending_) return;
   Common* driver = Driver();
   GameMain* game = driver ? driver->GameMain : nullptr;
-  const auto waiting = [game] { return game->NxtBtn && game->NxtBtn->activeSelf(); };
-  const bool shown = game && waiting();
+  const bool shown = game && game->WaitsForTap();
   pending_ = game && !game->Reload();
   // The line on screen plays again: the backlog takes its new reveal in place of the old one.
-  if (shown && !waiting() && driver->Aids) driver->Aids->ShowAgain();
+  if (shown && !game->WaitsForTap() && driver->Aids) driver->Aids->ShowAgain();
 }
 
 bool StoryReload::idle() const {
