@@ -92,11 +92,6 @@ void PlayRun::Queue() {
   for (const std::string& c : *commands) anim.Add(c);
 }
 
-void PlayRun::ClearStage() {
-  e.GameMain->ClearScn(false);
-  e.ClearFace(false);
-}
-
 Next PlayRun::Continuation() {
   anim.Add("$0 " + std::to_string(sv.Ln));
   return Next::Stop;

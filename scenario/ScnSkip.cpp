@@ -145,11 +145,6 @@ namespace scn {
 SkipRun::SkipRun(ScnEngine& engine)
     : e(engine), sv(engine.Save->sv), anim(*engine.Anim), at_{Where(engine, 0).file, 0} {}
 
-void SkipRun::ClearStage() {
-  e.GameMain->ClearScn(false);
-  e.ClearFace(false);
-}
-
 void SkipRun::Replay() {
   for (const std::string& c : *commands) Replay(c);
 }

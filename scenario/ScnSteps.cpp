@@ -86,6 +86,11 @@ void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& err
   for (const std::string& error : errors) Error(e, ln, error);
 }
 
+void ClearStage(ScnEngine& e) {
+  e.GameMain->ClearScn(false);
+  e.ClearFace(false);
+}
+
 /// A leading [16 n] moves the windows, a leading [14 key] recolours the texts.
 void ApplyDirective(ScnEngine& e, const Directive& d) {
   GameObjects& game = *e.GameMain;

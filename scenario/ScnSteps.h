@@ -47,6 +47,8 @@ void Halt(ScnEngine& e, const Place& where, std::string_view why);
 void HaltResume(ScnEngine& e, std::string_view why);
 /// Logs the findings of a line that still plays, each naming file and line.
 void LogFindings(const ScnEngine& e, int ln, const std::vector<std::string>& errors);
+/// Empties the texts and windows and clears every stage position, as a scene change does.
+void ClearStage(ScnEngine& e);
 
 /// Applies a face line's items, up to its malformed item if it has one.
 void PlaceFaces(ScnEngine& e, const Faces& faces, bool doEffect);

@@ -15,7 +15,7 @@ namespace scn {
 
 Next Play(PlayRun& run, const PartEnd& end) {
   ScnEngine& e = run.e;
-  run.ClearStage();
+  ClearStage(e);
   int& progress = e.Save->SysVar[Save::Progress];
   switch (end.n) {
     case 1:

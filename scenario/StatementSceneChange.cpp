@@ -3,6 +3,7 @@
 // same commands through the stage in record-only mode.
 #include "persist/SvUnit.h"
 #include "scenario/ScnEngine.h"
+#include "scenario/ScnSteps.h"
 #include "scenario/StatementUnit.h"
 #include "stage/AnimEngine.h"
 #include "stage/DriverPort.h"
@@ -13,7 +14,7 @@ namespace scn {
 
 Next Play(PlayRun& run, const TitleCard& card) {
   run.Picture(card.bg, "background");
-  run.ClearStage();
+  ClearStage(run.e);
   run.sv.SaveName = card.title;
   run.sv.Bg.Dir = BgInfo::OneScreen;
   run.Queue();
@@ -25,7 +26,7 @@ Next Play(PlayRun& run, const TitleCard& card) {
 }
 
 std::optional<int> Skip(SkipRun& run, const TitleCard& card) {
-  run.ClearStage();
+  ClearStage(run.e);
   run.sv.SaveName = card.title;
   run.sv.Bg.Dir = BgInfo::OneScreen;
   run.Replay();
@@ -40,14 +41,14 @@ void Lint(LintRun& run, const TitleCard&, Flow& flow) { flow.next.push_back(run.
 
 Next Play(PlayRun& run, const Background& line) {
   if (line.bg != "_") run.Picture(line.bg, "background");
-  run.ClearStage();
+  ClearStage(run.e);
   run.sv.Bg.Dir = BgInfo::OneScreen;
   run.Queue();
   return run.Continuation();
 }
 
 std::optional<int> Skip(SkipRun& run, const Background&) {
-  run.ClearStage();
+  ClearStage(run.e);
   run.sv.Bg.Dir = BgInfo::OneScreen;
   run.Replay();
   return run.ln + 1;
@@ -61,14 +62,14 @@ Next Play(PlayRun& run, const Sky& line) {
   if (line.n == 2 || line.n == 3) run.Picture(line.name, "background");
   else if (line.n == 0 || line.n == 4 || (line.n == 1 && line.name != "."))
     run.Picture(line.name, "sky");
-  run.ClearStage();
+  ClearStage(run.e);
   run.e.DispNxtBtn(false);
   run.Queue();
   return run.Continuation();
 }
 
 std::optional<int> Skip(SkipRun& run, const Sky&) {
-  run.ClearStage();
+  ClearStage(run.e);
   run.Replay();
   return run.ln + 1;
 }
@@ -83,14 +84,14 @@ void Lint(LintRun& run, const Sky& line, Flow& flow) {
 Next Play(PlayRun& run, const Scroll& line) {
   if (line.bg != ".") {
     run.Picture(line.bg, "background");
-    run.ClearStage();
+    ClearStage(run.e);
   }
   run.Queue();
   return run.Continuation();
 }
 
 std::optional<int> Skip(SkipRun& run, const Scroll& line) {
-  if (line.bg != ".") run.ClearStage();
+  if (line.bg != ".") ClearStage(run.e);
   run.Replay();
   return run.ln + 1;
 }

@@ -43,8 +43,6 @@ class PlayRun {
   void Picture(const std::string& name, const char* what);
   /// Queues the line's stage commands.
   void Queue();
-  /// Empties the texts and windows and clears every stage position.
-  void ClearStage();
   /// Queues the continuation at the next line, which the queue plays once the line's commands
   /// have played; the run stops.
   Next Continuation();
@@ -66,8 +64,6 @@ class SkipRun {
  public:
   explicit SkipRun(ScnEngine& e);
 
-  /// Empties the texts and windows and clears every stage position.
-  void ClearStage();
   /// What the line's stage commands leave, as the stage leaves it.
   void Replay();
   void Replay(const std::string& command);
